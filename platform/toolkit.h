@@ -1,0 +1,181 @@
+// The window toolkit the logic drives: controls with the properties of the form designer,
+// forms with their event handlers, message boxes, file dialogs, yielding, the pointer, the beep.
+#pragma once
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/form_spec.h"
+#include "platform/shell.h"
+
+namespace nemuris::platform {
+
+// One control of a form, addressed by name and index. One interface for every kind: a
+// property that a kind lacks reads as empty and ignores writes.
+class Control {
+ public:
+  virtual ~Control() = default;
+  virtual const ControlSpec& Spec() const = 0;
+
+  virtual std::string Text() const = 0;
+  virtual void SetText(const std::string& text) = 0;
+  virtual bool Visible() const = 0;
+  virtual void SetVisible(bool visible) = 0;
+  virtual bool Enabled() const = 0;
+  virtual void SetEnabled(bool enabled) = 0;
+  // Twips inside the container.
+  virtual int Left() const = 0;
+  virtual int Top() const = 0;
+  virtual int Width() const = 0;
+  virtual int Height() const = 0;
+  virtual void Move(int left, int top, int width, int height) = 0;
+  virtual void ZOrderTop() = 0;
+  virtual void SetFocus() = 0;
+  virtual bool HasFocus() const = 0;
+  virtual void SetForeColour(Colour colour) = 0;
+  virtual Colour ForeColour() const = 0;
+
+  // Text box: selection in characters.
+  virtual int SelStart() const = 0;
+  virtual int SelLength() const = 0;
+  virtual void SetSelStart(int start) = 0;
+  virtual void SetSelLength(int length) = 0;
+
+  // Check box (0 or 1) and option button (0 or 1).
+  virtual int Value() const = 0;
+  virtual void SetValue(int value) = 0;
+
+  // List box.
+  virtual int ListCount() const = 0;
+  virtual std::string List(int index) const = 0;
+  virtual void AddItem(const std::string& text) = 0;
+  virtual void RemoveItem(int index) = 0;
+  virtual void Clear() = 0;
+  virtual bool Selected(int index) const = 0;
+  virtual void SetSelected(int index, bool selected) = 0;  // -1: every entry
+  virtual int ListIndex() const = 0;                        // the current entry, -1 for none
+  virtual void SetListIndex(int index) = 0;
+  virtual void SetHorizontalExtent(int pixels) = 0;
+  virtual int HorizontalExtent() const = 0;
+
+  // Tab strip: the selected tab, 0-based.
+  virtual int SelectedTab() const = 0;
+  virtual void SelectTab(int index) = 0;
+
+  // Status bar panels, 0-based.
+  virtual std::string PanelText(int panel) const = 0;
+  virtual void SetPanelText(int panel, const std::string& text) = 0;
+
+  // Toolbar window style bits (TB_GETSTYLE / TB_SETSTYLE on Win32).
+  virtual uint32_t ToolbarStyle() const = 0;
+  virtual void SetToolbarStyle(uint32_t style) = 0;
+
+  // Picture box drawing in user units (see SetScale).
+  virtual void SetScale(double width, double height) = 0;
+  virtual void ClearSurface() = 0;
+  virtual double TextWidth(const std::string& text) const = 0;
+  virtual double TextHeight(const std::string& text) const = 0;
+  virtual void DrawText(double x, double y, const std::string& text) = 0;
+  // A filled box in the NOT-XOR pen: the destination becomes NOT (destination XOR colour).
+  virtual void FillBoxNotXor(double x1, double y1, double x2, double y2, Colour colour) = 0;
+  virtual void Refresh() = 0;
+};
+
+enum class MouseButton { Left, Right, Middle };
+
+// Event handlers a form's owner installs. `name`/`index` address the control.
+struct FormHandlers {
+  std::function<void(const std::string& name, int index)> click;
+  std::function<void(const std::string& menu)> menu;
+  std::function<void(int button)> toolbarButton;  // 1-based, separators included
+  // Called before the key reaches the control; set `key` to 0 to swallow it.
+  std::function<void(const std::string& name, int index, char32_t& key)> keyPress;
+  std::function<void(const std::string& name, int index, MouseButton button, double x, double y)> mouseDown;
+  std::function<void(const std::string& name, int index, double x, double y)> mouseMove;
+  std::function<void(const std::string& name, int index)> selectionChange;
+  // `name` empty: dropped on the form itself.
+  std::function<void(const std::string& name, const std::vector<std::string>& files)> drop;
+  // Return false to refuse the close.
+  std::function<bool()> queryClose;
+};
+
+class Form {
+ public:
+  virtual ~Form() = default;
+  virtual const FormSpec& Spec() const = 0;
+  virtual Control& operator()(const std::string& name, int index = -1) = 0;
+
+  virtual void Show() = 0;
+  // Shows the form modally; returns when it is closed.
+  virtual void ShowModal() = 0;
+  // Closes (unloads) the form. For the main window this goes through queryClose.
+  virtual void Close() = 0;
+  // Asks the form to close the way its close box does; the handler may refuse.
+  virtual bool RequestClose() = 0;
+  virtual bool IsOpen() const = 0;
+
+  // Outer position in twips, from the screen's top-left corner.
+  virtual int Left() const = 0;
+  virtual int Top() const = 0;
+  virtual void MoveTo(int left, int top) = 0;
+
+  virtual void SetMenuVisible(const std::string& menu, bool visible) = 0;
+  virtual bool MenuVisible(const std::string& menu) const = 0;
+  // Pops up a hidden top menu at the mouse pointer.
+  virtual void PopupMenu(const std::string& menu) = 0;
+
+  // Width in twips of a text drawn in the form's font.
+  virtual double TextWidthTwips(const std::string& text) const = 0;
+  virtual WindowHandle Handle() const = 0;
+};
+
+enum class MessageIcon { None, Error, Warning, Question, Information };
+enum class MessageButtons { Ok, OkCancel, YesNo, YesNoCancel };
+enum class MessageAnswer { Ok, Cancel, Yes, No };
+
+struct MessageRequest {
+  std::string text;
+  std::string title;  // the application title when empty
+  MessageIcon icon = MessageIcon::None;
+  MessageButtons buttons = MessageButtons::Ok;
+  int defaultButton = 0;  // 0-based
+};
+
+struct FileDialogRequest {
+  bool save = false;
+  std::string title;
+  std::string filter;  // "説明|*.ext|..." pairs
+  std::string initialFolder;
+  std::string fileName;
+  uint32_t flags = 0;
+  int maxFileSize = 260;  // characters of the result buffer
+};
+
+struct FileDialogResult {
+  enum class Outcome { Ok, Cancelled, BufferTooSmall, Failed } outcome = Outcome::Cancelled;
+  std::string fileName;  // multi-selection: folder NUL file NUL file ...
+  uint32_t errorCode = 0;
+};
+
+enum class Pointer { Default, Hourglass };
+
+class Toolkit {
+ public:
+  virtual ~Toolkit() = default;
+
+  virtual std::unique_ptr<Form> CreateForm(const FormSpec& spec, FormHandlers handlers) = 0;
+  virtual MessageAnswer ShowMessage(Form* owner, const MessageRequest& request) = 0;
+  virtual FileDialogResult ShowFileDialog(Form* owner, const FileDialogRequest& request) = 0;
+  // Lets the event loop handle what is waiting (repaint, clicks), then returns.
+  virtual void DoEvents() = 0;
+  virtual void SetPointer(Pointer pointer) = 0;
+  virtual Pointer CurrentPointer() const = 0;
+  virtual void Beep() = 0;
+  virtual double TwipsPerPixelX() const = 0;
+  virtual double TwipsPerPixelY() const = 0;
+  // Runs the event loop until the main form has closed.
+  virtual void Run(Form& mainForm) = 0;
+};
+
+}  // namespace nemuris::platform

@@ -1,0 +1,77 @@
+// An in-memory file system with drive letters (types, free space, a floppy that may be
+// missing or unformatted), files with attributes, and injectable failures.
+#pragma once
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+
+#include "platform/file_system.h"
+#include "platform/system.h"
+#include "tests/support/faults.h"
+
+namespace nemuris::testing {
+
+struct MemoryDrive {
+  uint32_t type = platform::kDriveFixed;
+  int64_t freeBytes = 100LL * 1024 * 1024;
+  // 0 ready; otherwise the last error an access to the root gives (21 not ready, 31 unformatted).
+  uint32_t rootError = 0;
+};
+
+struct MemoryFile {
+  std::string bytes;
+  uint32_t attributes = platform::kArchive;
+  bool locked = false;  // cannot be opened
+};
+
+class MemoryFileSystem : public platform::FileSystem {
+ public:
+  explicit MemoryFileSystem(Faults& faults);
+
+  // Set-up helpers for tests.
+  void AddDrive(char letter, MemoryDrive drive = {});
+  MemoryDrive& Drive(char letter);
+  void AddFolder(const std::string& path);
+  void AddFile(const std::string& path, const std::string& bytes, uint32_t attributes = platform::kArchive);
+  bool Exists(const std::string& path) const;
+  bool FolderExists(const std::string& path) const;
+  MemoryFile* File(const std::string& path);
+  // Every file path, in their original spelling, sorted.
+  std::set<std::string> Files() const;
+  std::set<std::string> FilesIn(const std::string& folder) const;
+
+  bool CanOpenForRead(const std::string& path) override;
+  bool CopyFileWithAttributes(const std::string& from, const std::string& to) override;
+  bool DeleteFile(const std::string& path) override;
+  bool DeleteMatching(const std::string& pattern) override;
+  std::optional<int64_t> FileLength(const std::string& path) override;
+  platform::AttributeQuery GetAttributes(const std::string& path) override;
+  bool SetAttributes(const std::string& path, uint32_t attributes) override;
+  std::vector<platform::DirEntry> Find(const std::string& pattern, uint32_t include) override;
+  std::optional<std::string> ReadWholeFile(const std::string& path) override;
+  bool WriteWholeFile(const std::string& path, const std::string& bytes) override;
+  bool CreateFolder(const std::string& path) override;
+
+  // Moves a file (the shell's move uses it). False when the source is missing.
+  bool Move(const std::string& from, const std::string& to);
+
+ private:
+  struct Entry {
+    std::string spelling;  // path as created
+    MemoryFile file;
+  };
+  static std::string Key(const std::string& path);
+  bool ParentExists(const std::string& path) const;
+  bool DriveReady(const std::string& path) const;
+
+  Faults& faults_;
+  std::map<char, MemoryDrive> drives_;
+  std::map<std::string, Entry> files_;         // key: lower-case path
+  std::map<std::string, std::string> folders_;  // key: lower-case path -> spelling
+};
+
+// Windows-style wildcard match of one name against a pattern (* and ?), ignoring ASCII case.
+bool WildcardMatch(const std::string& pattern, const std::string& name);
+
+}  // namespace nemuris::testing

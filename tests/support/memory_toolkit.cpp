@@ -1,0 +1,374 @@
+#include "tests/support/memory_toolkit.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <sstream>
+
+#include "core/text.h"
+
+namespace nemuris::testing {
+namespace {
+
+// Character cell of the in-memory font, in twips: wide enough to make widths differ by text.
+constexpr double kCharWidthTwips = 120;
+constexpr double kCharHeightTwips = 180;
+
+std::string Num(double v) {
+  std::ostringstream s;
+  s << v;
+  return s.str();
+}
+
+const char* IconName(platform::MessageIcon icon) {
+  switch (icon) {
+    case platform::MessageIcon::Error: return "error";
+    case platform::MessageIcon::Warning: return "warning";
+    case platform::MessageIcon::Question: return "question";
+    case platform::MessageIcon::Information: return "information";
+    default: return "none";
+  }
+}
+
+}  // namespace
+
+MemoryControl::MemoryControl(MemoryForm& form, const platform::ControlSpec& spec)
+    : form_(form),
+      spec_(spec),
+      text_(spec.text),
+      visible_(spec.visible),
+      enabled_(spec.enabled),
+      left_(spec.left),
+      top_(spec.top),
+      width_(spec.width),
+      height_(spec.height),
+      foreColour_(spec.foreColour),
+      value_(spec.value) {
+  for (const auto& p : spec.panels) panels_.push_back(p.text);
+  if (spec.kind == platform::ControlKind::Label && spec.autoSize) {
+    width_ = static_cast<int>(text::CharCount(text_) * kCharWidthTwips);
+    height_ = static_cast<int>(kCharHeightTwips);
+  }
+  zOrder_ = form.NextZ();
+}
+
+void MemoryControl::SetText(const std::string& text) {
+  text_ = spec_.maxLength > 0 ? text::CharLeft(text, spec_.maxLength) : text;
+  selStart_ = std::min<int>(selStart_, static_cast<int>(text::CharCount(text_)));
+  selLength_ = 0;
+}
+
+void MemoryControl::Move(int left, int top, int width, int height) {
+  left_ = left;
+  top_ = top;
+  width_ = width;
+  height_ = height;
+}
+
+void MemoryControl::ZOrderTop() { zOrder_ = form_.NextZ(); }
+
+void MemoryControl::SetFocus() { form_.SetFocusName(spec_.index >= 0 ? spec_.name + "(" + std::to_string(spec_.index) + ")" : spec_.name); }
+
+bool MemoryControl::HasFocus() const {
+  return form_.FocusName() == (spec_.index >= 0 ? spec_.name + "(" + std::to_string(spec_.index) + ")" : spec_.name);
+}
+
+void MemoryControl::SetSelStart(int start) {
+  const int len = static_cast<int>(text::CharCount(text_));
+  selStart_ = std::clamp(start, 0, len);
+  selLength_ = 0;
+}
+
+void MemoryControl::SetSelLength(int length) {
+  const int len = static_cast<int>(text::CharCount(text_));
+  selLength_ = std::clamp(length, 0, len - selStart_);
+}
+
+void MemoryControl::SetValue(int value) {
+  value_ = value;
+  // Selecting an option button clears the others of its group in the same container.
+  if (spec_.kind == platform::ControlKind::OptionButton && value != 0) {
+    for (const auto& c : form_.Spec().controls) {
+      if (c.kind == platform::ControlKind::OptionButton && c.name == spec_.name && c.index != spec_.index &&
+          c.container == spec_.container && c.containerIndex == spec_.containerIndex) {
+        static_cast<MemoryControl&>(form_(c.name, c.index)).value_ = 0;
+      }
+    }
+  }
+}
+
+std::string MemoryControl::List(int index) const {
+  return index >= 0 && index < ListCount() ? items_[static_cast<size_t>(index)] : std::string();
+}
+
+void MemoryControl::AddItem(const std::string& text) {
+  items_.push_back(text);
+  selected_.push_back(false);
+}
+
+void MemoryControl::RemoveItem(int index) {
+  if (index < 0 || index >= ListCount()) return;
+  items_.erase(items_.begin() + index);
+  selected_.erase(selected_.begin() + index);
+  if (listIndex_ >= ListCount()) listIndex_ = ListCount() - 1;
+}
+
+void MemoryControl::Clear() {
+  items_.clear();
+  selected_.clear();
+  listIndex_ = -1;
+}
+
+bool MemoryControl::Selected(int index) const {
+  return index >= 0 && index < ListCount() && selected_[static_cast<size_t>(index)];
+}
+
+void MemoryControl::SetSelected(int index, bool selected) {
+  if (index == -1) {
+    std::fill(selected_.begin(), selected_.end(), selected);
+  } else if (index >= 0 && index < ListCount()) {
+    selected_[static_cast<size_t>(index)] = selected;
+  }
+}
+
+void MemoryControl::SetListIndex(int index) { listIndex_ = std::clamp(index, -1, ListCount() - 1); }
+
+void MemoryControl::SelectTab(int index) { tab_ = index; }
+
+std::string MemoryControl::PanelText(int panel) const {
+  return panel >= 0 && panel < static_cast<int>(panels_.size()) ? panels_[static_cast<size_t>(panel)] : std::string();
+}
+
+void MemoryControl::SetPanelText(int panel, const std::string& text) {
+  if (panel >= 0 && panel < static_cast<int>(panels_.size())) panels_[static_cast<size_t>(panel)] = text;
+}
+
+void MemoryControl::SetScale(double width, double height) {
+  scaleWidth_ = width;
+  scaleHeight_ = height;
+}
+
+void MemoryControl::ClearSurface() {
+  drawing_.clear();
+  drawLog_.push_back("cls");
+}
+
+double MemoryControl::TextWidth(const std::string& text) const {
+  const double units = scaleWidth_ > 0 && width_ > 0 ? scaleWidth_ / width_ : 1;
+  return text::CharCount(text) * kCharWidthTwips * units;
+}
+
+double MemoryControl::TextHeight(const std::string&) const {
+  const double units = scaleHeight_ > 0 && height_ > 0 ? scaleHeight_ / height_ : 1;
+  return kCharHeightTwips * units;
+}
+
+void MemoryControl::DrawText(double x, double y, const std::string& text) {
+  const std::string op = "text " + Num(x) + " " + Num(y) + " " + text;
+  drawing_.push_back(op);
+  drawLog_.push_back(op);
+}
+
+void MemoryControl::FillBoxNotXor(double x1, double y1, double x2, double y2, platform::Colour colour) {
+  std::ostringstream s;
+  s << "box " << Num(x1) << " " << Num(y1) << " " << Num(x2) << " " << Num(y2) << " 0x" << std::hex << colour;
+  drawing_.push_back(s.str());
+  drawLog_.push_back(s.str());
+}
+
+void MemoryControl::Refresh() { drawLog_.push_back("refresh"); }
+
+MemoryForm::MemoryForm(MemoryToolkit& toolkit, const platform::FormSpec& spec, platform::FormHandlers handlers)
+    : toolkit_(toolkit), spec_(spec), handlers_(std::move(handlers)), left_(spec.left), top_(spec.top) {
+  for (const auto& c : spec_.controls) controls_[Key(c.name, c.index)] = std::make_unique<MemoryControl>(*this, c);
+  std::function<void(const std::vector<platform::MenuSpec>&)> walk = [&](const std::vector<platform::MenuSpec>& menus) {
+    for (const auto& m : menus) {
+      menuVisible_[m.name] = m.visible;
+      walk(m.items);
+    }
+  };
+  walk(spec_.menus);
+  toolkit_.openForms.push_back(this);
+}
+
+MemoryForm::~MemoryForm() {
+  auto& forms = toolkit_.openForms;
+  forms.erase(std::remove(forms.begin(), forms.end(), this), forms.end());
+}
+
+std::string MemoryForm::Key(const std::string& name, int index) {
+  return index >= 0 ? name + "(" + std::to_string(index) + ")" : name;
+}
+
+platform::Control& MemoryForm::operator()(const std::string& name, int index) { return Get(name, index); }
+
+MemoryControl& MemoryForm::Get(const std::string& name, int index) {
+  auto it = controls_.find(Key(name, index));
+  if (it == controls_.end()) {
+    ADD_FAILURE() << spec_.name << " has no control " << Key(name, index);
+    throw std::out_of_range("no control " + Key(name, index));
+  }
+  return *it->second;
+}
+
+void MemoryForm::ShowModal() {
+  shown_ = true;
+  toolkit_.modalForms.push_back(spec_.name);
+  auto it = toolkit_.onModal.find(spec_.name);
+  if (it == toolkit_.onModal.end()) {
+    ADD_FAILURE() << "form " << spec_.name << " was shown modally with no script for it";
+  } else {
+    it->second(*this);
+  }
+  open_ = false;
+}
+
+bool MemoryForm::RequestClose() {
+  if (handlers_.queryClose && !handlers_.queryClose()) return false;
+  open_ = false;
+  return true;
+}
+
+bool MemoryForm::MenuVisible(const std::string& menu) const {
+  auto it = menuVisible_.find(menu);
+  return it != menuVisible_.end() && it->second;
+}
+
+double MemoryForm::TextWidthTwips(const std::string& text) const { return text::CharCount(text) * kCharWidthTwips; }
+
+void MemoryForm::Click(const std::string& name, int index) {
+  MemoryControl& c = Get(name, index);
+  if (!c.Enabled()) return;
+  if (c.Spec().kind == platform::ControlKind::CheckBox) c.SetValue(c.Value() ? 0 : 1);
+  if (c.Spec().kind == platform::ControlKind::OptionButton) c.SetValue(1);
+  if (handlers_.click) handlers_.click(name, index);
+}
+
+void MemoryForm::ChooseMenu(const std::string& menu) {
+  if (handlers_.menu) handlers_.menu(menu);
+}
+
+void MemoryForm::ClickToolbar(int button) {
+  if (handlers_.toolbarButton) handlers_.toolbarButton(button);
+}
+
+void MemoryForm::Type(const std::string& name, char32_t key) {
+  MemoryControl& c = Get(name);
+  if (handlers_.keyPress) handlers_.keyPress(name, -1, key);
+  if (key == 0) return;
+  const std::string text = c.Text();
+  const int start = c.SelStart(), length = c.SelLength();
+  if (key == 8) {  // Backspace
+    if (length > 0) {
+      c.SetText(text::CharLeft(text, start) + text::CharMid(text, start + length));
+      c.SetSelStart(start);
+    } else if (start > 0) {
+      c.SetText(text::CharLeft(text, start - 1) + text::CharMid(text, start));
+      c.SetSelStart(start - 1);
+    }
+    return;
+  }
+  if (key < 32) return;
+  std::string ch;
+  if (key < 0x80) {
+    ch = std::string(1, static_cast<char>(key));
+  } else if (key < 0x800) {
+    ch = {static_cast<char>(0xC0 | (key >> 6)), static_cast<char>(0x80 | (key & 0x3F))};
+  } else {
+    ch = {static_cast<char>(0xE0 | (key >> 12)), static_cast<char>(0x80 | ((key >> 6) & 0x3F)),
+          static_cast<char>(0x80 | (key & 0x3F))};
+  }
+  const std::string edited = text::CharLeft(text, start) + ch + text::CharMid(text, start + length);
+  if (c.Spec().maxLength > 0 && static_cast<int>(text::CharCount(edited)) > c.Spec().maxLength) return;
+  c.SetText(edited);
+  c.SetSelStart(start + 1);
+}
+
+void MemoryForm::PressEnter() {
+  for (const auto& spec : spec_.controls) {
+    if (spec.isDefault) {
+      MemoryControl& c = Get(spec.name, spec.index);
+      if (c.Visible() && c.Enabled()) Click(spec.name, spec.index);
+      return;
+    }
+  }
+}
+
+void MemoryForm::PressEsc() {
+  // The cancel button answers Esc even while another control covers it.
+  for (const auto& spec : spec_.controls) {
+    if (spec.isCancel) {
+      if (Get(spec.name, spec.index).Enabled()) Click(spec.name, spec.index);
+      return;
+    }
+  }
+}
+
+void MemoryForm::Drop(const std::string& name, const std::vector<std::string>& files) {
+  if (handlers_.drop) handlers_.drop(name, files);
+}
+
+void MemoryForm::MouseDown(const std::string& name, platform::MouseButton button, double x, double y) {
+  if (handlers_.mouseDown) handlers_.mouseDown(name, -1, button, x, y);
+}
+
+void MemoryForm::MouseMove(const std::string& name, double x, double y) {
+  if (handlers_.mouseMove) handlers_.mouseMove(name, -1, x, y);
+}
+
+void MemoryForm::SelectEntries(const std::string& name, const std::vector<int>& entries, int current) {
+  MemoryControl& c = Get(name);
+  c.SetSelected(-1, false);
+  for (int e : entries) c.SetSelected(e, true);
+  c.SetListIndex(current);
+  if (handlers_.selectionChange) handlers_.selectionChange(name, -1);
+}
+
+MemoryToolkit::~MemoryToolkit() {
+  for (const auto& m : expected_) ADD_FAILURE() << "message box never shown: " << m.text;
+}
+
+std::unique_ptr<platform::Form> MemoryToolkit::CreateForm(const platform::FormSpec& spec, platform::FormHandlers handlers) {
+  if (faults_.Hit("ui.CreateForm")) return nullptr;
+  return std::make_unique<MemoryForm>(*this, spec, std::move(handlers));
+}
+
+platform::MessageAnswer MemoryToolkit::ShowMessage(platform::Form*, const platform::MessageRequest& request) {
+  shownMessages.push_back(request);
+  if (expected_.empty()) {
+    ADD_FAILURE() << "unexpected message box: " << request.text << " [" << IconName(request.icon) << "]";
+    return request.buttons == platform::MessageButtons::Ok ? platform::MessageAnswer::Ok : platform::MessageAnswer::Cancel;
+  }
+  ExpectedMessage want = expected_.front();
+  expected_.pop_front();
+  EXPECT_EQ(want.text, request.text);
+  EXPECT_EQ(IconName(want.icon), std::string(IconName(request.icon))) << request.text;
+  EXPECT_EQ(static_cast<int>(want.buttons), static_cast<int>(request.buttons)) << request.text;
+  EXPECT_EQ(want.defaultButton, request.defaultButton) << request.text;
+  if (!want.title.empty()) {
+    EXPECT_EQ(want.title, request.title) << request.text;
+  }
+  return want.answer;
+}
+
+platform::FileDialogResult MemoryToolkit::ShowFileDialog(platform::Form*, const platform::FileDialogRequest& request) {
+  fileDialogRequests.push_back(request);
+  if (fileDialogAnswers.empty()) {
+    ADD_FAILURE() << "unexpected file dialog: " << request.title;
+    return {};
+  }
+  platform::FileDialogResult r = fileDialogAnswers.front();
+  fileDialogAnswers.pop_front();
+  return r;
+}
+
+void MemoryToolkit::DoEvents() {
+  ++yields;
+  if (onDoEvents) onDoEvents(yields);
+}
+
+void MemoryToolkit::Run(platform::Form& mainForm) {
+  if (onRun) onRun(static_cast<MemoryForm&>(mainForm));
+}
+
+}  // namespace nemuris::testing

@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Makes a Wine prefix ready for the project, once: wineboot, then the files a new user has
+# on a Windows 9x machine so that the system-file preset names real files, and a D: drive
+# for backups. Safe to call again: it does nothing when the prefix is ready.
+#   tools/wine-prefix.sh PREFIX
+set -euo pipefail
+prefix=$1
+[ -f "$prefix/.nemuris-ready" ] && exit 0
+mkdir -p "$prefix"
+lock="$prefix.lock"
+exec 9>"$lock"
+flock 9
+[ -f "$prefix/.nemuris-ready" ] && exit 0
+export WINEPREFIX=$prefix WINEARCH=win32 WINEDEBUG=-all LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8
+export WINEDLLOVERRIDES=mscoree,mshtml=
+wineboot -i >/dev/null 2>&1 || true
+wineserver -w || true
+c="$prefix/drive_c"
+win="$c/windows"
+crlf() { printf '%s\r\n' "$@"; }
+[ -f "$c/Autoexec.bat" ] || crlf '@Echo off' 'Path=C:\WINDOWS;C:\WINDOWS\COMMAND' > "$c/Autoexec.bat"
+[ -f "$c/Config.sys" ] || crlf 'FILES=30' 'BUFFERS=20' > "$c/Config.sys"
+[ -f "$win/System.dat" ] || head -c 4096 /dev/urandom > "$win/System.dat"
+[ -f "$win/User.dat" ] || head -c 2048 /dev/urandom > "$win/User.dat"
+mkdir -p "$prefix/backup-d"
+ln -sfn ../backup-d "$prefix/dosdevices/d:"
+touch "$prefix/.nemuris-ready"
