@@ -1,0 +1,23 @@
+// The backup list: the entries held by LstBackUpFiles (the only store of them), whether they
+// changed since the last load or save, and the list file last loaded.
+#pragma once
+#include <string>
+
+#include "platform/toolkit.h"
+
+namespace nemuris::list {
+
+// Positions are 16-bit signed numbers, so the list holds at most this many entries.
+inline constexpr int kMaxEntries = 32767;
+
+struct BackupList {
+  explicit BackupList(platform::Control& box) : LstBackUpFiles(box) {}
+  platform::Control& LstBackUpFiles;
+  bool ListChanged = false;
+  std::string ListFilePath;
+
+  int Count() const { return LstBackUpFiles.ListCount(); }
+  std::string Entry(int i) const { return LstBackUpFiles.List(i); }
+};
+
+}  // namespace nemuris::list
