@@ -294,12 +294,11 @@ static int decode_stored(struct lzh_decoder *d, lzh_u32 original)
 
 static int decode_lz(struct lzh_decoder *d, int dicbit, lzh_u32 original)
 {
-  unsigned wsize = 1U << (dicbit > 15 ? 15 : dicbit);
-  unsigned mask;
+  /* dicbit never exceeds 13 where unsigned is 16 bits (LZH_MAX_DICBIT) */
+  unsigned wsize = 1U << dicbit;
+  unsigned mask = wsize - 1;
   unsigned start = 0;
   int r;
-  if (dicbit > 15) wsize <<= dicbit - 15; /* 64 KiB does not fit a 16-bit unsigned */
-  mask = wsize - 1;
   d->c.len = d->clen; d->c.sorted = d->csorted; d->c.table = d->ctable; d->c.tbits = LZH_CTBITS;
   d->p.len = d->plen; d->p.sorted = d->psorted; d->p.table = d->ptable; d->p.tbits = LZH_PTBITS;
   d->np = dicbit + 1;
@@ -330,7 +329,7 @@ static int decode_lz(struct lzh_decoder *d, int dicbit, lzh_u32 original)
       if (d->err) return d->err;
       dist = j ? (1U << (j - 1)) + getbits(d, (int)j - 1) : 0;
       if (d->err) return d->err;
-      if (dist >= wsize - 1 + (wsize == 0) || (lzh_u32)dist >= d->produced) return LZH_E_DATA;
+      if (dist >= wsize || (lzh_u32)dist >= d->produced) return LZH_E_DATA;
       if ((lzh_u32)len > original - d->produced) return LZH_E_DATA;
       d->produced += len;
       from = (d->wpos - dist - 1) & mask;
@@ -382,4 +381,178 @@ int lzh_decode(struct lzh_decoder *d, int dicbit, lzh_u32 packed, lzh_u32 origin
   }
   if (crc_out) *crc_out = d->crc;
   return r;
+}
+
+/* ---- headers -------------------------------------------------------------------------- */
+
+static int read_full(lzh_read_fn rd, void *ctx, unsigned char *buf, unsigned len)
+{
+  unsigned done = 0;
+  while (done < len) {
+    int got = rd(ctx, buf + done, len - done);
+    if (got < 0) return LZH_E_READ;
+    if (got == 0) break;
+    done += (unsigned)got;
+  }
+  return (int)done;
+}
+
+static lzh_u32 le32(const unsigned char *p)
+{
+  return (lzh_u32)p[0] | ((lzh_u32)p[1] << 8) | ((lzh_u32)p[2] << 16) | ((lzh_u32)p[3] << 24);
+}
+
+static unsigned le16(const unsigned char *p)
+{
+  return (unsigned)p[0] | ((unsigned)p[1] << 8);
+}
+
+static void set_name(struct lzh_member *m, const unsigned char *p, unsigned n)
+{
+  unsigned i;
+  m->name_truncated = n > LZH_NAME_MAX;
+  if (n > LZH_NAME_MAX) n = LZH_NAME_MAX;
+  for (i = 0; i < n; i++) m->name[i] = (char)p[i];
+  m->name[n] = 0;
+  m->name_len = n;
+}
+
+/* Reads the chain of extended headers that starts with one of size `size`. Returns the
+   number of bytes they took, or a negative error. */
+static long read_ext(struct lzh_member *m, lzh_read_fn rd, void *ctx, unsigned size,
+                     lzh_u32 limit)
+{
+  unsigned char buf[64];
+  lzh_u32 total = 0;
+  while (size != 0) {
+    unsigned type, left, k;
+    int got;
+    if (size < 3) return LZH_E_HEADER;
+    total += size;
+    if (total > limit) return LZH_E_HEADER;
+    got = read_full(rd, ctx, buf, 1);
+    if (got < 0) return got;
+    if (got < 1) return LZH_E_TRUNC;
+    type = buf[0];
+    left = size - 3;
+    if (type == 0x01) {
+      m->name_len = 0;
+      m->name_truncated = 0;
+    }
+    if (type == 0x02) m->has_dir = 1;
+    k = 0;
+    while (left > 0) {
+      unsigned n = left > sizeof buf ? (unsigned)sizeof buf : left, i;
+      got = read_full(rd, ctx, buf, n);
+      if (got < 0) return got;
+      if ((unsigned)got < n) return LZH_E_TRUNC;
+      if (type == 0x01) {
+        for (i = 0; i < n; i++, k++) {
+          if (k < LZH_NAME_MAX) m->name[k] = (char)buf[i];
+          else m->name_truncated = 1;
+        }
+        m->name_len = k < LZH_NAME_MAX ? k : LZH_NAME_MAX;
+        m->name[m->name_len] = 0;
+      } else if (type == 0x54 && k == 0 && n >= 4) {
+        m->unix_time = le32(buf);
+        m->has_unix_time = 1;
+        k = 1;
+      }
+      left -= n;
+    }
+    got = read_full(rd, ctx, buf, 2);
+    if (got < 0) return got;
+    if (got < 2) return LZH_E_TRUNC;
+    size = le16(buf);
+  }
+  return (long)total;
+}
+
+int lzh_read_header(struct lzh_member *m, lzh_read_fn rd, void *ctx)
+{
+  unsigned char h[258];
+  int got, i;
+  unsigned hsize, namelen;
+  long ext;
+  got = read_full(rd, ctx, h, 1);
+  if (got < 0) return got;
+  if (got == 0) return 2;
+  if (h[0] == 0) return 0;
+  got = read_full(rd, ctx, h + 1, 20);
+  if (got < 0) return got;
+  if (got < 20) return LZH_E_TRUNC;
+  for (i = 0; i < 5; i++) m->method[i] = (char)h[2 + i];
+  m->method[5] = 0;
+  m->dicbit = lzh_method_dicbit(m->method);
+  m->packed = le32(h + 7);
+  m->original = le32(h + 11);
+  m->attr = h[19];
+  m->level = h[20];
+  m->has_crc = 0;
+  m->crc = 0;
+  m->has_dir = 0;
+  m->has_unix_time = 0;
+  m->unix_time = 0;
+  m->dos_time = m->dos_date = 0;
+  m->os_id = 0;
+  m->name_len = 0;
+  m->name[0] = 0;
+  m->name_truncated = 0;
+  if (m->method[0] != '-' || m->method[4] != '-') return LZH_E_HEADER;
+  if (m->level == 0 || m->level == 1) {
+    unsigned sum = 0;
+    hsize = (unsigned)h[0] + 2;
+    if (hsize < 22) return LZH_E_HEADER;
+    got = read_full(rd, ctx, h + 21, hsize - 21);
+    if (got < 0) return got;
+    if ((unsigned)got < hsize - 21) return LZH_E_TRUNC;
+    for (i = 2; i < (int)hsize; i++) sum += h[i];
+    if ((sum & 0xFF) != h[1]) return LZH_E_HEADER;
+    m->dos_time = le16(h + 15);
+    m->dos_date = le16(h + 17);
+    namelen = h[21];
+    if (22 + namelen > hsize) return LZH_E_HEADER;
+    set_name(m, h + 22, namelen);
+    m->header_size = hsize;
+    if (m->level == 0) {
+      if (22 + namelen + 2 <= hsize) {
+        m->crc = (unsigned short)le16(h + 22 + namelen);
+        m->has_crc = 1;
+      }
+      return 1;
+    }
+    if (22 + namelen + 5 > hsize) return LZH_E_HEADER;
+    m->crc = (unsigned short)le16(h + 22 + namelen);
+    m->has_crc = 1;
+    m->os_id = h[24 + namelen];
+    ext = read_ext(m, rd, ctx, le16(h + hsize - 2), m->packed);
+    if (ext < 0) return (int)ext;
+    m->packed -= (lzh_u32)ext;
+    m->header_size += (lzh_u32)ext;
+    return 1;
+  }
+  if (m->level == 2) {
+    lzh_u32 total = le16(h);
+    if (total < 26) return LZH_E_HEADER;
+    got = read_full(rd, ctx, h + 21, 5);
+    if (got < 0) return got;
+    if (got < 5) return LZH_E_TRUNC;
+    m->unix_time = le32(h + 15);
+    m->has_unix_time = 1;
+    m->crc = (unsigned short)le16(h + 21);
+    m->has_crc = 1;
+    m->os_id = h[23];
+    ext = read_ext(m, rd, ctx, le16(h + 24), total - 26);
+    if (ext < 0) return (int)ext;
+    m->header_size = 26 + (lzh_u32)ext;
+    /* some writers pad the header; skip what is left of its declared size */
+    while (m->header_size < total) {
+      got = read_full(rd, ctx, h, 1);
+      if (got < 0) return got;
+      if (got < 1) return LZH_E_TRUNC;
+      m->header_size++;
+    }
+    return 1;
+  }
+  return LZH_E_HEADER;
 }

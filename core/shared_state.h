@@ -15,6 +15,9 @@ struct SharedState {
   bool CancelRequested = false;
   // Set for the whole backup run.
   bool BackupRunning = false;
+  // Set while a long operation (the list validation, the backup run) yields to the event loop:
+  // commands that would change the list or start another long operation beep and do nothing.
+  bool LongOperationRunning = false;
 };
 
 }  // namespace nemuris
