@@ -1,0 +1,658 @@
+// Controls of the form designer realised as Win32 child windows.
+#include "platform/win32/toolkit_internal.h"
+
+#include <shellapi.h>
+
+#include <algorithm>
+
+#include "core/text.h"
+
+namespace nemuris::win32 {
+namespace {
+
+const wchar_t* kControlProp = L"Nemuris.Control";
+
+LRESULT CALLBACK ControlProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+  auto* c = static_cast<Win32Control*>(GetPropW(h, kControlProp));
+  if (c == nullptr) return DefWindowProcW(h, msg, wp, lp);
+  LRESULT result = 0;
+  if (c->Intercept(msg, wp, lp, result)) return result;
+  return CallWindowProcW(c->previous(), h, msg, wp, lp);
+}
+
+int Dpi(int axis) {
+  HDC dc = GetDC(nullptr);
+  const int dpi = GetDeviceCaps(dc, axis);
+  ReleaseDC(nullptr, dc);
+  return dpi > 0 ? dpi : 96;
+}
+
+// Text widths count UTF-16 units on the Win32 side; carets count characters (code points).
+int CharsToUnits(const std::wstring& w, int chars) {
+  int units = 0;
+  for (int c = 0; c < chars && units < static_cast<int>(w.size()); ++c) {
+    units += (w[static_cast<size_t>(units)] >= 0xD800 && w[static_cast<size_t>(units)] <= 0xDBFF) ? 2 : 1;
+  }
+  return std::min<int>(units, static_cast<int>(w.size()));
+}
+
+int UnitsToChars(const std::wstring& w, int units) {
+  int chars = 0;
+  for (int u = 0; u < units && u < static_cast<int>(w.size()); ++u) {
+    if (!(w[static_cast<size_t>(u)] >= 0xDC00 && w[static_cast<size_t>(u)] <= 0xDFFF)) ++chars;
+  }
+  return chars;
+}
+
+std::wstring WindowText(HWND h) {
+  const int n = GetWindowTextLengthW(h);
+  std::wstring w(static_cast<size_t>(n) + 1, L'\0');
+  GetWindowTextW(h, w.data(), n + 1);
+  w.resize(static_cast<size_t>(n));
+  return w;
+}
+
+}  // namespace
+
+std::vector<std::string> DroppedFiles(WPARAM wp) {
+  HDROP drop = reinterpret_cast<HDROP>(wp);
+  std::vector<std::string> files;
+  const UINT n = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
+  for (UINT i = 0; i < n; ++i) {
+    const UINT length = DragQueryFileW(drop, i, nullptr, 0);
+    std::wstring path(length + 1, L'\0');
+    DragQueryFileW(drop, i, path.data(), length + 1);
+    path.resize(length);
+    files.push_back(Utf8(path));
+  }
+  DragFinish(drop);
+  return files;
+}
+
+int PixelsX(int twips) { return MulDiv(twips, Dpi(LOGPIXELSX), 1440); }
+int PixelsY(int twips) { return MulDiv(twips, Dpi(LOGPIXELSY), 1440); }
+int TwipsX(int pixels) { return MulDiv(pixels, 1440, Dpi(LOGPIXELSX)); }
+int TwipsY(int pixels) { return MulDiv(pixels, 1440, Dpi(LOGPIXELSY)); }
+
+COLORREF ResolveColour(platform::Colour colour, int systemDefault) {
+  if (colour == platform::kDefaultColour) return GetSysColor(systemDefault);
+  if (colour & 0x80000000u) return GetSysColor(static_cast<int>(colour & 0xFF));
+  return colour;  // 0x00BBGGRR is already a COLORREF
+}
+
+namespace {
+
+int CALLBACK FaceFound(const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM found) {
+  *reinterpret_cast<bool*>(found) = true;
+  return 0;
+}
+
+bool FaceExists(const std::wstring& face) {
+  LOGFONTW lf = {};
+  lf.lfCharSet = DEFAULT_CHARSET;
+  wcsncpy(lf.lfFaceName, face.c_str(), LF_FACESIZE - 1);
+  bool found = false;
+  HDC dc = GetDC(nullptr);
+  EnumFontFamiliesExW(dc, &lf, FaceFound, reinterpret_cast<LPARAM>(&found), 0);
+  ReleaseDC(nullptr, dc);
+  return found;
+}
+
+// The designed face where it exists, else a Japanese face that current Windows or Wine has.
+std::wstring ChooseFace(const std::string& designed) {
+  static std::map<std::string, std::wstring> cache;
+  auto it = cache.find(designed);
+  if (it != cache.end()) return it->second;
+  std::vector<std::wstring> candidates = {Wide(designed), L"MS PGothic", L"MS UI Gothic", L"Meiryo UI",
+                                          L"Yu Gothic UI", L"IPAPGothic", L"IPAPゴシック", L"IPAGothic"};
+  std::wstring chosen = L"MS Shell Dlg";
+  for (const auto& face : candidates) {
+    if (!face.empty() && FaceExists(face)) {
+      chosen = face;
+      break;
+    }
+  }
+  cache[designed] = chosen;
+  return chosen;
+}
+
+}  // namespace
+
+HFONT MakeFont(const platform::FontSpec& font) {
+  LOGFONTW lf = {};
+  lf.lfHeight = -MulDiv(static_cast<int>(font.points * 100 + 0.5), Dpi(LOGPIXELSY), 7200);
+  lf.lfWeight = font.bold ? FW_BOLD : FW_NORMAL;
+  lf.lfUnderline = font.underline ? TRUE : FALSE;
+  lf.lfCharSet = SHIFTJIS_CHARSET;
+  lf.lfQuality = DEFAULT_QUALITY;
+  const std::wstring face = ChooseFace(font.face);
+  wcsncpy(lf.lfFaceName, face.c_str(), LF_FACESIZE - 1);
+  return CreateFontIndirectW(&lf);
+}
+
+Win32Control::Win32Control(Win32Form& form, const platform::ControlSpec& spec, HWND parent, int id)
+    : form_(form),
+      spec_(spec),
+      id_(id),
+      foreColour_(spec.foreColour),
+      left_(spec.left),
+      top_(spec.top),
+      width_(spec.width),
+      height_(spec.height) {
+  CreateWindowForKind(parent);
+}
+
+Win32Control::~Win32Control() {
+  if (surfaceDc_ != nullptr) {
+    SelectObject(surfaceDc_, oldBitmap_);
+    DeleteObject(surfaceBitmap_);
+    DeleteDC(surfaceDc_);
+  }
+  if (images_ != nullptr) ImageList_Destroy(images_);
+  if (ownsFont_ && font_ != nullptr) DeleteObject(font_);
+}
+
+bool Win32Control::IsContainer() const {
+  return spec_.kind == platform::ControlKind::Frame || spec_.kind == platform::ControlKind::PictureBox ||
+         spec_.kind == platform::ControlKind::Toolbar;
+}
+
+void Win32Control::CreateWindowForKind(HWND parent) {
+  using platform::ControlKind;
+  HINSTANCE inst = GetModuleHandleW(nullptr);
+  DWORD style = WS_CHILD | WS_CLIPSIBLINGS | (spec_.visible ? WS_VISIBLE : 0) | (spec_.enabled ? 0 : WS_DISABLED);
+  DWORD ex = 0;
+  const wchar_t* cls = L"STATIC";
+  std::wstring text = Wide(spec_.text);
+  switch (spec_.kind) {
+    case ControlKind::Button:
+      cls = L"BUTTON";
+      style |= WS_TABSTOP | (spec_.isDefault ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON);
+      break;
+    case ControlKind::CheckBox:
+      cls = L"BUTTON";
+      style |= WS_TABSTOP | BS_AUTOCHECKBOX;
+      break;
+    case ControlKind::OptionButton:
+      // Plain radio buttons: the group (same name, same container) is kept by SetValue.
+      cls = L"BUTTON";
+      style |= WS_TABSTOP | BS_RADIOBUTTON;
+      break;
+    case ControlKind::Frame:
+      cls = L"BUTTON";
+      style |= BS_GROUPBOX | WS_CLIPCHILDREN;
+      break;
+    case ControlKind::TextBox:
+      cls = L"EDIT";
+      ex |= WS_EX_CLIENTEDGE;
+      style |= WS_TABSTOP | (spec_.multiLine ? (ES_MULTILINE | WS_VSCROLL | ES_AUTOVSCROLL) : ES_AUTOHSCROLL) |
+               (spec_.readOnly ? ES_READONLY : 0);
+      break;
+    case ControlKind::ListBox:
+      cls = L"LISTBOX";
+      ex |= WS_EX_CLIENTEDGE | (spec_.acceptsDrops ? WS_EX_ACCEPTFILES : 0);
+      style |= WS_TABSTOP | WS_VSCROLL | WS_HSCROLL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT |
+               (spec_.multiSelect ? LBS_EXTENDEDSEL : 0);
+      break;
+    case ControlKind::Label:
+      style |= SS_LEFT | SS_NOTIFY;
+      break;
+    case ControlKind::Image:
+      style |= SS_ICON | SS_NOTIFY;
+      break;
+    case ControlKind::PictureBox:
+      cls = L"NemurisPicture";
+      style |= WS_CLIPCHILDREN;
+      break;
+    case ControlKind::TabStrip:
+      cls = WC_TABCONTROLW;
+      style |= WS_TABSTOP;
+      break;
+    case ControlKind::Toolbar:
+      cls = L"NemurisHolder";
+      break;
+    case ControlKind::StatusBar:
+      cls = STATUSCLASSNAMEW;
+      style |= SBARS_TOOLTIPS;
+      break;
+  }
+  hwnd_ = CreateWindowExW(ex, cls, text.c_str(), style, PixelsX(left_), PixelsY(top_), PixelsX(width_),
+                          PixelsY(height_), parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id_)), inst, nullptr);
+  SetPropW(hwnd_, kControlProp, this);
+  previous_ = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(hwnd_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(ControlProc)));
+
+  if (spec_.font) {
+    font_ = MakeFont(*spec_.font);
+    ownsFont_ = true;
+  } else {
+    font_ = form_.font();
+  }
+  SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
+  if (spec_.value != 0 && (spec_.kind == ControlKind::CheckBox || spec_.kind == ControlKind::OptionButton)) {
+    SendMessageW(hwnd_, BM_SETCHECK, BST_CHECKED, 0);
+  }
+  if (spec_.kind == ControlKind::TextBox && spec_.maxLength > 0) SendMessageW(hwnd_, EM_LIMITTEXT, spec_.maxLength, 0);
+  if (spec_.kind == ControlKind::Label) {
+    if (spec_.resource != 0) cursor_ = LoadCursorW(inst, MAKEINTRESOURCEW(spec_.resource));
+    if (spec_.autoSize) FitLabelToText();
+  }
+  if (spec_.kind == ControlKind::Image && spec_.resource != 0) {
+    HICON icon = static_cast<HICON>(LoadImageW(inst, MAKEINTRESOURCEW(spec_.resource), IMAGE_ICON, 32, 32, 0));
+    SendMessageW(hwnd_, STM_SETICON, reinterpret_cast<WPARAM>(icon), 0);
+  }
+  if (spec_.kind == ControlKind::TabStrip) {
+    int i = 0;
+    for (const auto& tab : spec_.tabs) {
+      std::wstring caption = Wide(tab);
+      TCITEMW item = {};
+      item.mask = TCIF_TEXT;
+      item.pszText = caption.data();
+      SendMessageW(hwnd_, TCM_INSERTITEMW, i++, reinterpret_cast<LPARAM>(&item));
+    }
+  }
+  if (spec_.kind == ControlKind::StatusBar) {
+    std::vector<int> edges;
+    int x = 0;
+    for (const auto& p : spec_.panels) {
+      x += PixelsX(p.widthTwips);
+      edges.push_back(p.widthTwips == 0 ? -1 : x);
+    }
+    SendMessageW(hwnd_, SB_SETPARTS, edges.size(), reinterpret_cast<LPARAM>(edges.data()));
+    for (size_t i = 0; i < spec_.panels.size(); ++i) {
+      std::wstring t = Wide(spec_.panels[i].text);
+      if (spec_.panels[i].isDate) {
+        wchar_t buf[64] = {};
+        GetDateFormatW(LOCALE_USER_DEFAULT, DATE_SHORTDATE, nullptr, nullptr, buf, 64);
+        t = buf;
+      }
+      SendMessageW(hwnd_, SB_SETTEXTW, i, reinterpret_cast<LPARAM>(t.c_str()));
+      if (!spec_.panels[i].tooltip.empty()) {
+        std::wstring tip = Wide(spec_.panels[i].tooltip);
+        SendMessageW(hwnd_, SB_SETTIPTEXTW, i, reinterpret_cast<LPARAM>(tip.c_str()));
+      }
+    }
+  }
+  if (spec_.kind == ControlKind::Toolbar) {
+    RECT rc;
+    GetClientRect(hwnd_, &rc);
+    inner_ = CreateWindowExW(0, TOOLBARCLASSNAMEW, L"", WS_CHILD | WS_VISIBLE | CCS_NORESIZE | CCS_NODIVIDER | TBSTYLE_TOOLTIPS,
+                             0, 0, rc.right, rc.bottom, hwnd_, nullptr, inst, nullptr);
+    SendMessageW(inner_, TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON), 0);
+    images_ = ImageList_Create(16, 16, ILC_COLOR24 | ILC_MASK, 11, 0);
+    std::vector<TBBUTTON> buttons;
+    int n = 0;
+    for (const auto& b : spec_.buttons) {
+      ++n;
+      TBBUTTON tb = {};
+      tb.idCommand = 3000 + n;
+      tb.fsState = TBSTATE_ENABLED;
+      if (b.separator) {
+        tb.fsStyle = BTNS_SEP;
+      } else {
+        HBITMAP bmp = static_cast<HBITMAP>(LoadImageW(inst, MAKEINTRESOURCEW(300 + b.image), IMAGE_BITMAP, 16, 16, 0));
+        tb.iBitmap = bmp != nullptr ? ImageList_AddMasked(images_, bmp, RGB(0xC0, 0xC0, 0xC0)) : I_IMAGENONE;
+        if (bmp != nullptr) DeleteObject(bmp);
+        tb.fsStyle = BTNS_BUTTON;
+      }
+      buttons.push_back(tb);
+    }
+    SendMessageW(inner_, TB_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(images_));
+    SendMessageW(inner_, TB_ADDBUTTONSW, buttons.size(), reinterpret_cast<LPARAM>(buttons.data()));
+  }
+  if (!spec_.tooltip.empty() && spec_.kind != platform::ControlKind::Toolbar &&
+      spec_.kind != platform::ControlKind::StatusBar) {
+    form_.RegisterTooltip(hwnd_, spec_.tooltip);
+  }
+}
+
+void Win32Control::FitLabelToText() {
+  std::wstring w = WindowText(hwnd_);
+  HDC dc = GetDC(hwnd_);
+  HGDIOBJ old = SelectObject(dc, font_);
+  RECT rc = {0, 0, 0, 0};
+  ::DrawTextW(dc, w.c_str(), static_cast<int>(w.size()), &rc, DT_CALCRECT | DT_SINGLELINE);
+  SelectObject(dc, old);
+  ReleaseDC(hwnd_, dc);
+  width_ = TwipsX(rc.right);
+  height_ = TwipsY(rc.bottom);
+  SetWindowPos(hwnd_, nullptr, 0, 0, rc.right, rc.bottom, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+bool Win32Control::Intercept(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) {
+  using platform::ControlKind;
+  const auto& h = form_.handlers();
+  switch (msg) {
+    case WM_CHAR:
+      if (spec_.kind == ControlKind::TextBox && h.keyPress) {
+        char32_t key = static_cast<char32_t>(wp);
+        h.keyPress(spec_.name, spec_.index, key);
+        if (key == 0) {
+          result = 0;
+          return true;
+        }
+        if (key != static_cast<char32_t>(wp) && key < 0x10000) {
+          result = CallWindowProcW(previous_, hwnd_, msg, static_cast<WPARAM>(key), lp);
+          return true;
+        }
+      }
+      return false;
+    case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN:
+      if (h.mouseDown) {
+        h.mouseDown(spec_.name, spec_.index,
+                    msg == WM_LBUTTONDOWN ? platform::MouseButton::Left : platform::MouseButton::Right,
+                    TwipsX(static_cast<short>(LOWORD(lp))), TwipsY(static_cast<short>(HIWORD(lp))));
+      }
+      return false;
+    case WM_MOUSEMOVE:
+      if (h.mouseMove) {
+        h.mouseMove(spec_.name, spec_.index, TwipsX(static_cast<short>(LOWORD(lp))), TwipsY(static_cast<short>(HIWORD(lp))));
+      }
+      return false;
+    case WM_SETCURSOR:
+      if (form_.toolkit().hourglass()) {
+        SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+        result = TRUE;
+        return true;
+      }
+      if (cursor_ != nullptr) {
+        SetCursor(cursor_);
+        result = TRUE;
+        return true;
+      }
+      return false;
+    case WM_DROPFILES: {
+      const std::vector<std::string> files = DroppedFiles(wp);
+      if (h.drop) h.drop(spec_.name, files);
+      result = 0;
+      return true;
+    }
+    case WM_PAINT:
+      if (spec_.kind == ControlKind::PictureBox) {
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(hwnd_, &ps);
+        Paint(dc);
+        EndPaint(hwnd_, &ps);
+        result = 0;
+        return true;
+      }
+      return false;
+    case WM_ERASEBKGND:
+      if (spec_.kind == ControlKind::PictureBox) {
+        result = 1;
+        return true;
+      }
+      return false;
+    case WM_NOTIFY:
+      if (spec_.kind == ControlKind::Toolbar) {
+        auto* hdr = reinterpret_cast<NMHDR*>(lp);
+        if (hdr->code == TTN_GETDISPINFOW) {
+          auto* info = reinterpret_cast<NMTTDISPINFOW*>(lp);
+          static std::wstring tip;
+          tip = ToolbarTip(static_cast<int>(hdr->idFrom));
+          info->lpszText = tip.data();
+          result = 0;
+          return true;
+        }
+      }
+      [[fallthrough]];
+    case WM_COMMAND:
+    case WM_CTLCOLORSTATIC:
+    case WM_CTLCOLORBTN:
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORLISTBOX:
+      // Controls inside a frame, picture box or the toolbar's holder report to their parent;
+      // the form handles them all.
+      if (IsContainer()) {
+        result = SendMessageW(form_.hwnd(), msg, wp, lp);
+        return true;
+      }
+      return false;
+    default:
+      return false;
+  }
+}
+
+std::wstring Win32Control::ToolbarTip(int commandId) const {
+  const int n = commandId - 3000;
+  if (n < 1 || n > static_cast<int>(spec_.buttons.size())) return L"";
+  return Wide(spec_.buttons[static_cast<size_t>(n - 1)].tooltip);
+}
+
+std::string Win32Control::Text() const { return Utf8(WindowText(hwnd_)); }
+
+void Win32Control::SetText(const std::string& text) {
+  SetWindowTextW(hwnd_, Wide(text).c_str());
+  if (spec_.kind == platform::ControlKind::Label && spec_.autoSize) FitLabelToText();
+}
+
+bool Win32Control::Visible() const { return (GetWindowLongW(hwnd_, GWL_STYLE) & WS_VISIBLE) != 0; }
+void Win32Control::SetVisible(bool visible) { ShowWindow(hwnd_, visible ? SW_SHOWNA : SW_HIDE); }
+bool Win32Control::Enabled() const { return IsWindowEnabled(hwnd_) != FALSE; }
+void Win32Control::SetEnabled(bool enabled) { EnableWindow(hwnd_, enabled ? TRUE : FALSE); }
+
+void Win32Control::Move(int left, int top, int width, int height) {
+  left_ = left;
+  top_ = top;
+  width_ = width;
+  height_ = height;
+  SetWindowPos(hwnd_, nullptr, PixelsX(left), PixelsY(top), PixelsX(width), PixelsY(height), SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void Win32Control::ZOrderTop() { SetWindowPos(hwnd_, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE); }
+void Win32Control::SetFocus() { ::SetFocus(hwnd_); }
+bool Win32Control::HasFocus() const { return GetFocus() == hwnd_; }
+
+void Win32Control::SetForeColour(platform::Colour colour) {
+  foreColour_ = colour;
+  InvalidateRect(hwnd_, nullptr, TRUE);
+}
+
+COLORREF Win32Control::ForeColorRef() const { return ResolveColour(foreColour_, COLOR_WINDOWTEXT); }
+
+int Win32Control::SelStart() const {
+  DWORD start = 0, end = 0;
+  SendMessageW(hwnd_, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+  return UnitsToChars(WindowText(hwnd_), static_cast<int>(start));
+}
+
+int Win32Control::SelLength() const {
+  DWORD start = 0, end = 0;
+  SendMessageW(hwnd_, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+  const std::wstring w = WindowText(hwnd_);
+  return UnitsToChars(w, static_cast<int>(end)) - UnitsToChars(w, static_cast<int>(start));
+}
+
+void Win32Control::SetSelStart(int start) {
+  const std::wstring w = WindowText(hwnd_);
+  const int u = CharsToUnits(w, std::max(0, start));
+  SendMessageW(hwnd_, EM_SETSEL, u, u);
+}
+
+void Win32Control::SetSelLength(int length) {
+  DWORD start = 0, end = 0;
+  SendMessageW(hwnd_, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+  const std::wstring w = WindowText(hwnd_);
+  const int startChars = UnitsToChars(w, static_cast<int>(start));
+  SendMessageW(hwnd_, EM_SETSEL, start, CharsToUnits(w, startChars + std::max(0, length)));
+}
+
+int Win32Control::Value() const { return SendMessageW(hwnd_, BM_GETCHECK, 0, 0) == BST_CHECKED ? 1 : 0; }
+
+void Win32Control::SetValue(int value) {
+  SendMessageW(hwnd_, BM_SETCHECK, value ? BST_CHECKED : BST_UNCHECKED, 0);
+  if (spec_.kind == platform::ControlKind::OptionButton && value != 0) {
+    for (const auto& c : form_.Spec().controls) {
+      if (c.kind == platform::ControlKind::OptionButton && c.name == spec_.name && c.index != spec_.index &&
+          c.container == spec_.container && c.containerIndex == spec_.containerIndex) {
+        SendMessageW(static_cast<Win32Control&>(form_(c.name, c.index)).hwnd(), BM_SETCHECK, BST_UNCHECKED, 0);
+      }
+    }
+  }
+}
+
+int Win32Control::ListCount() const { return static_cast<int>(SendMessageW(hwnd_, LB_GETCOUNT, 0, 0)); }
+
+std::string Win32Control::List(int index) const {
+  const LRESULT n = SendMessageW(hwnd_, LB_GETTEXTLEN, index, 0);
+  if (n == LB_ERR) return {};
+  std::wstring w(static_cast<size_t>(n) + 1, L'\0');
+  SendMessageW(hwnd_, LB_GETTEXT, index, reinterpret_cast<LPARAM>(w.data()));
+  w.resize(static_cast<size_t>(n));
+  return Utf8(w);
+}
+
+void Win32Control::AddItem(const std::string& text) {
+  SendMessageW(hwnd_, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Wide(text).c_str()));
+}
+
+void Win32Control::RemoveItem(int index) { SendMessageW(hwnd_, LB_DELETESTRING, index, 0); }
+void Win32Control::Clear() { SendMessageW(hwnd_, LB_RESETCONTENT, 0, 0); }
+
+bool Win32Control::Selected(int index) const { return SendMessageW(hwnd_, LB_GETSEL, index, 0) > 0; }
+
+void Win32Control::SetSelected(int index, bool selected) {
+  SendMessageW(hwnd_, LB_SETSEL, selected ? TRUE : FALSE, static_cast<LPARAM>(index));
+}
+
+int Win32Control::ListIndex() const {
+  if (ListCount() == 0) return -1;
+  return static_cast<int>(SendMessageW(hwnd_, LB_GETCARETINDEX, 0, 0));
+}
+
+void Win32Control::SetListIndex(int index) { SendMessageW(hwnd_, LB_SETCARETINDEX, index, FALSE); }
+void Win32Control::SetHorizontalExtent(int pixels) { SendMessageW(hwnd_, LB_SETHORIZONTALEXTENT, pixels, 0); }
+int Win32Control::HorizontalExtent() const { return static_cast<int>(SendMessageW(hwnd_, LB_GETHORIZONTALEXTENT, 0, 0)); }
+
+int Win32Control::SelectedTab() const { return static_cast<int>(SendMessageW(hwnd_, TCM_GETCURSEL, 0, 0)); }
+void Win32Control::SelectTab(int index) { SendMessageW(hwnd_, TCM_SETCURSEL, index, 0); }
+
+std::string Win32Control::PanelText(int panel) const {
+  const LRESULT n = LOWORD(SendMessageW(hwnd_, SB_GETTEXTLENGTHW, panel, 0));
+  std::wstring w(static_cast<size_t>(n) + 1, L'\0');
+  SendMessageW(hwnd_, SB_GETTEXTW, panel, reinterpret_cast<LPARAM>(w.data()));
+  w.resize(static_cast<size_t>(n));
+  return Utf8(w);
+}
+
+void Win32Control::SetPanelText(int panel, const std::string& text) {
+  SendMessageW(hwnd_, SB_SETTEXTW, panel, reinterpret_cast<LPARAM>(Wide(text).c_str()));
+}
+
+uint32_t Win32Control::ToolbarStyle() const {
+  // The system toolbar inside the control's holder window.
+  HWND bar = FindWindowExW(hwnd_, nullptr, TOOLBARCLASSNAMEW, nullptr);
+  return static_cast<uint32_t>(SendMessageW(bar, TB_GETSTYLE, 0, 0));
+}
+
+void Win32Control::SetToolbarStyle(uint32_t style) {
+  HWND bar = FindWindowExW(hwnd_, nullptr, TOOLBARCLASSNAMEW, nullptr);
+  SendMessageW(bar, TB_SETSTYLE, 0, style);
+  InvalidateRect(hwnd_, nullptr, TRUE);
+  InvalidateRect(bar, nullptr, TRUE);
+}
+
+void Win32Control::EnsureSurface() {
+  if (surfaceDc_ != nullptr) return;
+  RECT rc;
+  GetClientRect(hwnd_, &rc);
+  HDC dc = GetDC(hwnd_);
+  surfaceDc_ = CreateCompatibleDC(dc);
+  surfaceBitmap_ = CreateCompatibleBitmap(dc, std::max<LONG>(rc.right, 1), std::max<LONG>(rc.bottom, 1));
+  ReleaseDC(hwnd_, dc);
+  oldBitmap_ = SelectObject(surfaceDc_, surfaceBitmap_);
+  HBRUSH back = CreateSolidBrush(ResolveColour(spec_.backColour, COLOR_BTNFACE));
+  FillRect(surfaceDc_, &rc, back);
+  DeleteObject(back);
+}
+
+double Win32Control::UnitsX() const {
+  RECT rc;
+  GetClientRect(hwnd_, &rc);
+  return scaleWidth_ > 0 && rc.right > 0 ? scaleWidth_ / rc.right : 1;
+}
+
+double Win32Control::UnitsY() const {
+  RECT rc;
+  GetClientRect(hwnd_, &rc);
+  return scaleHeight_ > 0 && rc.bottom > 0 ? scaleHeight_ / rc.bottom : 1;
+}
+
+void Win32Control::SetScale(double width, double height) {
+  scaleWidth_ = width;
+  scaleHeight_ = height;
+}
+
+void Win32Control::ClearSurface() {
+  EnsureSurface();
+  RECT rc;
+  GetClientRect(hwnd_, &rc);
+  HBRUSH back = CreateSolidBrush(ResolveColour(spec_.backColour, COLOR_BTNFACE));
+  FillRect(surfaceDc_, &rc, back);
+  DeleteObject(back);
+}
+
+double Win32Control::TextWidth(const std::string& text) const {
+  const std::wstring w = Wide(text);
+  HDC dc = GetDC(hwnd_);
+  HGDIOBJ old = SelectObject(dc, font_);
+  SIZE size = {};
+  GetTextExtentPoint32W(dc, w.c_str(), static_cast<int>(w.size()), &size);
+  SelectObject(dc, old);
+  ReleaseDC(hwnd_, dc);
+  return size.cx * UnitsX();
+}
+
+double Win32Control::TextHeight(const std::string& text) const {
+  const std::wstring w = Wide(text.empty() ? std::string("0") : text);
+  HDC dc = GetDC(hwnd_);
+  HGDIOBJ old = SelectObject(dc, font_);
+  SIZE size = {};
+  GetTextExtentPoint32W(dc, w.c_str(), static_cast<int>(w.size()), &size);
+  SelectObject(dc, old);
+  ReleaseDC(hwnd_, dc);
+  return size.cy * UnitsY();
+}
+
+void Win32Control::DrawText(double x, double y, const std::string& text) {
+  EnsureSurface();
+  const std::wstring w = Wide(text);
+  HGDIOBJ old = SelectObject(surfaceDc_, font_);
+  SetBkMode(surfaceDc_, TRANSPARENT);
+  SetTextColor(surfaceDc_, ForeColorRef());
+  TextOutW(surfaceDc_, static_cast<int>(x / UnitsX() + 0.5), static_cast<int>(y / UnitsY() + 0.5), w.c_str(),
+           static_cast<int>(w.size()));
+  SelectObject(surfaceDc_, old);
+}
+
+void Win32Control::FillBoxNotXor(double x1, double y1, double x2, double y2, platform::Colour colour) {
+  EnsureSurface();
+  const COLORREF c = ResolveColour(colour, COLOR_WINDOWTEXT);
+  HBRUSH brush = CreateSolidBrush(c);
+  HPEN pen = CreatePen(PS_SOLID, 1, c);
+  HGDIOBJ oldBrush = SelectObject(surfaceDc_, brush);
+  HGDIOBJ oldPen = SelectObject(surfaceDc_, pen);
+  const int oldRop = SetROP2(surfaceDc_, R2_NOTXORPEN);
+  const int px1 = static_cast<int>(x1 / UnitsX() + 0.5), py1 = static_cast<int>(y1 / UnitsY() + 0.5);
+  const int px2 = static_cast<int>(x2 / UnitsX() + 0.5), py2 = static_cast<int>(y2 / UnitsY() + 0.5);
+  if (px2 > px1 && py2 > py1) Rectangle(surfaceDc_, px1, py1, px2, py2);
+  SetROP2(surfaceDc_, oldRop);
+  SelectObject(surfaceDc_, oldPen);
+  SelectObject(surfaceDc_, oldBrush);
+  DeleteObject(pen);
+  DeleteObject(brush);
+}
+
+void Win32Control::Refresh() {
+  InvalidateRect(hwnd_, nullptr, FALSE);
+  UpdateWindow(hwnd_);
+}
+
+void Win32Control::Paint(HDC dc) {
+  EnsureSurface();
+  RECT rc;
+  GetClientRect(hwnd_, &rc);
+  BitBlt(dc, 0, 0, rc.right, rc.bottom, surfaceDc_, 0, 0, SRCCOPY);
+}
+
+}  // namespace nemuris::win32

@@ -1,0 +1,491 @@
+// A form of the designer realised as a top-level window with its child controls and menus.
+#include "platform/win32/toolkit_internal.h"
+
+#include <shellapi.h>
+
+#include <algorithm>
+#include <functional>
+#include <stdexcept>
+
+#include "platform/win32/wide.h"
+
+namespace nemuris::win32 {
+namespace {
+
+constexpr int kFirstControlId = 1000;
+constexpr int kFirstMenuId = 2000;
+constexpr int kFirstToolbarId = 3000;
+
+bool ParseShortcut(const std::string& s, ACCEL& accel) {
+  accel = {};
+  accel.fVirt = FVIRTKEY;
+  std::string key = s;
+  if (key.rfind("Ctrl+", 0) == 0) {
+    accel.fVirt |= FCONTROL;
+    key = key.substr(5);
+  }
+  if (key.rfind("Shift+", 0) == 0) {
+    accel.fVirt |= FSHIFT;
+    key = key.substr(6);
+  }
+  if (key.size() == 1 && key[0] >= 'A' && key[0] <= 'Z') {
+    accel.key = static_cast<WORD>(key[0]);
+  } else if (key == "Del") {
+    accel.key = VK_DELETE;
+  } else if (key.size() >= 2 && key[0] == 'F') {
+    accel.key = static_cast<WORD>(VK_F1 + std::stoi(key.substr(1)) - 1);
+  } else {
+    return false;
+  }
+  return true;
+}
+
+// The access key of a caption: the character after a single '&'.
+wchar_t AccessKey(const std::wstring& caption) {
+  for (size_t i = 0; i + 1 < caption.size(); ++i) {
+    if (caption[i] == L'&') {
+      if (caption[i + 1] == L'&') {
+        ++i;
+        continue;
+      }
+      return static_cast<wchar_t>(towupper(caption[i + 1]));
+    }
+  }
+  return 0;
+}
+
+LRESULT CALLBACK FormProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == WM_NCCREATE) {
+    auto* cs = reinterpret_cast<CREATESTRUCTW*>(lp);
+    SetWindowLongPtrW(h, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(cs->lpCreateParams));
+  }
+  auto* form = reinterpret_cast<Win32Form*>(GetWindowLongPtrW(h, GWLP_USERDATA));
+  if (form == nullptr || form->hwnd() == nullptr) return DefWindowProcW(h, msg, wp, lp);
+  return form->WndProc(msg, wp, lp);
+}
+
+}  // namespace
+
+void RegisterWindowClasses() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  HINSTANCE inst = GetModuleHandleW(nullptr);
+  WNDCLASSEXW wc = {};
+  wc.cbSize = sizeof wc;
+  wc.lpfnWndProc = FormProc;
+  wc.hInstance = inst;
+  wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+  wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+  wc.lpszClassName = L"NemurisForm";
+  wc.hIcon = LoadIconW(inst, MAKEINTRESOURCEW(1));
+  RegisterClassExW(&wc);
+  WNDCLASSEXW child = {};
+  child.cbSize = sizeof child;
+  child.lpfnWndProc = DefWindowProcW;
+  child.hInstance = inst;
+  child.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+  child.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+  child.lpszClassName = L"NemurisPicture";
+  RegisterClassExW(&child);
+  child.lpszClassName = L"NemurisHolder";
+  RegisterClassExW(&child);
+}
+
+Win32Form::Win32Form(Win32Toolkit& toolkit, const platform::FormSpec& spec, platform::FormHandlers handlers, HWND owner)
+    : toolkit_(toolkit), spec_(spec), handlers_(std::move(handlers)), owner_(owner) {
+  RegisterWindowClasses();
+  font_ = MakeFont(spec_.font.value_or(platform::FontSpec{"ＭＳ Ｐゴシック", 9, false, false}));
+  DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN | (spec_.minButton ? WS_MINIMIZEBOX : 0) |
+                (spec_.maxButton ? WS_MAXIMIZEBOX : 0);
+  DWORD ex = spec_.acceptsDrops ? WS_EX_ACCEPTFILES : 0;
+  if (spec_.border == platform::BorderStyle::FixedToolWindow) ex |= WS_EX_TOOLWINDOW;
+  if (spec_.border == platform::BorderStyle::FixedDialog) ex |= WS_EX_DLGMODALFRAME;
+  BuildMenus();
+  RECT rc = {0, 0, PixelsX(spec_.clientWidth), PixelsY(spec_.clientHeight)};
+  AdjustWindowRectEx(&rc, style, menuBar_ != nullptr, ex);
+  // Forms without a taskbar button are owned by the window that opens them.
+  hwnd_ = CreateWindowExW(ex, L"NemurisForm", Wide(spec_.caption).c_str(), style, PixelsX(spec_.left),
+                          PixelsY(spec_.top), rc.right - rc.left, rc.bottom - rc.top, owner_, menuBar_,
+                          GetModuleHandleW(nullptr), this);
+  tooltip_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,
+                             CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, hwnd_, nullptr,
+                             GetModuleHandleW(nullptr), nullptr);
+  // Containers first, so that the controls inside them have their parent window.
+  std::vector<const platform::ControlSpec*> order;
+  for (const auto& c : spec_.controls) order.push_back(&c);
+  std::stable_partition(order.begin(), order.end(), [](const platform::ControlSpec* c) { return c->container.empty(); });
+  for (const auto* c : order) {
+    const int id = kFirstControlId + static_cast<int>(c - spec_.controls.data());
+    HWND parent = c->container.empty() ? hwnd_ : ContainerWindow(c->container, c->containerIndex);
+    controls_.push_back(std::make_unique<Win32Control>(*this, *c, parent, id));
+  }
+  // The design's stacking: a control declared later lies above one declared earlier.
+  for (const auto& c : spec_.controls) {
+    SetWindowPos(static_cast<Win32Control&>((*this)(c.name, c.index)).hwnd(), HWND_TOP, 0, 0, 0, 0,
+                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  }
+  toolkit_.FormOpened(this);
+}
+
+Win32Form::~Win32Form() {
+  if (open_) Close();
+  if (accel_ != nullptr) DestroyAcceleratorTable(accel_);
+  for (auto& m : menus_) {
+    if (!m->visible && m->popup != nullptr) DestroyMenu(m->popup);
+  }
+  if (font_ != nullptr) DeleteObject(font_);
+}
+
+void Win32Form::BuildMenus() {
+  if (spec_.menus.empty()) return;
+  menuBar_ = CreateMenu();
+  std::vector<ACCEL> accels;
+  int nextId = kFirstMenuId;
+  std::function<std::unique_ptr<MenuNode>(const platform::MenuSpec&, MenuNode*)> build =
+      [&](const platform::MenuSpec& s, MenuNode* parent) {
+        auto node = std::make_unique<MenuNode>();
+        node->spec = s;
+        node->parent = parent;
+        node->visible = s.visible;
+        node->id = nextId++;
+        menuById_[node->id] = node.get();
+        ACCEL a;
+        if (!s.shortcut.empty() && ParseShortcut(s.shortcut, a)) {
+          a.cmd = static_cast<WORD>(node->id);
+          accels.push_back(a);
+        }
+        if (!s.items.empty()) {
+          node->popup = CreatePopupMenu();
+          for (const auto& item : s.items) node->children.push_back(build(item, node.get()));
+          RebuildMenu(*node);
+        }
+        return node;
+      };
+  for (const auto& top : spec_.menus) {
+    menus_.push_back(build(top, nullptr));
+    MenuNode& node = *menus_.back();
+    if (node.visible) AppendMenuW(menuBar_, MF_POPUP, reinterpret_cast<UINT_PTR>(node.popup), Wide(node.spec.caption).c_str());
+  }
+  if (!accels.empty()) accel_ = CreateAcceleratorTableW(accels.data(), static_cast<int>(accels.size()));
+}
+
+void Win32Form::RebuildMenu(MenuNode& node) {
+  // Win32 menus have no hidden items: the visible ones are laid out again.
+  while (GetMenuItemCount(node.popup) > 0) RemoveMenu(node.popup, 0, MF_BYPOSITION);
+  for (const auto& child : node.children) {
+    if (!child->visible) continue;
+    if (child->spec.caption == "-") {
+      AppendMenuW(node.popup, MF_SEPARATOR, child->id, nullptr);
+    } else if (child->popup != nullptr) {
+      AppendMenuW(node.popup, MF_POPUP, reinterpret_cast<UINT_PTR>(child->popup), Wide(child->spec.caption).c_str());
+    } else {
+      std::wstring caption = Wide(child->spec.caption);
+      if (!child->spec.shortcut.empty()) caption += L"\t" + Wide(child->spec.shortcut);
+      AppendMenuW(node.popup, MF_STRING, child->id, caption.c_str());
+    }
+  }
+}
+
+MenuNode* Win32Form::FindMenu(const std::string& name) const {
+  for (const auto& [id, node] : menuById_) {
+    if (node->spec.name == name) return node;
+  }
+  return nullptr;
+}
+
+void Win32Form::SetMenuVisible(const std::string& menu, bool visible) {
+  MenuNode* node = FindMenu(menu);
+  if (node == nullptr || node->visible == visible) return;
+  node->visible = visible;
+  if (node->parent != nullptr) RebuildMenu(*node->parent);
+}
+
+bool Win32Form::MenuVisible(const std::string& menu) const {
+  MenuNode* node = FindMenu(menu);
+  return node != nullptr && node->visible;
+}
+
+void Win32Form::PopupMenu(const std::string& menu) {
+  MenuNode* node = FindMenu(menu);
+  if (node == nullptr || node->popup == nullptr) return;
+  POINT pt;
+  GetCursorPos(&pt);
+  TrackPopupMenu(node->popup, TPM_LEFTALIGN | TPM_RIGHTBUTTON, pt.x, pt.y, 0, hwnd_, nullptr);
+}
+
+platform::Control& Win32Form::operator()(const std::string& name, int index) {
+  for (auto& c : controls_) {
+    if (c->Spec().name == name && c->Spec().index == index) return *c;
+  }
+  throw std::out_of_range(spec_.name + " has no control " + name);
+}
+
+HWND Win32Form::ContainerWindow(const std::string& name, int index) {
+  for (auto& c : controls_) {
+    if (c->Spec().name == name && c->Spec().index == index) return c->hwnd();
+  }
+  return hwnd_;
+}
+
+Win32Control* Win32Form::ControlById(int id) {
+  for (auto& c : controls_) {
+    if (c->id() == id) return c.get();
+  }
+  return nullptr;
+}
+
+Win32Control* Win32Form::ControlByHwnd(HWND h) {
+  for (auto& c : controls_) {
+    if (c->hwnd() == h || c->inner() == h) return c.get();
+  }
+  return nullptr;
+}
+
+void Win32Form::RegisterTooltip(HWND control, const std::string& text) {
+  static std::vector<std::wstring> texts;  // tooltips keep a pointer to their text
+  texts.push_back(Wide(text));
+  TOOLINFOW ti = {};
+  ti.cbSize = TTTOOLINFOW_V1_SIZE;
+  ti.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+  ti.hwnd = hwnd_;
+  ti.uId = reinterpret_cast<UINT_PTR>(control);
+  ti.lpszText = texts.back().data();
+  SendMessageW(tooltip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&ti));
+}
+
+void Win32Form::Show() {
+  ShowWindow(hwnd_, SW_SHOW);
+  UpdateWindow(hwnd_);
+}
+
+void Win32Form::ShowModal() {
+  HWND owner = owner_;
+  if (owner != nullptr) EnableWindow(owner, FALSE);
+  Show();
+  toolkit_.Loop([this] { return !open_; });
+  if (owner != nullptr) {
+    EnableWindow(owner, TRUE);
+    SetActiveWindow(owner);
+  }
+}
+
+void Win32Form::Close() {
+  if (!open_) return;
+  open_ = false;
+  if (owner_ != nullptr) EnableWindow(owner_, TRUE);
+  HWND h = hwnd_;
+  toolkit_.FormClosed(this);
+  DestroyWindow(h);
+}
+
+bool Win32Form::RequestClose() {
+  if (handlers_.queryClose && !handlers_.queryClose()) return false;
+  Close();
+  return true;
+}
+
+int Win32Form::Left() const {
+  RECT rc;
+  GetWindowRect(hwnd_, &rc);
+  return TwipsX(rc.left);
+}
+
+int Win32Form::Top() const {
+  RECT rc;
+  GetWindowRect(hwnd_, &rc);
+  return TwipsY(rc.top);
+}
+
+void Win32Form::MoveTo(int left, int top) {
+  SetWindowPos(hwnd_, nullptr, PixelsX(left), PixelsY(top), 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+double Win32Form::TextWidthTwips(const std::string& text) const {
+  const std::wstring w = Wide(text);
+  HDC dc = GetDC(hwnd_);
+  HGDIOBJ old = SelectObject(dc, font_);
+  SIZE size = {};
+  GetTextExtentPoint32W(dc, w.c_str(), static_cast<int>(w.size()), &size);
+  const int dpi = GetDeviceCaps(dc, LOGPIXELSX);
+  SelectObject(dc, old);
+  ReleaseDC(hwnd_, dc);
+  return size.cx * 1440.0 / (dpi > 0 ? dpi : 96);
+}
+
+void Win32Form::Click(Win32Control& c) {
+  if (!c.Enabled()) return;
+  if (c.Spec().kind == platform::ControlKind::OptionButton) c.SetValue(1);
+  if (handlers_.click) handlers_.click(c.Spec().name, c.Spec().index);
+}
+
+void Win32Form::MoveFocus(bool backwards) {
+  std::vector<Win32Control*> stops;
+  for (auto& c : controls_) {
+    const auto kind = c->Spec().kind;
+    if (c->Spec().tabIndex < 0 || kind == platform::ControlKind::Label || kind == platform::ControlKind::Frame ||
+        kind == platform::ControlKind::PictureBox || kind == platform::ControlKind::StatusBar ||
+        kind == platform::ControlKind::Toolbar || kind == platform::ControlKind::Image) {
+      continue;
+    }
+    if (!IsWindowVisible(c->hwnd()) || !IsWindowEnabled(c->hwnd())) continue;
+    stops.push_back(c.get());
+  }
+  if (stops.empty()) return;
+  std::stable_sort(stops.begin(), stops.end(),
+                   [](Win32Control* a, Win32Control* b) { return a->Spec().tabIndex < b->Spec().tabIndex; });
+  HWND focus = GetFocus();
+  size_t at = stops.size();
+  for (size_t i = 0; i < stops.size(); ++i) {
+    if (stops[i]->hwnd() == focus) at = i;
+  }
+  size_t next;
+  if (at == stops.size()) {
+    next = backwards ? stops.size() - 1 : 0;
+  } else {
+    next = backwards ? (at + stops.size() - 1) % stops.size() : (at + 1) % stops.size();
+  }
+  stops[next]->SetFocus();
+  if (stops[next]->Spec().kind == platform::ControlKind::TextBox) SendMessageW(stops[next]->hwnd(), EM_SETSEL, 0, -1);
+}
+
+bool Win32Form::PreTranslate(MSG& msg) {
+  if (accel_ != nullptr && TranslateAcceleratorW(hwnd_, accel_, &msg)) return true;
+  if (msg.message == WM_KEYDOWN) {
+    Win32Control* focused = ControlByHwnd(GetFocus());
+    if (msg.wParam == VK_RETURN) {
+      if (focused != nullptr && focused->Spec().multiLine) return false;
+      if (focused != nullptr && focused->Spec().kind == platform::ControlKind::Button) {
+        Click(*focused);
+        return true;
+      }
+      for (auto& c : controls_) {
+        if (c->Spec().isDefault) {
+          if (c->Visible() && c->Enabled()) Click(*c);
+          return true;
+        }
+      }
+      return false;
+    }
+    if (msg.wParam == VK_ESCAPE) {
+      // The cancel button answers Esc even while another control covers it.
+      for (auto& c : controls_) {
+        if (c->Spec().isCancel) {
+          if (c->Enabled()) Click(*c);
+          return true;
+        }
+      }
+      return false;
+    }
+    if (msg.wParam == VK_TAB) {
+      MoveFocus(GetKeyState(VK_SHIFT) < 0);
+      return true;
+    }
+  }
+  if (msg.message == WM_SYSKEYDOWN && msg.wParam >= '0' && msg.wParam <= 'Z') {
+    const wchar_t key = static_cast<wchar_t>(msg.wParam);
+    for (auto& c : controls_) {
+      if (AccessKey(Wide(c->Spec().text)) != key || !c->Visible() || !c->Enabled()) continue;
+      if (c->Spec().kind == platform::ControlKind::Label) {
+        // A label's access key moves the focus to the control after it in the tab order.
+        const Win32Control* best = nullptr;
+        for (auto& d : controls_) {
+          if (d->Spec().tabIndex > c->Spec().tabIndex && (best == nullptr || d->Spec().tabIndex < best->Spec().tabIndex) &&
+              d->Visible() && d->Enabled()) {
+            best = d.get();
+          }
+        }
+        if (best != nullptr) const_cast<Win32Control*>(best)->SetFocus();
+        return true;
+      }
+      if (c->Spec().kind == platform::ControlKind::CheckBox) {
+        c->SetValue(c->Value() ? 0 : 1);
+        Click(*c);
+        return true;
+      }
+      if (c->Spec().kind == platform::ControlKind::Button || c->Spec().kind == platform::ControlKind::OptionButton) {
+        Click(*c);
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+LRESULT Win32Form::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
+  switch (msg) {
+    case WM_COMMAND: {
+      const int id = LOWORD(wp);
+      const int code = HIWORD(wp);
+      if (id > kFirstToolbarId && id < kFirstToolbarId + 100) {
+        if (handlers_.toolbarButton) handlers_.toolbarButton(id - kFirstToolbarId);
+        return 0;
+      }
+      if (lp == 0 || code == 1) {  // a menu item or an accelerator
+        auto it = menuById_.find(id);
+        if (it != menuById_.end() && it->second->spec.caption != "-" && handlers_.menu) handlers_.menu(it->second->spec.name);
+        return 0;
+      }
+      Win32Control* c = ControlById(id);
+      if (c == nullptr) break;
+      const auto kind = c->Spec().kind;
+      if (code == BN_CLICKED && (kind == platform::ControlKind::Button || kind == platform::ControlKind::CheckBox ||
+                                 kind == platform::ControlKind::OptionButton)) {
+        Click(*c);
+      } else if (code == STN_CLICKED && (kind == platform::ControlKind::Label || kind == platform::ControlKind::Image)) {
+        if (handlers_.click) handlers_.click(c->Spec().name, c->Spec().index);
+      } else if (code == LBN_SELCHANGE && handlers_.selectionChange) {
+        handlers_.selectionChange(c->Spec().name, c->Spec().index);
+      }
+      return 0;
+    }
+    case WM_NOTIFY: {
+      auto* hdr = reinterpret_cast<NMHDR*>(lp);
+      Win32Control* c = ControlByHwnd(hdr->hwndFrom);
+      if (c != nullptr && c->Spec().kind == platform::ControlKind::TabStrip && hdr->code == TCN_SELCHANGE &&
+          handlers_.click) {
+        handlers_.click(c->Spec().name, c->Spec().index);
+      }
+      break;
+    }
+    case WM_CTLCOLORSTATIC:
+    case WM_CTLCOLORBTN:
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORLISTBOX: {
+      Win32Control* c = ControlByHwnd(reinterpret_cast<HWND>(lp));
+      HDC dc = reinterpret_cast<HDC>(wp);
+      if (c == nullptr) break;
+      if (c->Spec().foreColour != platform::kDefaultColour || c->ForeColour() != platform::kDefaultColour) {
+        SetTextColor(dc, c->ForeColorRef());
+      }
+      if (msg == WM_CTLCOLORSTATIC || c->Spec().backColour == platform::kButtonFaceColour) {
+        SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
+        return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
+      }
+      SetBkColor(dc, GetSysColor(COLOR_WINDOW));
+      return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_WINDOW));
+    }
+    case WM_SETCURSOR:
+      if (toolkit_.hourglass()) {
+        SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+        return TRUE;
+      }
+      break;
+    case WM_DROPFILES: {
+      const std::vector<std::string> files = DroppedFiles(wp);
+      if (handlers_.drop) handlers_.drop("", files);
+      return 0;
+    }
+    case WM_MOUSEMOVE:
+      if (handlers_.mouseMove) handlers_.mouseMove("", -1, TwipsX(static_cast<short>(LOWORD(lp))), TwipsY(static_cast<short>(HIWORD(lp))));
+      break;
+    case WM_CLOSE:
+      RequestClose();
+      return 0;
+    default:
+      break;
+  }
+  return DefWindowProcW(hwnd_, msg, wp, lp);
+}
+
+}  // namespace nemuris::win32
