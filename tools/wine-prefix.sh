@@ -22,6 +22,9 @@ crlf() { printf '%s\r\n' "$@"; }
 [ -f "$c/Config.sys" ] || crlf 'FILES=30' 'BUFFERS=20' > "$c/Config.sys"
 [ -f "$win/System.dat" ] || head -c 4096 /dev/urandom > "$win/System.dat"
 [ -f "$win/User.dat" ] || head -c 2048 /dev/urandom > "$win/User.dat"
+# Without a window manager (a virtual display) Wine draws the windows' frames and captions itself.
+wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1 || true
+wineserver -w || true
 mkdir -p "$prefix/backup-d"
 ln -sfn ../backup-d "$prefix/dosdevices/d:"
 touch "$prefix/.nemuris-ready"
