@@ -140,6 +140,11 @@ class Win32FileSystem : public platform::FileSystem {
     // Written beside the target under a temporary name, then moved over it: a failure part-way
     // leaves the old file as it was.
     const std::wstring target = Wide(path);
+    // Windows refuses to replace a read-only file; Wine's MoveFileEx would replace it anyway.
+    const DWORD existing = GetFileAttributesW(target.c_str());
+    if (existing != INVALID_FILE_ATTRIBUTES && (existing & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY))) {
+      return false;
+    }
     const std::wstring temp = target + L".nemuris-" + std::to_wstring(GetCurrentProcessId()) + L".tmp";
     bool ok = false;
     {

@@ -1,0 +1,197 @@
+// The real Win32 wrappers under Wine: registry, files, shell, code page, toolkit and a message
+// box found and answered from another thread by the driver.
+#include <gtest/gtest.h>
+
+#include "platform/win32/wide.h"
+
+#include <shellapi.h>
+
+#include "app/frm_main_form.h"
+#include "platform/win32/toolkit_internal.h"
+#include "platform/win32/wide.h"
+#include "platform/win32/win32_platform.h"
+#include "tests/win32/driver/driver.h"
+
+namespace nemuris {
+namespace {
+
+using win32::Wide;
+
+class Win32PlatformTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = p_.Get().system.TempPath() + "nemuris-platform-test-" + std::to_string(GetCurrentProcessId());
+    CreateDirectoryW(Wide(folder_).c_str(), nullptr);
+  }
+  void TearDown() override {
+    // Closing a main window posts WM_QUIT; it must not end the next test's message box.
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    }
+    SHFILEOPSTRUCTW op = {};
+    std::wstring from = Wide(folder_) + L'\0' + L'\0';
+    op.wFunc = FO_DELETE;
+    op.pFrom = from.c_str();
+    op.fFlags = FOF_NOCONFIRMATION | FOF_SILENT | FOF_NOERRORUI;
+    SHFileOperationW(&op);
+    p_.Get().registry.DeleteKeyTree(kKey);
+  }
+  std::string Path(const std::string& name) const { return folder_ + "\\" + name; }
+
+  static constexpr const char* kKey = "Software\\Kumotobi\\NemurisPlatformTest\\Settings";
+  win32::Win32Platform p_;
+  std::string folder_;
+};
+
+TEST_F(Win32PlatformTest, RegistryValueRoundTripsInTheCodePage) {
+  auto& reg = p_.Get().registry;
+  auto& codec = p_.Get().codec;
+  const std::string text = codec.ToSystem("C:\\バックアップ\\表").value();
+  ASSERT_TRUE(reg.SetStringValue(kKey, "DefaultDirName", text));
+  // Stored as REG_SZ: the code-page bytes and one NUL.
+  EXPECT_EQ(text + std::string(1, '\0'), reg.QueryValue(kKey, "DefaultDirName").value_or("<none>"));
+  ASSERT_TRUE(reg.SetStringValue(kKey, "Empty", ""));
+  EXPECT_EQ(std::string(1, '\0'), reg.QueryValue(kKey, "Empty").value_or("<none>"));
+  EXPECT_FALSE(reg.QueryValue(kKey, "Missing").has_value());
+
+  HKEY raw;
+  ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyA(HKEY_CURRENT_USER, kKey, &raw));
+  DWORD type = 0;
+  RegQueryValueExA(raw, "DefaultDirName", nullptr, &type, nullptr, nullptr);
+  RegCloseKey(raw);
+  EXPECT_EQ(static_cast<DWORD>(REG_SZ), type);
+
+  EXPECT_TRUE(reg.DeleteKeyTree("Software\\Kumotobi\\NemurisPlatformTest"));
+  EXPECT_FALSE(reg.KeyExists(kKey));
+  EXPECT_TRUE(reg.KeyExists("Software\\Kumotobi"));
+}
+
+TEST_F(Win32PlatformTest, CopyKeepsAttributesAndWritesAreWhole) {
+  auto& fs = p_.Get().fs;
+  const std::string source = Path("System.dat"), copy = Path("0.ast");
+  ASSERT_TRUE(fs.WriteWholeFile(source, std::string("reg\0data", 8)));
+  ASSERT_TRUE(fs.SetAttributes(source, platform::kReadOnly | platform::kHidden | platform::kSystem));
+  ASSERT_TRUE(fs.CopyFileWithAttributes(source, copy));
+  const auto attrs = fs.GetAttributes(copy);
+  ASSERT_TRUE(attrs.ok);
+  EXPECT_EQ(platform::kReadOnly | platform::kHidden | platform::kSystem,
+            attrs.attributes & (platform::kReadOnly | platform::kHidden | platform::kSystem));
+  EXPECT_EQ(std::string("reg\0data", 8), fs.ReadWholeFile(copy).value_or(""));
+  EXPECT_EQ(8, fs.FileLength(copy).value_or(-1));
+
+  // A hidden or system file stays out of a plain directory search.
+  EXPECT_TRUE(fs.Find(source, 0).empty());
+  EXPECT_EQ(1u, fs.Find(source, platform::kHidden | platform::kSystem).size());
+
+  // A read-only target is not replaced, and no temporary file is left beside it.
+  EXPECT_FALSE(fs.WriteWholeFile(copy, "new"));
+  EXPECT_EQ(std::string("reg\0data", 8), fs.ReadWholeFile(copy).value_or(""));
+  fs.SetAttributes(copy, 0);
+  fs.SetAttributes(source, 0);
+  EXPECT_TRUE(fs.WriteWholeFile(copy, "new"));
+  EXPECT_EQ("new", fs.ReadWholeFile(copy).value_or(""));
+  EXPECT_EQ(2u, fs.Find(Path("*"), 0).size());
+
+  EXPECT_TRUE(fs.CanOpenForRead(copy));
+  EXPECT_FALSE(fs.CanOpenForRead(folder_));
+  EXPECT_FALSE(fs.CanOpenForRead(Path("missing")));
+  EXPECT_TRUE(fs.DeleteMatching(Path("*.ast")));
+  EXPECT_FALSE(fs.CanOpenForRead(copy));
+  const auto gone = fs.GetAttributes(copy);
+  EXPECT_FALSE(gone.ok);
+  EXPECT_EQ(static_cast<uint32_t>(ERROR_FILE_NOT_FOUND), gone.lastError);
+}
+
+TEST_F(Win32PlatformTest, ShellMovesSeveralFilesIntoAFolderItMakes) {
+  auto& fs = p_.Get().fs;
+  for (const char* name : {"20000803.exe", "20000803.bat", "20000803.baklst"}) fs.WriteWholeFile(Path(name), name);
+  const std::string dest = Path("Nemuris\\20000803");
+  const int result = p_.Get().shell.MoveFiles(0, {Path("20000803.exe"), Path("20000803.bat"), Path("20000803.baklst")}, dest);
+  EXPECT_EQ(0, result);
+  for (const char* name : {"20000803.exe", "20000803.bat", "20000803.baklst"}) {
+    EXPECT_EQ(name, fs.ReadWholeFile(dest + "\\" + name).value_or("")) << name;
+    EXPECT_FALSE(fs.CanOpenForRead(Path(name))) << name;
+  }
+  fs.WriteWholeFile(Path("Start.baklst"), "x");
+  EXPECT_EQ(0, p_.Get().shell.RenameFile(0, Path("Start.baklst"), Path("Default.baklst")));
+  EXPECT_TRUE(fs.CanOpenForRead(Path("Default.baklst")));
+}
+
+TEST_F(Win32PlatformTest, CodePageIs932AndRefusesWhatItCannotHold) {
+  auto& codec = p_.Get().codec;
+  EXPECT_EQ(932u, GetACP());
+  EXPECT_EQ("\x95\x5C\x83\x5C\x94\x5C", codec.ToSystem("表ソ能").value_or("<error>"));
+  EXPECT_EQ("表ソ能", codec.FromSystem("\x95\x5C\x83\x5C\x94\x5C").value_or("<error>"));
+  EXPECT_FALSE(codec.ToSystem("한국어").has_value());
+  EXPECT_FALSE(codec.FromSystem("\x81").has_value());
+}
+
+TEST_F(Win32PlatformTest, SystemQueries) {
+  auto& sys = p_.Get().system;
+  EXPECT_EQ(3u, sys.DriveTypeOf("C:\\"));
+  EXPECT_TRUE(sys.FreeSpaceOf("C:\\").has_value());
+  const std::string win = sys.WindowsDirectory();
+  EXPECT_EQ(":\\", win.substr(1, 2));
+  EXPECT_NE('\\', win.back());
+  EXPECT_EQ('\\', sys.TempPath().back());
+  EXPECT_TRUE(sys.ClaimSingleInstance());
+}
+
+TEST_F(Win32PlatformTest, MainWindowControlsSitAtTheirTwipPositions) {
+  auto& ui = p_.Get().ui;
+  auto form = ui.CreateForm(app::FrmMainSpec(), {});
+  HWND main = reinterpret_cast<HWND>(form->Handle());
+  EXPECT_EQ(L"ねむりす", driver::Text(main));
+  RECT client;
+  GetClientRect(main, &client);
+  EXPECT_EQ(win32::PixelsX(4530), client.right);
+  // Each control at its designed place: look them up by the id the toolkit gives (1000 + row).
+  const auto& controls = app::FrmMainSpec().controls;
+  for (size_t i = 0; i < controls.size(); ++i) {
+    const auto& c = controls[i];
+    if (c.kind == platform::ControlKind::StatusBar || c.autoSize) continue;
+    HWND h = driver::ChildById(main, 1000 + static_cast<int>(i));
+    ASSERT_NE(nullptr, h) << c.name;
+    const RECT rc = driver::RectIn(h, main);
+    EXPECT_EQ(win32::PixelsX(c.left), rc.left) << c.name;
+    EXPECT_EQ(win32::PixelsY(c.top), rc.top) << c.name;
+    EXPECT_EQ(win32::PixelsX(c.width), rc.right - rc.left) << c.name;
+  }
+  // The designed stacking: CmdBackUp above CmdCancel in the same place.
+  auto& backup = (*form)("CmdBackUp");
+  auto& cancel = (*form)("CmdCancel");
+  EXPECT_EQ(backup.Left(), cancel.Left());
+  EXPECT_TRUE(backup.Visible());
+  backup.SetVisible(false);
+  EXPECT_FALSE(backup.Visible());
+  auto& list = (*form)("LstBackUpFiles");
+  list.AddItem("C:\\Autoexec.bat");
+  list.AddItem("C:\\表\\ソ.txt");
+  list.SetSelected(1, true);
+  EXPECT_EQ(2, list.ListCount());
+  EXPECT_EQ("C:\\表\\ソ.txt", list.List(1));
+  EXPECT_TRUE(list.Selected(1));
+  EXPECT_FALSE(list.Selected(0));
+  auto& text = (*form)("TxtBackUpDir");
+  text.SetText("C:\\WINDOWS\\Nemuris\\20000803");
+  text.SetSelStart(0);
+  text.SetSelLength(100);
+  EXPECT_EQ(0, text.SelStart());
+  EXPECT_EQ(27, text.SelLength());
+  form->Close();
+}
+
+TEST_F(Win32PlatformTest, MessageBoxIsFoundAndAnsweredByTheDriver) {
+  auto& ui = p_.Get().ui;
+  driver::BoxAnswerer answer(GetCurrentProcessId(), L"保存しますか", L"いいえ(&N)");
+  platform::MessageRequest request;
+  request.text = "リストの内容は変更されています。保存しますか？";
+  request.icon = platform::MessageIcon::Warning;
+  request.buttons = platform::MessageButtons::YesNoCancel;
+  EXPECT_EQ(platform::MessageAnswer::No, ui.ShowMessage(nullptr, request));
+  EXPECT_TRUE(answer.answered());
+  EXPECT_EQ(L"リストの内容は変更されています。保存しますか？", answer.seenText());
+}
+
+}  // namespace
+}  // namespace nemuris
