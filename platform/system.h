@@ -46,8 +46,8 @@ class System {
   // Claims the single-instance token; false when another instance holds it.
   virtual bool ClaimSingleInstance() = 0;
   virtual int KeyboardSubtype() = 0;
-  virtual uint32_t GetDriveType(const std::string& root) = 0;
-  virtual std::optional<DiskFreeSpace> GetDiskFreeSpace(const std::string& root) = 0;
+  virtual uint32_t DriveTypeOf(const std::string& root) = 0;
+  virtual std::optional<DiskFreeSpace> FreeSpaceOf(const std::string& root) = 0;
 };
 
 }  // namespace nemuris::platform

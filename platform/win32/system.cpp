@@ -69,9 +69,9 @@ class Win32System : public platform::System {
 
   int KeyboardSubtype() override { return GetKeyboardType(1); }
 
-  uint32_t GetDriveType(const std::string& root) override { return GetDriveTypeW(Wide(root).c_str()); }
+  uint32_t DriveTypeOf(const std::string& root) override { return GetDriveTypeW(Wide(root).c_str()); }
 
-  std::optional<platform::DiskFreeSpace> GetDiskFreeSpace(const std::string& root) override {
+  std::optional<platform::DiskFreeSpace> FreeSpaceOf(const std::string& root) override {
     DWORD spc = 0, bps = 0, freeClusters = 0, total = 0;
     if (!GetDiskFreeSpaceW(Wide(root).c_str(), &spc, &bps, &freeClusters, &total)) return std::nullopt;
     return platform::DiskFreeSpace{spc, bps, freeClusters, total};

@@ -40,16 +40,16 @@ std::string MemorySystem::TodayShortText() {
   return buf;
 }
 
-uint32_t MemorySystem::GetDriveType(const std::string& root) {
-  if (faults_.Hit("system.GetDriveType") || fs == nullptr || root.empty()) return platform::kDriveNoRootDir;
+uint32_t MemorySystem::DriveTypeOf(const std::string& root) {
+  if (faults_.Hit("system.DriveTypeOf") || fs == nullptr || root.empty()) return platform::kDriveNoRootDir;
   const char letter = root[0];
   if (!((letter >= 'A' && letter <= 'Z') || (letter >= 'a' && letter <= 'z'))) return platform::kDriveNoRootDir;
   if (!fs->FolderExists(std::string(1, letter) + ":")) return platform::kDriveNoRootDir;
   return fs->Drive(letter).type;
 }
 
-std::optional<platform::DiskFreeSpace> MemorySystem::GetDiskFreeSpace(const std::string& root) {
-  if (faults_.Hit("system.GetDiskFreeSpace") || fs == nullptr || root.empty()) return std::nullopt;
+std::optional<platform::DiskFreeSpace> MemorySystem::FreeSpaceOf(const std::string& root) {
+  if (faults_.Hit("system.FreeSpaceOf") || fs == nullptr || root.empty()) return std::nullopt;
   if (!fs->FolderExists(std::string(1, root[0]) + ":")) return std::nullopt;
   const MemoryDrive& d = fs->Drive(root[0]);
   if (d.rootError != 0) return std::nullopt;

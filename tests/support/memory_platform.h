@@ -35,8 +35,8 @@ class MemorySystem : public platform::System {
   std::string TodayShortText() override;
   bool ClaimSingleInstance() override { return !otherInstanceRunning; }
   int KeyboardSubtype() override { return keyboardSubtype; }
-  uint32_t GetDriveType(const std::string& root) override;
-  std::optional<platform::DiskFreeSpace> GetDiskFreeSpace(const std::string& root) override;
+  uint32_t DriveTypeOf(const std::string& root) override;
+  std::optional<platform::DiskFreeSpace> FreeSpaceOf(const std::string& root) override;
 
  private:
   Faults& faults_;
