@@ -1,20 +1,15 @@
 #include "app/application.h"
 
-#include "app/frm_main_form.h"
+#include "app/frm_main.h"
 
 namespace nemuris::app {
 
 int RunNemuris(platform::Platform& platform) {
-  platform::Form* mainForm = nullptr;
-  platform::FormHandlers handlers;
-  handlers.menu = [&](const std::string& menu) {
-    if (menu == "MnuExit" && mainForm != nullptr) mainForm->RequestClose();
-  };
-  handlers.queryClose = [] { return true; };
-  std::unique_ptr<platform::Form> form = platform.ui.CreateForm(FrmMainSpec(), handlers);
-  mainForm = form.get();
-  form->Show();
-  platform.ui.Run(*form);
+  FrmMain main(platform);
+  if (!main.Created()) return 1;
+  // A second instance or a missing archiver library ends the process before the window shows.
+  if (!main.Load()) return 0;
+  if (!main.Ended()) platform.ui.Run(main.Form());
   return 0;
 }
 

@@ -18,6 +18,9 @@ struct BackupList {
 
   int Count() const { return LstBackUpFiles.ListCount(); }
   std::string Entry(int i) const { return LstBackUpFiles.List(i); }
+  // Room for `more` entries. An entry beyond the limit is never added: its position could not
+  // be addressed, so commands that add must check first and say so.
+  bool HasRoomFor(int more) const { return more <= kMaxEntries - Count(); }
 };
 
 }  // namespace nemuris::list

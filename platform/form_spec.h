@@ -73,6 +73,7 @@ struct ControlSpec {
   bool readOnly = false;      // text box
   bool autoSize = false;      // label sized to its text
   int maxLength = 0;          // text box, 0 = no limit
+  int scrollBars = 0;         // text box: 0 none, 1 horizontal, 2 vertical, 3 both
   int resource = 0;           // image: icon resource; label: mouse pointer cursor resource
   std::vector<ToolbarButtonSpec> buttons;
   std::vector<StatusPanelSpec> panels;
@@ -94,6 +95,7 @@ struct FormSpec {
   std::string caption;
   int clientWidth = 0, clientHeight = 0;  // twips
   int left = 0, top = 0;                  // design position in twips
+  bool systemPosition = false;            // opens where the system puts a new window; left/top unused
   BorderStyle border = BorderStyle::FixedSingle;
   bool minButton = false;
   bool maxButton = false;

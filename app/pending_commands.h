@@ -1,0 +1,45 @@
+// The main window's commands that are built with other parts of the program and are not wired
+// yet. FrmMain reaches each of them only through here, so wiring one is a change of this file
+// alone. Commands the user starts beep; hooks that run on their own do nothing.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "app/main_window.h"
+
+namespace nemuris::app {
+
+// The backup run: CmdBackUp (also Enter), MnuBackUp, toolbar button 1.
+void RunBackupCommand(MainWindow& window);
+// The list editing commands, from their menu items, popup items and toolbar buttons.
+void AddFilesCommand(MainWindow& window);
+void DeleteFilesCommand(MainWindow& window);
+void OpenListCommand(MainWindow& window);
+void ClearListCommand(MainWindow& window);
+void SystemFilesCommand(MainWindow& window);
+void SelectAllCommand(MainWindow& window);
+// The list Save command: MnuListSave, toolbar button 6 and the Yes of the closing question.
+// It does nothing yet.
+void RunSaveCommand(MainWindow& window);
+// The list validation: MnuListTest, toolbar button 11.
+void ListValidationCommand(MainWindow& window);
+// The settings dialog: MnuSettingOpen, toolbar button 13.
+void OpenSettingsCommand(MainWindow& window);
+// The settings dialog opened on its machine page with OptMachine(optMachineIndex) selected,
+// from the first-run machine check. It does nothing yet.
+void OpenSettingsOnMachinePage(MainWindow& window, int optMachineIndex);
+// Help (MnuHelpOpen, F1, toolbar button 15) and the About box (MnuAbout).
+void HelpCommand(MainWindow& window);
+void AboutCommand(MainWindow& window);
+// The destination folder browser behind CmdBrowse.
+void BrowseDestinationCommand(MainWindow& window);
+
+// Hooks of the window's events: they do nothing yet.
+void ShowSelectionSize(MainWindow& window);
+void ShowListPopupMenu(MainWindow& window);
+void DropOnWindow(MainWindow& window, const std::vector<std::string>& files);
+void DropOnList(MainWindow& window, const std::vector<std::string>& files);
+// The key filter of TxtBackUpDir; for now every key passes.
+void FilterPathKey(MainWindow& window, platform::Control& textBox, char32_t& key);
+
+}  // namespace nemuris::app

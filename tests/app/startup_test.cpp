@@ -1,0 +1,538 @@
+// Start-up, the close step, Exit and Uninstall of the main window, driven through FrmMain on the
+// in-memory platform.
+#include <gtest/gtest.h>
+
+#include "app/application.h"
+#include "app/frm_main.h"
+#include "app/startup.h"
+#include "core/text.h"
+#include "tests/support/memory_platform.h"
+
+namespace nemuris {
+namespace {
+
+using platform::MessageAnswer;
+using platform::MessageButtons;
+using platform::MessageIcon;
+using Entries = std::vector<std::string>;
+
+const std::string kCrLf = "\r\n";
+const std::string kKey = "Software\\Kumotobi\\Nemuris";
+const std::string kAppFolder = "C:\\Program Files\\Nemuris";
+const std::string kMachineNotSet = "はじめに機種設定を行ってください。";
+const std::string kDriveLetter = "ドライブレターの設定を行ってください。";
+const std::string kHMessage = "「ぺたぽん」は諸都合により廃止されました。" + kCrLf + "スタートアップから削除します。";
+const std::string kShortcut = "C:\\WINDOWS\\ｽﾀｰﾄ ﾒﾆｭｰ\\ﾌﾟﾛｸﾞﾗﾑ\\ｽﾀｰﾄｱｯﾌﾟ\\ぺたぽん.lnk";
+const std::string kListChanged = "リストの内容は変更されています。保存しますか？";
+const std::string kUninstallQuestion = "ねむりす に関するレジストリ情報を削除してもよろしいですか。" + kCrLf + kCrLf +
+                                       "※アンインストール前 もしくは 設定を初期化したいとき のみ実行してください。";
+const std::string kUninstallDone = "アンインストールしました。" + kCrLf + "ダウンロードしたファイルを削除してください。";
+
+// Forwards to the in-memory registry and records every write in order.
+class RecordingRegistry : public platform::Registry {
+ public:
+  explicit RecordingRegistry(testing::MemoryRegistry& inner) : inner_(inner) {}
+  std::vector<std::string> writes;  // "Section\Value=text"
+  int calls = 0;                     // every call, reads included
+
+  std::optional<std::string> QueryValue(const std::string& k, const std::string& v) override {
+    ++calls;
+    return inner_.QueryValue(k, v);
+  }
+  bool SetStringValue(const std::string& k, const std::string& v, const std::string& bytes) override {
+    ++calls;
+    writes.push_back(k.substr(k.rfind('\\') + 1) + "\\" + v + "=" + bytes);
+    return inner_.SetStringValue(k, v, bytes);
+  }
+  bool DeleteKeyTree(const std::string& k) override {
+    ++calls;
+    return inner_.DeleteKeyTree(k);
+  }
+  bool KeyExists(const std::string& k) override {
+    ++calls;
+    return inner_.KeyExists(k);
+  }
+  std::optional<std::string> LegacyQuery(const std::string& a, const std::string& s, const std::string& v) override {
+    ++calls;
+    return inner_.LegacyQuery(a, s, v);
+  }
+  void LegacyDeleteApplication(const std::string& a) override {
+    ++calls;
+    inner_.LegacyDeleteApplication(a);
+  }
+
+ private:
+  testing::MemoryRegistry& inner_;
+};
+
+class MainWindowTest : public ::testing::Test {
+ protected:
+  MainWindowTest() : recorder(p.registry), platform{p.fs, p.system, recorder, p.shell, p.archiver, p.codec, p.ui} {
+    Set("Machine", "Machine", "1");  // no first-run prompt unless a test asks for it
+  }
+
+  void Set(const std::string& section, const std::string& value, const std::string& text) {
+    p.registry.SetStringValue(kKey + "\\" + section, value, p.codec.ToSystem(text).value());
+  }
+  void Unset(const std::string& section, const std::string& value) {
+    auto& values = p.registry.keys["software\\kumotobi\\nemuris\\" + Lower(section)];
+    values.erase(Lower(value));
+  }
+  static std::string Lower(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+  }
+  std::optional<std::string> Stored(const std::string& section, const std::string& value) {
+    return p.registry.Text(kKey + "\\" + section, value);
+  }
+  void Expect(const std::string& text, MessageIcon icon, MessageButtons buttons = MessageButtons::Ok,
+              MessageAnswer answer = MessageAnswer::Ok, int defaultButton = 0) {
+    p.ui.Expect({text, icon, buttons, answer, "", defaultButton});
+  }
+  // Creates the window and runs its load step.
+  bool Start() {
+    main = std::make_unique<app::FrmMain>(platform);
+    EXPECT_TRUE(main->Created());
+    return main->Load();
+  }
+  testing::MemoryForm& Form() { return static_cast<testing::MemoryForm&>(main->Form()); }
+  Entries Shown() {
+    Entries out;
+    for (int i = 0; i < main->List().Count(); ++i) out.push_back(main->List().Entry(i));
+    return out;
+  }
+  bool AnyRegistryCall() const { return recorder.calls != 0; }
+
+  testing::MemoryPlatform p;
+  RecordingRegistry recorder;
+  platform::Platform platform;
+  std::unique_ptr<app::FrmMain> main;
+};
+
+TEST_F(MainWindowTest, FirstStartProposesTheDatedFolderShowsThePresetAndAsksForTheMachine) {
+  p.registry.keys.clear();
+  Expect(kMachineNotSet, MessageIcon::Information);
+  ASSERT_TRUE(Start());
+
+  const SharedState& s = main->State();
+  EXPECT_EQ("C:\\WINDOWS", s.WinFolder);
+  EXPECT_EQ("C:\\WINDOWS\\TEMP", s.TempFolder);
+  EXPECT_EQ(kAppFolder, s.AppFolder);
+  EXPECT_EQ("C:", s.SysDrive);
+
+  auto& dir = Form().Get("TxtBackUpDir");
+  EXPECT_EQ("C:\\WINDOWS\\Nemuris\\20000803", dir.Text());
+  EXPECT_EQ(0, dir.SelStart());
+  EXPECT_EQ(27, dir.SelLength());
+  EXPECT_EQ((Entries{"C:\\Autoexec.bat", "C:\\Config.sys", "C:\\WINDOWS\\Win.ini", "C:\\WINDOWS\\System.ini",
+                     "C:\\WINDOWS\\System.dat", "C:\\WINDOWS\\User.dat"}),
+            Shown());
+  EXPECT_FALSE(main->List().ListChanged);
+  EXPECT_EQ("", main->List().ListFilePath);
+  EXPECT_EQ(0, Form()("chkBatchInFD").Value());
+  EXPECT_EQ(0x0800u, Form()("Toolbar").ToolbarStyle());
+  EXPECT_EQ(1650, Form().Left());
+  EXPECT_EQ(1980, Form().Top());
+  EXPECT_TRUE(Form().Shown());
+  EXPECT_EQ(1, p.ui.yields);
+  EXPECT_EQ("", Form()("StatusBar").PanelText(0));
+  // Start-up only reads.
+  EXPECT_TRUE(recorder.writes.empty());
+  EXPECT_TRUE(p.registry.keys.empty());
+}
+
+TEST_F(MainWindowTest, DestinationFollowsDefaultDirNameAndItsDateSetting) {
+  struct Case {
+    std::optional<std::string> dirName, withDate;
+    std::string proposed;
+  } cases[] = {
+      {"D:\\Backup", "1", "D:\\Backup\\20000803"},
+      {"D:\\Backup", "0", "D:\\Backup\\"},
+      {"D:\\Backup", std::nullopt, "D:\\Backup\\20000803"},
+      {"D:\\Backup", "1e10", "D:\\Backup\\20000803"},
+      {"D:\\Backup", " 12abc", "D:\\Backup\\"},
+      {"D:\\Backup", "-0", "D:\\Backup\\"},
+      {"D:\\Backup", "1.0", "D:\\Backup\\20000803"},
+      {"", "1", "\\20000803"},
+      {"", "0", "\\"},
+      {"Nothing", "0", "C:\\WINDOWS\\Nemuris\\20000803"},
+      {std::nullopt, "0", "C:\\WINDOWS\\Nemuris\\20000803"},
+      {"C:\\バックアップ", "1", "C:\\バックアップ\\20000803"},
+  };
+  for (const Case& c : cases) {
+    if (c.dirName) Set("Settings", "DefaultDirName", *c.dirName); else Unset("Settings", "DefaultDirName");
+    if (c.withDate) Set("Settings", "DefaultDirNameDate", *c.withDate); else Unset("Settings", "DefaultDirNameDate");
+    ASSERT_TRUE(Start());
+    auto& dir = Form().Get("TxtBackUpDir");
+    EXPECT_EQ(c.proposed, dir.Text()) << c.dirName.value_or("(none)") << " " << c.withDate.value_or("(none)");
+    EXPECT_EQ(0, dir.SelStart());
+    EXPECT_EQ(static_cast<int>(text::CharCount(c.proposed)), dir.SelLength());
+  }
+}
+
+TEST_F(MainWindowTest, StoredWindowPositionAndFloppyOption) {
+  struct Case {
+    const char* what;
+    std::optional<std::string> top, left, fd;
+    int wantTop, wantLeft, wantFd;
+  } cases[] = {
+      {"negative top keeps the design, 300 is used", "-120", "300", "1", 1980, 300, 1},
+      {"out of range and not a number give 0", "40000", "abc", "0", 0, 0, 0},
+      {"nothing stored", std::nullopt, std::nullopt, std::nullopt, 1980, 1650, 0},
+      {"minus zero is zero", "-0", "-0", "-0", 0, 0, 0},
+      {"trailing letters do not convert", " 12abc", "1e10", " 12abc", 0, 0, 0},
+      {"the 16-bit edges", "32767", "-32768", "2", 32767, 1650, 0},
+      {"an exponent reads as 1", "32768", "  7  ", "1e10", 0, 7, 1},
+  };
+  for (const Case& c : cases) {
+    if (c.top) Set("WindowPos", "Top", *c.top); else Unset("WindowPos", "Top");
+    if (c.left) Set("WindowPos", "Left", *c.left); else Unset("WindowPos", "Left");
+    if (c.fd) Set("Settings", "FdBackup", *c.fd); else Unset("Settings", "FdBackup");
+    ASSERT_TRUE(Start()) << c.what;
+    EXPECT_EQ(c.wantTop, Form().Top()) << c.what;
+    EXPECT_EQ(c.wantLeft, Form().Left()) << c.what;
+    EXPECT_EQ(c.wantFd, Form()("chkBatchInFD").Value()) << c.what;
+  }
+}
+
+TEST_F(MainWindowTest, ForeignRegistryDataAtStartUpFallsBackSafely) {
+  p.registry.SetRaw(kKey + "\\WindowPos", "Top", std::string("\x2C\x01\0\0", 4));  // REG_DWORD 300
+  p.registry.SetRaw(kKey + "\\WindowPos", "Left", "");                              // empty data
+  p.registry.SetRaw(kKey + "\\Settings", "DefaultDirName", "\x83");                 // binary junk
+  p.registry.SetRaw(kKey + "\\Settings", "FdBackup", std::string("\x01\0\0\0", 4));
+  ASSERT_TRUE(Start());
+  EXPECT_EQ(0, Form().Top());
+  EXPECT_EQ(0, Form().Left());
+  EXPECT_EQ("C:\\WINDOWS\\Nemuris\\20000803", Form()("TxtBackUpDir").Text());
+  EXPECT_EQ(0, Form()("chkBatchInFD").Value());
+}
+
+TEST_F(MainWindowTest, MachineCheckPromptsOnlyWhenTheMachineOrItsDriveIsNotSet) {
+  struct Case {
+    std::optional<std::string> machine, drive;
+    std::string message;  // empty: no prompt
+  } cases[] = {
+      {std::nullopt, std::nullopt, kMachineNotSet},
+      {"0", "a", kMachineNotSet},
+      {"-0", std::nullopt, kMachineNotSet},
+      {"abc", std::nullopt, kMachineNotSet},
+      {"1", std::nullopt, ""},
+      {"1e10", std::nullopt, ""},
+      {"2", "a", ""},
+      {"2", "", kDriveLetter},
+      {"2", std::nullopt, kDriveLetter},
+      {" 2abc", "", kDriveLetter},
+      {"3", "", ""},
+  };
+  for (const Case& c : cases) {
+    if (c.machine) Set("Machine", "Machine", *c.machine); else Unset("Machine", "Machine");
+    if (c.drive) Set("Machine", "FDDrive", *c.drive); else Unset("Machine", "FDDrive");
+    if (!c.message.empty()) Expect(c.message, MessageIcon::Information);
+    ASSERT_TRUE(Start());
+    EXPECT_TRUE(p.ui.AllMessagesShown()) << c.machine.value_or("(none)");
+  }
+}
+
+TEST(KeyboardMachineIndex, Pc98SubtypesSelectTheSecondOption) {
+  testing::MemoryPlatform p;
+  const std::pair<int, int> cases[] = {{0, 0}, {4, 0}, {0x0D00, 0}, {0x0D01, 1}, {0x0D02, 1}, {0x0D04, 1}, {0x0D05, 0}};
+  for (const auto& [subtype, index] : cases) {
+    p.system.keyboardSubtype = subtype;
+    EXPECT_EQ(index, app::KeyboardMachineIndex(p.system)) << subtype;
+  }
+}
+
+TEST_F(MainWindowTest, HSwitchInEitherCaseRemovesTheShortcutAndLeavesTheDefaultList) {
+  for (const char* args : {"/H", "/h"}) {
+    p.fs.AddFile(kShortcut, "lnk");
+    p.system.arguments = args;
+    Expect(kHMessage, MessageIcon::Information);
+    ASSERT_TRUE(Start());
+    EXPECT_FALSE(p.fs.Exists(kShortcut)) << args;
+    EXPECT_EQ(6, main->List().Count()) << args;
+  }
+  // No shortcut: the message all the same.
+  Expect(kHMessage, MessageIcon::Information);
+  ASSERT_TRUE(Start());
+  // Anything besides the switch: no message.
+  p.fs.AddFile(kShortcut, "lnk");
+  p.system.arguments = "/H C:\\Lists\\a.baklst";
+  ASSERT_TRUE(Start());
+  EXPECT_TRUE(p.fs.Exists(kShortcut));
+}
+
+TEST_F(MainWindowTest, AShortcutThatResistsDeletionIsRetriedOrReported) {
+  p.system.arguments = "/H";
+  p.fs.AddFile(kShortcut, "lnk", platform::kReadOnly | platform::kArchive);
+  Expect(kHMessage, MessageIcon::Information);
+  ASSERT_TRUE(Start());
+  EXPECT_FALSE(p.fs.Exists(kShortcut));
+
+  p.fs.AddFile(kShortcut, "lnk");
+  p.faults.FailAt("fs.DeleteFile", p.faults.Calls("fs.DeleteFile") + 1);
+  Expect(kHMessage, MessageIcon::Information);
+  Expect("スタートアップの「ぺたぽん」を削除できませんでした。" + kCrLf + "次のファイルを手動で削除してください。" +
+             kCrLf + kShortcut,
+         MessageIcon::Warning);
+  ASSERT_TRUE(Start());
+  EXPECT_TRUE(p.fs.Exists(kShortcut));
+  EXPECT_TRUE(Form().Shown());
+}
+
+TEST_F(MainWindowTest, ASecondInstanceEndsBeforeAnySettingIsTouched) {
+  p.system.otherInstanceRunning = true;
+  p.system.arguments = "/H";
+  p.fs.AddFile(kShortcut, "lnk");
+  Expect(kHMessage, MessageIcon::Information);
+  Expect("「ねむりす」はすでに起動されています。", MessageIcon::Error);
+  EXPECT_FALSE(Start());
+  EXPECT_FALSE(p.fs.Exists(kShortcut));
+  EXPECT_FALSE(Form().Shown());
+  EXPECT_FALSE(AnyRegistryCall());
+  EXPECT_EQ(0, main->List().Count());
+}
+
+TEST_F(MainWindowTest, WithoutTheArchiverLibraryTheWindowNeverShowsAndTheRegistryIsUntouched) {
+  const std::string missing = "「Unlha32.dll」が見つかりません。" + kCrLf + "今すぐ入手先へジャンプしますか？" + kCrLf +
+                              kCrLf + "※ インターネットに接続できる環境が必要";
+  p.archiver.present = false;
+  for (MessageAnswer answer : {MessageAnswer::No, MessageAnswer::Yes}) {
+    p.shell.calls.clear();
+    bool ran = false;
+    p.ui.onRun = [&](testing::MemoryForm&) { ran = true; };
+    Expect(missing, MessageIcon::Error, MessageButtons::YesNo, answer);
+    EXPECT_EQ(0, app::RunNemuris(platform));
+    EXPECT_FALSE(ran);
+    if (answer == MessageAnswer::Yes) {
+      ASSERT_EQ(1u, p.shell.calls.size());
+      EXPECT_EQ("execute", p.shell.calls[0].operation);
+      EXPECT_EQ((Entries{"open", "http://www.kumotobi.example/unlha32/", "", "", "5"}), p.shell.calls[0].arguments);
+    } else {
+      EXPECT_TRUE(p.shell.calls.empty());
+    }
+  }
+  EXPECT_FALSE(AnyRegistryCall());
+}
+
+TEST_F(MainWindowTest, OldDefaultListIsOfferedARenameBeforeTheListIsChosen) {
+  const std::string offer = "仕様変更により「Start.baklst」は「Default.baklst」にファイル名を変更する必要があります。" +
+                            kCrLf + "変更しますか？";
+  const std::string start = kAppFolder + "\\Start.baklst", def = kAppFolder + "\\Default.baklst";
+  p.fs.AddFile(start, "C:\\Old\r\n");
+  Expect(offer, MessageIcon::Warning, MessageButtons::YesNo, MessageAnswer::No);
+  ASSERT_TRUE(Start());
+  EXPECT_TRUE(p.fs.Exists(start));
+  EXPECT_EQ(6, main->List().Count());
+
+  Expect(offer, MessageIcon::Warning, MessageButtons::YesNo, MessageAnswer::Yes);
+  ASSERT_TRUE(Start());
+  EXPECT_FALSE(p.fs.Exists(start));
+  EXPECT_TRUE(p.fs.Exists(def));
+  EXPECT_EQ(Entries{"C:\\Old"}, Shown());
+  EXPECT_FALSE(main->List().ListChanged);
+
+  // Both names present: the shell refuses, the old file stays and is offered again next time.
+  p.fs.AddFile(start, "C:\\Older\r\n");
+  Expect(offer, MessageIcon::Warning, MessageButtons::YesNo, MessageAnswer::Yes);
+  Expect("名前の変更に失敗しました。手動で変更してください。", MessageIcon::Error);
+  ASSERT_TRUE(Start());
+  EXPECT_TRUE(p.fs.Exists(start));
+  EXPECT_EQ(Entries{"C:\\Old"}, Shown());
+}
+
+TEST_F(MainWindowTest, CommandLineListAndItsQuotedForm) {
+  p.fs.AddFile("C:\\My Lists\\work.baklst", "C:\\Work\\a.doc\r\n");
+  for (const char* args : {"c:\\my lists\\WORK.BAKLST", "\"C:\\My Lists\\work.baklst\""}) {
+    p.system.arguments = args;
+    ASSERT_TRUE(Start());
+    EXPECT_EQ(Entries{"C:\\Work\\a.doc"}, Shown()) << args;
+    EXPECT_EQ("", main->List().ListFilePath);
+    EXPECT_FALSE(main->List().ListChanged);
+  }
+}
+
+TEST_F(MainWindowTest, BirthdayNoteOnlyOnThirtiethOfApril) {
+  p.system.today = {2001, 4, 30};
+  ASSERT_TRUE(Start());
+  EXPECT_EQ("Kumotobi誕生", Form()("StatusBar").PanelText(0));
+  EXPECT_EQ("C:\\WINDOWS\\Nemuris\\20010430", Form()("TxtBackUpDir").Text());
+  p.system.today = {2001, 5, 1};
+  ASSERT_TRUE(Start());
+  EXPECT_EQ("", Form()("StatusBar").PanelText(0));
+}
+
+TEST_F(MainWindowTest, LegacyAreaIsClearedAtStartUpButNeverAnotherApplications) {
+  p.registry.legacy["nemuris\\set\\version"] = "2.3";
+  p.registry.legacy["nemuris\\windowpos\\top"] = "10";
+  p.registry.legacy["other\\set\\version"] = "1";
+  ASSERT_TRUE(Start());
+  EXPECT_EQ(1u, p.registry.legacy.size());
+  EXPECT_EQ(1u, p.registry.legacy.count("other\\set\\version"));
+}
+
+TEST_F(MainWindowTest, FailingPlatformCallsFromTheArchiverCheckOnAreSkipped) {
+  for (const char* op : {"registry.QueryValue", "fs.CanOpenForRead", "registry.LegacyQuery"}) {
+    for (int n = 1; n <= 12; ++n) p.faults.FailAt(op, p.faults.Calls(op) + n);
+  }
+  // Every read gives its default, so the machine counts as not set.
+  Expect(kMachineNotSet, MessageIcon::Information);
+  ASSERT_TRUE(Start());
+  EXPECT_TRUE(Form().Shown());
+  EXPECT_EQ(6, main->List().Count());
+}
+
+TEST_F(MainWindowTest, ClosingWritesTheSettingsInOrder) {
+  Set("WindowPos", "Left", "300");
+  Set("WindowPos", "Top", "-120");
+  ASSERT_TRUE(Start());
+  Form().Click("chkBatchInFD");
+  // Closing with an empty list never asks, even when the list counts as changed.
+  main->List().LstBackUpFiles.Clear();
+  main->List().ListChanged = true;
+  Form().ChooseMenu("MnuExit");
+  EXPECT_FALSE(Form().IsOpen());
+  EXPECT_TRUE(main->Ended());
+  EXPECT_EQ((Entries{"Settings\\Version=244", "Directory\\InstallDir=" + kAppFolder, "WindowPos\\Top=1980",
+                     "WindowPos\\Left=300", "Settings\\FdBackup=1"}),
+            recorder.writes);
+  EXPECT_EQ("244", Stored("Settings", "Version"));
+  EXPECT_EQ(kAppFolder, Stored("Directory", "InstallDir"));
+}
+
+TEST_F(MainWindowTest, ClosingAChangedListAsksAndCancelWritesNothing) {
+  ASSERT_TRUE(Start());
+  main->List().ListChanged = true;
+  Form().Get("TxtBackUpDir").SetSelStart(3);
+  Form().SetFocusName("LstBackUpFiles");
+
+  Expect(kListChanged, MessageIcon::Warning, MessageButtons::YesNoCancel, MessageAnswer::Cancel);
+  EXPECT_FALSE(Form().RequestClose());
+  EXPECT_TRUE(Form().IsOpen());
+  EXPECT_FALSE(main->Ended());
+  EXPECT_TRUE(recorder.writes.empty());
+  auto& dir = Form().Get("TxtBackUpDir");
+  EXPECT_EQ(0, dir.SelStart());
+  EXPECT_EQ(static_cast<int>(text::CharCount(dir.Text())), dir.SelLength());
+  EXPECT_TRUE(dir.HasFocus());
+
+  // Yes runs the Save command (not there yet) and closes; so does No.
+  for (MessageAnswer answer : {MessageAnswer::Yes, MessageAnswer::No}) {
+    ASSERT_TRUE(Start());
+    main->List().ListChanged = true;
+    recorder.writes.clear();
+    Expect(kListChanged, MessageIcon::Warning, MessageButtons::YesNoCancel, answer);
+    EXPECT_TRUE(Form().RequestClose());
+    EXPECT_EQ(5u, recorder.writes.size());
+  }
+}
+
+TEST_F(MainWindowTest, ClosingDuringABackupRunDoesNothingUntilItEnds) {
+  ASSERT_TRUE(Start());
+  main->List().ListChanged = true;
+  main->State().BackupRunning = true;
+  EXPECT_FALSE(Form().RequestClose());
+  EXPECT_TRUE(Form().IsOpen());
+  EXPECT_TRUE(recorder.writes.empty());
+  main->State().BackupRunning = false;
+  Expect(kListChanged, MessageIcon::Warning, MessageButtons::YesNoCancel, MessageAnswer::No);
+  EXPECT_TRUE(Form().RequestClose());
+  EXPECT_FALSE(recorder.writes.empty());
+}
+
+TEST_F(MainWindowTest, AWriteThatFailsAtCloseIsLostSilently) {
+  ASSERT_TRUE(Start());
+  p.faults.FailAt("registry.SetStringValue", p.faults.Calls("registry.SetStringValue") + 1);
+  EXPECT_TRUE(Form().RequestClose());
+  EXPECT_FALSE(Stored("Settings", "Version").has_value());
+  EXPECT_EQ("1980", Stored("WindowPos", "Top"));
+}
+
+TEST_F(MainWindowTest, UninstallAsksWithNoAsDefaultAndOnYesRemovesTheKeyAndEnds) {
+  p.registry.legacy["nemuris\\set\\version"] = "";
+  ASSERT_TRUE(Start());
+  main->List().ListChanged = true;
+
+  Expect(kUninstallQuestion, MessageIcon::Warning, MessageButtons::YesNo, MessageAnswer::No, 1);
+  Form().ChooseMenu("MnuUnInstall");
+  EXPECT_TRUE(Form().IsOpen());
+  EXPECT_TRUE(p.registry.KeyExists(kKey + "\\Machine"));
+
+  Expect(kUninstallQuestion, MessageIcon::Warning, MessageButtons::YesNo, MessageAnswer::Yes, 1);
+  Expect(kUninstallDone, MessageIcon::Information);
+  Form().ChooseMenu("MnuUnInstall");
+  EXPECT_FALSE(Form().IsOpen());
+  EXPECT_TRUE(main->Ended());
+  // No changed-list question, no settings written again.
+  EXPECT_FALSE(p.registry.KeyExists(kKey));
+  EXPECT_TRUE(p.registry.KeyExists("Software\\Kumotobi"));
+  EXPECT_TRUE(recorder.writes.empty());
+  EXPECT_EQ(1u, p.registry.legacy.size());
+}
+
+TEST_F(MainWindowTest, UninstallThenANewStartUsesTheDefaultsAgain) {
+  Set("WindowPos", "Top", "100");
+  Set("Settings", "DefaultDirName", "D:\\Backup");
+  ASSERT_TRUE(Start());
+  Expect(kUninstallQuestion, MessageIcon::Warning, MessageButtons::YesNo, MessageAnswer::Yes, 1);
+  Expect(kUninstallDone, MessageIcon::Information);
+  Form().ChooseMenu("MnuUnInstall");
+
+  Expect(kMachineNotSet, MessageIcon::Information);
+  ASSERT_TRUE(Start());
+  EXPECT_EQ(1980, Form().Top());
+  EXPECT_EQ("C:\\WINDOWS\\Nemuris\\20000803", Form()("TxtBackUpDir").Text());
+}
+
+TEST_F(MainWindowTest, UninstallIsRefusedWithABeepWhileABackupRuns) {
+  ASSERT_TRUE(Start());
+  main->State().BackupRunning = true;
+  Form().ChooseMenu("MnuUnInstall");
+  EXPECT_EQ(1, p.ui.beeps);
+  EXPECT_TRUE(p.registry.KeyExists(kKey));
+}
+
+TEST_F(MainWindowTest, CancelButtonAndEscSetTheCancelFlag) {
+  ASSERT_TRUE(Start());
+  Form().Click("CmdCancel");
+  EXPECT_TRUE(main->State().CancelRequested);
+  main->State().CancelRequested = false;
+  Form().PressEsc();
+  EXPECT_TRUE(main->State().CancelRequested);
+}
+
+TEST_F(MainWindowTest, CommandsOfLaterWorkBeepAndSeparatorsDoNothing) {
+  ASSERT_TRUE(Start());
+  for (int separator : {4, 9, 12, 14}) Form().ClickToolbar(separator);
+  EXPECT_EQ(0, p.ui.beeps);
+  for (int button : {1, 2, 3, 5, 7, 8, 10, 11, 13, 15}) Form().ClickToolbar(button);
+  EXPECT_EQ(10, p.ui.beeps);
+  Form().PressEnter();
+  EXPECT_EQ(11, p.ui.beeps);
+  // Save has nothing to do yet and makes no sound; the list and the window are unchanged.
+  Form().ChooseMenu("MnuListSave");
+  Form().ClickToolbar(6);
+  EXPECT_EQ(11, p.ui.beeps);
+  EXPECT_TRUE(Form().IsOpen());
+  EXPECT_EQ(6, main->List().Count());
+}
+
+TEST_F(MainWindowTest, RunNemurisShowsTheWindowRunsItAndWritesTheSettingsOnExit) {
+  bool ran = false;
+  p.ui.onRun = [&](testing::MemoryForm& form) {
+    ran = true;
+    EXPECT_TRUE(form.Shown());
+    form.ChooseMenu("MnuExit");
+  };
+  EXPECT_EQ(0, app::RunNemuris(platform));
+  EXPECT_TRUE(ran);
+  EXPECT_EQ("244", Stored("Settings", "Version"));
+  EXPECT_EQ("0", Stored("Settings", "FdBackup"));
+}
+
+TEST_F(MainWindowTest, RunNemurisEndsWhenTheWindowCannotBeMade) {
+  p.faults.FailAt("ui.CreateForm");
+  EXPECT_EQ(1, app::RunNemuris(platform));
+}
+
+}  // namespace
+}  // namespace nemuris
