@@ -3,6 +3,7 @@
 #include <map>
 
 #include "app/frm_main_form.h"
+#include "app/main_window_commands.h"
 #include "app/pending_commands.h"
 #include "app/startup.h"
 

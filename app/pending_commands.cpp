@@ -1,5 +1,9 @@
 #include "app/pending_commands.h"
 
+#include "app/filter_path_key.h"
+#include "app/frm_about.h"
+#include "app/main_window_commands.h"
+
 namespace nemuris::app {
 namespace {
 
@@ -18,14 +22,15 @@ void RunSaveCommand(MainWindow&) {}
 void ListValidationCommand(MainWindow& window) { NotAvailableYet(window); }
 void OpenSettingsCommand(MainWindow& window) { NotAvailableYet(window); }
 void OpenSettingsOnMachinePage(MainWindow&, int) {}
-void HelpCommand(MainWindow& window) { NotAvailableYet(window); }
-void AboutCommand(MainWindow& window) { NotAvailableYet(window); }
-void BrowseDestinationCommand(MainWindow& window) { NotAvailableYet(window); }
+void AboutCommand(MainWindow& window) { ShowAboutBox(window); }
+void BrowseDestinationCommand(MainWindow& window) { BrowseDestination(window); }
 
 void ShowSelectionSize(MainWindow&) {}
 void ShowListPopupMenu(MainWindow&) {}
 void DropOnWindow(MainWindow&, const std::vector<std::string>&) {}
 void DropOnList(MainWindow&, const std::vector<std::string>&) {}
-void FilterPathKey(MainWindow&, platform::Control&, char32_t&) {}
+void FilterPathKey(MainWindow& window, platform::Control& textBox, char32_t& key) {
+  FilterPathKey(textBox, key, window.platform.ui);
+}
 
 }  // namespace nemuris::app

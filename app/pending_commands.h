@@ -28,8 +28,7 @@ void OpenSettingsCommand(MainWindow& window);
 // The settings dialog opened on its machine page with OptMachine(optMachineIndex) selected,
 // from the first-run machine check. It does nothing yet.
 void OpenSettingsOnMachinePage(MainWindow& window, int optMachineIndex);
-// Help (MnuHelpOpen, F1, toolbar button 15) and the About box (MnuAbout).
-void HelpCommand(MainWindow& window);
+// The About box (MnuAbout). Help is app/main_window_commands.h.
 void AboutCommand(MainWindow& window);
 // The destination folder browser behind CmdBrowse.
 void BrowseDestinationCommand(MainWindow& window);
@@ -39,7 +38,7 @@ void ShowSelectionSize(MainWindow& window);
 void ShowListPopupMenu(MainWindow& window);
 void DropOnWindow(MainWindow& window, const std::vector<std::string>& files);
 void DropOnList(MainWindow& window, const std::vector<std::string>& files);
-// The key filter of TxtBackUpDir; for now every key passes.
+// The key filter of TxtBackUpDir.
 void FilterPathKey(MainWindow& window, platform::Control& textBox, char32_t& key);
 
 }  // namespace nemuris::app

@@ -95,6 +95,7 @@ struct FormSpec {
   std::string caption;
   int clientWidth = 0, clientHeight = 0;  // twips
   int left = 0, top = 0;                  // design position in twips
+  bool clientPosition = false;            // left/top place the inner area, not the outer frame
   bool systemPosition = false;            // opens where the system puts a new window; left/top unused
   BorderStyle border = BorderStyle::FixedSingle;
   bool minButton = false;

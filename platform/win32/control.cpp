@@ -186,7 +186,8 @@ void Win32Control::CreateWindowForKind(HWND parent) {
       cls = L"EDIT";
       ex |= WS_EX_CLIENTEDGE;
       style |= WS_TABSTOP | (spec_.multiLine ? (ES_MULTILINE | WS_VSCROLL | ES_AUTOVSCROLL) : ES_AUTOHSCROLL) |
-               (spec_.readOnly ? ES_READONLY : 0);
+               (spec_.readOnly ? ES_READONLY : 0) | ((spec_.scrollBars & 1) ? WS_HSCROLL : 0) |
+               ((spec_.scrollBars & 2) ? WS_VSCROLL : 0);
       break;
     case ControlKind::ListBox:
       cls = L"LISTBOX";

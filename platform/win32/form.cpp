@@ -105,9 +105,14 @@ Win32Form::Win32Form(Win32Toolkit& toolkit, const platform::FormSpec& spec, plat
   RECT rc = {0, 0, PixelsX(spec_.clientWidth), PixelsY(spec_.clientHeight)};
   AdjustWindowRectEx(&rc, style, menuBar_ != nullptr, ex);
   // Forms without a taskbar button are owned by the window that opens them.
-  hwnd_ = CreateWindowExW(ex, L"NemurisForm", Wide(spec_.caption).c_str(), style, PixelsX(spec_.left),
-                          PixelsY(spec_.top), rc.right - rc.left, rc.bottom - rc.top, owner_, menuBar_,
-                          GetModuleHandleW(nullptr), this);
+  int x = PixelsX(spec_.left), y = PixelsY(spec_.top);
+  if (spec_.clientPosition) {
+    x += rc.left;  // the frame lies left of and above the inner area
+    y += rc.top;
+  }
+  if (spec_.systemPosition) x = y = CW_USEDEFAULT;
+  hwnd_ = CreateWindowExW(ex, L"NemurisForm", Wide(spec_.caption).c_str(), style, x, y, rc.right - rc.left,
+                          rc.bottom - rc.top, owner_, menuBar_, GetModuleHandleW(nullptr), this);
   tooltip_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,
                              CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, hwnd_, nullptr,
                              GetModuleHandleW(nullptr), nullptr);

@@ -504,14 +504,14 @@ TEST_F(MainWindowTest, CommandsOfLaterWorkBeepAndSeparatorsDoNothing) {
   ASSERT_TRUE(Start());
   for (int separator : {4, 9, 12, 14}) Form().ClickToolbar(separator);
   EXPECT_EQ(0, p.ui.beeps);
-  for (int button : {1, 2, 3, 5, 7, 8, 10, 11, 13, 15}) Form().ClickToolbar(button);
-  EXPECT_EQ(10, p.ui.beeps);
+  for (int button : {1, 2, 3, 5, 7, 8, 10, 11, 13}) Form().ClickToolbar(button);
+  EXPECT_EQ(9, p.ui.beeps);
   Form().PressEnter();
-  EXPECT_EQ(11, p.ui.beeps);
+  EXPECT_EQ(10, p.ui.beeps);
   // Save has nothing to do yet and makes no sound; the list and the window are unchanged.
   Form().ChooseMenu("MnuListSave");
   Form().ClickToolbar(6);
-  EXPECT_EQ(11, p.ui.beeps);
+  EXPECT_EQ(10, p.ui.beeps);
   EXPECT_TRUE(Form().IsOpen());
   EXPECT_EQ(6, main->List().Count());
 }
