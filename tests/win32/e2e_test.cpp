@@ -1,0 +1,230 @@
+// The real nemuris.exe under Wine, driven from outside through window messages: start-up,
+// the initial list, a second instance, a missing archiver library, closing and Uninstall.
+#include "platform/win32/wide.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "app/frm_main_form.h"
+#include "tests/win32/driver/driver.h"
+
+namespace nemuris {
+namespace {
+
+using driver::Process;
+
+constexpr const char* kKey = "Software\\Kumotobi\\Nemuris";
+const std::wstring kInstall = L"C:\\nemuris-e2e";
+const DWORD kWait = 30000;
+
+std::wstring Here() {
+  wchar_t path[MAX_PATH];
+  GetModuleFileNameW(nullptr, path, MAX_PATH);
+  std::wstring p(path);
+  return p.substr(0, p.find_last_of(L'\\'));
+}
+
+// The id the toolkit gives a control of FrmMain: 1000 + its row in the design.
+int ControlId(const std::string& name) {
+  const auto& controls = app::FrmMainSpec().controls;
+  for (size_t i = 0; i < controls.size(); ++i) {
+    if (controls[i].name == name) return 1000 + static_cast<int>(i);
+  }
+  return -1;
+}
+
+// Menu commands are numbered from 2000 in the menus' own order, each top menu before its items.
+int MenuId(const std::string& name) {
+  int id = 2000, found = -1;
+  std::function<void(const std::vector<platform::MenuSpec>&)> walk = [&](const std::vector<platform::MenuSpec>& menus) {
+    for (const auto& m : menus) {
+      if (m.name == name) found = id;
+      ++id;
+      walk(m.items);
+    }
+  };
+  walk(app::FrmMainSpec().menus);
+  return found;
+}
+
+std::optional<std::string> RegText(const std::string& section, const std::string& value) {
+  HKEY key;
+  if (RegOpenKeyA(HKEY_CURRENT_USER, (std::string(kKey) + "\\" + section).c_str(), &key) != ERROR_SUCCESS) {
+    return std::nullopt;
+  }
+  char data[1024] = {};
+  DWORD size = sizeof data;
+  const LONG r = RegQueryValueExA(key, value.c_str(), nullptr, nullptr, reinterpret_cast<BYTE*>(data), &size);
+  RegCloseKey(key);
+  if (r != ERROR_SUCCESS) return std::nullopt;
+  return std::string(data);
+}
+
+bool KeyExists() {
+  HKEY key;
+  if (RegOpenKeyA(HKEY_CURRENT_USER, kKey, &key) != ERROR_SUCCESS) return false;
+  RegCloseKey(key);
+  return true;
+}
+
+void SetMachine(const char* value) {
+  HKEY key;
+  RegCreateKeyA(HKEY_CURRENT_USER, (std::string(kKey) + "\\Machine").c_str(), &key);
+  RegSetValueExA(key, "Machine", 0, REG_SZ, reinterpret_cast<const BYTE*>(value), static_cast<DWORD>(strlen(value) + 1));
+  RegCloseKey(key);
+}
+
+void DeleteTree(HKEY parent, const std::string& path) {
+  HKEY key;
+  if (RegOpenKeyA(parent, path.c_str(), &key) == ERROR_SUCCESS) {
+    char name[256];
+    while (RegEnumKeyA(key, 0, name, sizeof name) == ERROR_SUCCESS) DeleteTree(key, name);
+    RegCloseKey(key);
+  }
+  RegDeleteKeyA(parent, path.c_str());
+}
+
+std::vector<std::wstring> ListEntries(HWND main) {
+  HWND list = driver::ChildById(main, ControlId("LstBackUpFiles"));
+  std::vector<std::wstring> out;
+  const LRESULT n = SendMessageW(list, LB_GETCOUNT, 0, 0);
+  for (LRESULT i = 0; i < n; ++i) {
+    wchar_t buf[1024] = {};
+    SendMessageW(list, LB_GETTEXT, i, reinterpret_cast<LPARAM>(buf));
+    out.push_back(buf);
+  }
+  return out;
+}
+
+class EndToEnd : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    DeleteTree(HKEY_CURRENT_USER, kKey);
+    CreateDirectoryW(kInstall.c_str(), nullptr);
+    for (const wchar_t* f : {L"nemuris.exe", L"Unlha32.dll"}) {
+      ASSERT_TRUE(CopyFileW((Here() + L"\\" + f).c_str(), (kInstall + L"\\" + f).c_str(), FALSE)) << f;
+    }
+    DeleteFileW((kInstall + L"\\Default.baklst").c_str());
+  }
+  void TearDown() override {
+    for (auto& p : started_) driver::Kill(p);
+  }
+  Process Start(const std::wstring& args = L"", const std::wstring& exe = kInstall + L"\\nemuris.exe") {
+    Process p = driver::Start(exe, args);
+    started_.push_back(p);
+    return p;
+  }
+  // Closes the main window the way its close box does and waits for the program to end.
+  void CloseAndWait(const Process& p, HWND main) {
+    driver::Close(main);
+    EXPECT_EQ(0u, driver::WaitExit(p, kWait));
+  }
+  std::vector<Process> started_;
+};
+
+TEST_F(EndToEnd, FirstStartProposesTheDatedFolderAndShowsThePreset) {
+  Process p = Start();
+  HWND box = driver::WaitMessageBox(p, L"はじめに機種設定を行ってください。", kWait);
+  ASSERT_NE(nullptr, box);
+  driver::PressButton(box, L"OK");
+  HWND main = driver::WaitWindow(p, L"NemurisForm", L"ねむりす", kWait);
+  ASSERT_NE(nullptr, main);
+
+  wchar_t win[MAX_PATH];
+  GetWindowsDirectoryW(win, MAX_PATH);
+  SYSTEMTIME t;
+  GetLocalTime(&t);
+  wchar_t date[16];
+  swprintf(date, 16, L"%04d%02d%02d", t.wYear, t.wMonth, t.wDay);
+  HWND text = driver::ChildById(main, ControlId("TxtBackUpDir"));
+  const std::wstring proposal = std::wstring(win) + L"\\Nemuris\\" + date;
+  EXPECT_EQ(proposal, driver::Text(text));
+  DWORD start = 1, end = 0;
+  SendMessageW(text, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+  EXPECT_EQ(0u, start);
+  EXPECT_EQ(proposal.size(), end);
+
+  const std::wstring w(win);
+  EXPECT_EQ((std::vector<std::wstring>{L"C:\\Autoexec.bat", L"C:\\Config.sys", w + L"\\Win.ini", w + L"\\System.ini",
+                                       w + L"\\System.dat", w + L"\\User.dat"}),
+            ListEntries(main));
+
+  CloseAndWait(p, main);
+  EXPECT_EQ("244", RegText("Settings", "Version").value_or("<missing>"));
+  EXPECT_EQ("C:\\nemuris-e2e", RegText("Directory", "InstallDir").value_or("<missing>"));
+  EXPECT_TRUE(RegText("WindowPos", "Top").has_value());
+  EXPECT_TRUE(RegText("WindowPos", "Left").has_value());
+  EXPECT_EQ("0", RegText("Settings", "FdBackup").value_or("<missing>"));
+}
+
+TEST_F(EndToEnd, ListFileOnTheCommandLineInLongAndShortForm) {
+  SetMachine("1");
+  const std::wstring folder = kInstall + L"\\My Lists";
+  CreateDirectoryW(folder.c_str(), nullptr);
+  const std::wstring list = folder + L"\\Weekly backup.baklst";
+  HANDLE h = CreateFileW(list.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  const char bytes[] = "C:\\Autoexec.bat\r\nC:\\Config.sys\r\n";
+  DWORD done = 0;
+  WriteFile(h, bytes, sizeof bytes - 1, &done, nullptr);
+  CloseHandle(h);
+  wchar_t shortPath[MAX_PATH] = {};
+  ASSERT_GT(GetShortPathNameW(list.c_str(), shortPath, MAX_PATH), 0u);
+  ASSERT_NE(list, std::wstring(shortPath));
+
+  for (const std::wstring& args : {L"\"" + list + L"\"", std::wstring(shortPath)}) {
+    Process p = Start(args);
+    HWND main = driver::WaitWindow(p, L"NemurisForm", L"ねむりす", kWait);
+    ASSERT_NE(nullptr, main);
+    EXPECT_EQ((std::vector<std::wstring>{L"C:\\Autoexec.bat", L"C:\\Config.sys"}), ListEntries(main)) << args;
+    CloseAndWait(p, main);
+  }
+}
+
+TEST_F(EndToEnd, SecondInstanceIsRefused) {
+  SetMachine("1");
+  Process first = Start();
+  HWND main = driver::WaitWindow(first, L"NemurisForm", L"ねむりす", kWait);
+  ASSERT_NE(nullptr, main);
+  Process second = Start();
+  HWND box = driver::WaitMessageBox(second, L"「ねむりす」はすでに起動されています。", kWait);
+  ASSERT_NE(nullptr, box);
+  EXPECT_TRUE(driver::PressButton(box, L"OK"));
+  EXPECT_NE(static_cast<DWORD>(STILL_ACTIVE), driver::WaitExit(second, kWait));
+  EXPECT_EQ(nullptr, driver::WaitWindow(second, L"NemurisForm", L"", 500));
+  CloseAndWait(first, main);
+}
+
+TEST_F(EndToEnd, WithoutTheArchiverLibraryTheWindowNeverAppears) {
+  const std::wstring alone = kInstall + L"\\alone";
+  CreateDirectoryW(alone.c_str(), nullptr);
+  CopyFileW((kInstall + L"\\nemuris.exe").c_str(), (alone + L"\\nemuris.exe").c_str(), FALSE);
+  Process p = Start(L"", alone + L"\\nemuris.exe");
+  HWND box = driver::WaitMessageBox(p, L"「Unlha32.dll」が見つかりません。", kWait);
+  ASSERT_NE(nullptr, box);
+  EXPECT_EQ(nullptr, driver::WaitWindow(p, L"NemurisForm", L"", 200));
+  EXPECT_TRUE(driver::PressButton(box, L"いいえ(&N)"));
+  EXPECT_NE(static_cast<DWORD>(STILL_ACTIVE), driver::WaitExit(p, kWait));
+  EXPECT_FALSE(KeyExists());
+}
+
+TEST_F(EndToEnd, UninstallRemovesTheKeyAndEndsAtOnce) {
+  SetMachine("1");
+  Process p = Start();
+  HWND main = driver::WaitWindow(p, L"NemurisForm", L"ねむりす", kWait);
+  ASSERT_NE(nullptr, main);
+  driver::ChooseMenu(main, MenuId("MnuUnInstall"));
+  HWND question = driver::WaitMessageBox(p, L"レジストリ情報を削除してもよろしいですか", kWait);
+  ASSERT_NE(nullptr, question);
+  EXPECT_TRUE(driver::PressButton(question, L"はい(&Y)"));
+  HWND done = driver::WaitMessageBox(p, L"アンインストールしました。", kWait);
+  ASSERT_NE(nullptr, done);
+  EXPECT_FALSE(KeyExists());
+  driver::PressButton(done, L"OK");
+  EXPECT_NE(static_cast<DWORD>(STILL_ACTIVE), driver::WaitExit(p, kWait));
+  EXPECT_FALSE(KeyExists());
+}
+
+}  // namespace
+}  // namespace nemuris
