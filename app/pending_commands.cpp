@@ -3,6 +3,9 @@
 #include "app/filter_path_key.h"
 #include "app/frm_about.h"
 #include "app/main_window_commands.h"
+#include "backup/backup_run.h"
+#include "backup/list_validation.h"
+#include "settings/frm_settings.h"
 
 namespace nemuris::app {
 namespace {
@@ -11,7 +14,12 @@ void NotAvailableYet(MainWindow& window) { window.platform.ui.Beep(); }
 
 }  // namespace
 
-void RunBackupCommand(MainWindow& window) { NotAvailableYet(window); }
+void RunBackupCommand(MainWindow& window) {
+  backup::BackupRunHooks hooks;
+  hooks.openSettingsOnMachinePage = [](MainWindow& w) { OpenSettingsOnMachinePage(w, -1); };
+  hooks.browseDestination = BrowseDestination;
+  backup::RunBackup(window, hooks);
+}
 void AddFilesCommand(MainWindow& window) { NotAvailableYet(window); }
 void DeleteFilesCommand(MainWindow& window) { NotAvailableYet(window); }
 void OpenListCommand(MainWindow& window) { NotAvailableYet(window); }
@@ -19,9 +27,15 @@ void ClearListCommand(MainWindow& window) { NotAvailableYet(window); }
 void SystemFilesCommand(MainWindow& window) { NotAvailableYet(window); }
 void SelectAllCommand(MainWindow& window) { NotAvailableYet(window); }
 void RunSaveCommand(MainWindow&) {}
-void ListValidationCommand(MainWindow& window) { NotAvailableYet(window); }
-void OpenSettingsCommand(MainWindow& window) { NotAvailableYet(window); }
-void OpenSettingsOnMachinePage(MainWindow&, int) {}
+void ListValidationCommand(MainWindow& window) { backup::RunListValidation(window); }
+void OpenSettingsCommand(MainWindow& window) { settings::ShowSettingsDialog(window); }
+void OpenSettingsOnMachinePage(MainWindow& window, int optMachineIndex) {
+  if (optMachineIndex < 0) {
+    settings::ShowSettingsOnMachinePage(window);
+  } else {
+    settings::ShowSettingsOnMachinePage(window, optMachineIndex);
+  }
+}
 void AboutCommand(MainWindow& window) { ShowAboutBox(window); }
 void BrowseDestinationCommand(MainWindow& window) { BrowseDestination(window); }
 

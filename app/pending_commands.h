@@ -26,7 +26,7 @@ void ListValidationCommand(MainWindow& window);
 // The settings dialog: MnuSettingOpen, toolbar button 13.
 void OpenSettingsCommand(MainWindow& window);
 // The settings dialog opened on its machine page with OptMachine(optMachineIndex) selected,
-// from the first-run machine check. It does nothing yet.
+// from the first-run machine check; -1 keeps the stored choice (the backup run's floppy checks).
 void OpenSettingsOnMachinePage(MainWindow& window, int optMachineIndex);
 // The About box (MnuAbout). Help is app/main_window_commands.h.
 void AboutCommand(MainWindow& window);

@@ -31,6 +31,9 @@ class Control {
   virtual int Height() const = 0;
   virtual void Move(int left, int top, int width, int height) = 0;
   virtual void ZOrderTop() = 0;
+  // Sends the control behind its siblings. The default leaves the stacking as it is, so a
+  // toolkit that cannot restack still shows the control that was last brought to the top.
+  virtual void ZOrderBottom() {}
   virtual void SetFocus() = 0;
   virtual bool HasFocus() const = 0;
   virtual void SetForeColour(Colour colour) = 0;

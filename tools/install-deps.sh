@@ -10,10 +10,8 @@ PACKAGES=(
   locales fonts-ipafont-gothic
   lhasa p7zip-full libarchive-tools jlha-utils
   dosbox bcc bin86 elks-libc nasm
-  gzip iconv-helpers-placeholder
+  gzip bc clang
 )
-# iconv comes with libc; drop the placeholder (kept out of the real list below).
-PACKAGES=("${PACKAGES[@]/iconv-helpers-placeholder/}")
 
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi

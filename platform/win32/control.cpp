@@ -441,6 +441,10 @@ void Win32Control::Move(int left, int top, int width, int height) {
 }
 
 void Win32Control::ZOrderTop() { SetWindowPos(hwnd_, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE); }
+void Win32Control::ZOrderBottom() {
+  SetWindowPos(hwnd_, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+}
+
 void Win32Control::SetFocus() { ::SetFocus(hwnd_); }
 bool Win32Control::HasFocus() const { return GetFocus() == hwnd_; }
 

@@ -53,6 +53,7 @@ class Win32Control : public platform::Control {
   int Height() const override { return height_; }
   void Move(int left, int top, int width, int height) override;
   void ZOrderTop() override;
+  void ZOrderBottom() override;
   void SetFocus() override;
   bool HasFocus() const override;
   void SetForeColour(platform::Colour colour) override;

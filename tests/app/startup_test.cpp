@@ -2,6 +2,8 @@
 // in-memory platform.
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include "app/application.h"
 #include "app/frm_main.h"
 #include "app/startup.h"
@@ -69,7 +71,15 @@ class MainWindowTest : public ::testing::Test {
  protected:
   MainWindowTest() : recorder(p.registry), platform{p.fs, p.system, recorder, p.shell, p.archiver, p.codec, p.ui} {
     Set("Machine", "Machine", "1");  // no first-run prompt unless a test asks for it
+    // The settings dialog, when start-up opens it: which tab and which machine option it shows.
+    p.ui.onModal["FrmSettings"] = [this](testing::MemoryForm& dialog) {
+      settingsShown.push_back({dialog.Get("TabStrip").SelectedTab(), dialog.Get("OptMachine", 0).Value(),
+                               dialog.Get("OptMachine", 1).Value()});
+      dialog.Close();
+    };
   }
+  // Each opening of the settings dialog: selected tab, OptMachine(0) and OptMachine(1).
+  std::vector<std::array<int, 3>> settingsShown;
 
   void Set(const std::string& section, const std::string& value, const std::string& text) {
     p.registry.SetStringValue(kKey + "\\" + section, value, p.codec.ToSystem(text).value());
@@ -228,8 +238,16 @@ TEST_F(MainWindowTest, MachineCheckPromptsOnlyWhenTheMachineOrItsDriveIsNotSet) 
     if (c.machine) Set("Machine", "Machine", *c.machine); else Unset("Machine", "Machine");
     if (c.drive) Set("Machine", "FDDrive", *c.drive); else Unset("Machine", "FDDrive");
     if (!c.message.empty()) Expect(c.message, MessageIcon::Information);
+    settingsShown.clear();
+    p.system.keyboardSubtype = 0x0D02;  // a PC-9800 keyboard: the second option
     ASSERT_TRUE(Start());
     EXPECT_TRUE(p.ui.AllMessagesShown()) << c.machine.value_or("(none)");
+    if (c.message.empty()) {
+      EXPECT_TRUE(settingsShown.empty()) << c.machine.value_or("(none)");
+    } else {
+      // The dialog on its machine page with the keyboard's option selected.
+      EXPECT_EQ((std::vector<std::array<int, 3>>{{2, 0, 1}}), settingsShown) << c.machine.value_or("(none)");
+    }
   }
 }
 
@@ -500,20 +518,54 @@ TEST_F(MainWindowTest, CancelButtonAndEscSetTheCancelFlag) {
   EXPECT_TRUE(main->State().CancelRequested);
 }
 
-TEST_F(MainWindowTest, CommandsOfLaterWorkBeepAndSeparatorsDoNothing) {
-  ASSERT_TRUE(Start());
-  for (int separator : {4, 9, 12, 14}) Form().ClickToolbar(separator);
-  EXPECT_EQ(0, p.ui.beeps);
-  for (int button : {1, 2, 3, 5, 7, 8, 10, 11, 13}) Form().ClickToolbar(button);
-  EXPECT_EQ(9, p.ui.beeps);
-  Form().PressEnter();
-  EXPECT_EQ(10, p.ui.beeps);
-  // Save has nothing to do yet and makes no sound; the list and the window are unchanged.
-  Form().ChooseMenu("MnuListSave");
-  Form().ClickToolbar(6);
-  EXPECT_EQ(10, p.ui.beeps);
-  EXPECT_TRUE(Form().IsOpen());
-  EXPECT_EQ(6, main->List().Count());
+// What a command did, as the user sees it: boxes, dialogs, sounds, shell calls, the list and
+// the status bar.
+std::string Trace(testing::MemoryPlatform& p, app::FrmMain& main) {
+  std::string t;
+  for (const auto& m : p.ui.shownMessages) t += "box:" + m.text + "\n";
+  for (const auto& f : p.ui.modalForms) t += "form:" + f + "\n";
+  for (const auto& d : p.ui.fileDialogRequests) t += "dialog:" + d.title + "\n";
+  for (const auto& c : p.shell.calls) t += "shell:" + c.operation + "\n";
+  t += "beeps:" + std::to_string(p.ui.beeps) + " entries:" + std::to_string(main.List().Count()) +
+       " panel:" + main.Form()("StatusBar").PanelText(1);
+  return t;
+}
+
+TEST(MainWindowDispatch, ToolbarButtonsRunTheirMenuCommandsAndSeparatorsNothing) {
+  const std::pair<int, const char*> buttons[] = {
+      {1, "MnuBackUp"},      {2, "MnuAddFiles"},        {3, "MnuDeleteFiles"}, {5, "MnuListOpen"},
+      {6, "MnuListSave"},    {7, "MnuListClear"},       {8, "MnuListSystemFile"}, {10, "MnuAllSel"},
+      {11, "MnuListTest"},   {13, "MnuSettingOpen"},    {15, "MnuHelpOpen"}, {4, nullptr}, {9, nullptr},
+      {12, nullptr},         {14, nullptr}};
+  std::string idle;
+  for (const auto& [button, menu] : buttons) {
+    std::string traces[2];
+    for (int way = 0; way < 2; ++way) {
+      testing::MemoryPlatform p;
+      p.registry.SetStringValue("Software\\Kumotobi\\Nemuris\\Machine", "Machine", "1");
+      p.ui.acceptUnexpectedMessages = true;
+      for (const char* form : {"FrmSettings", "FrmFuseiFiles", "FrmAbout"}) {
+        p.ui.onModal[form] = [](testing::MemoryForm& f) { f.Close(); };
+      }
+      app::FrmMain main(p.platform);
+      ASSERT_TRUE(main.Load());
+      p.ui.shownMessages.clear();
+      if (idle.empty()) idle = Trace(p, main);
+      auto& form = static_cast<testing::MemoryForm&>(main.Form());
+      if (way == 0) {
+        form.ClickToolbar(button);
+      } else if (menu != nullptr) {
+        form.ChooseMenu(menu);
+      }
+      traces[way] = Trace(p, main);
+    }
+    if (menu == nullptr) {
+      EXPECT_EQ(idle, traces[0]) << "separator " << button;
+    } else {
+      EXPECT_NE(idle, traces[0]) << "button " << button << " did nothing";
+      EXPECT_EQ(traces[1], traces[0]) << "button " << button << " and " << menu;
+    }
+  }
 }
 
 TEST_F(MainWindowTest, RunNemurisShowsTheWindowRunsItAndWritesTheSettingsOnExit) {

@@ -67,6 +67,8 @@ void MemoryControl::Move(int left, int top, int width, int height) {
 
 void MemoryControl::ZOrderTop() { zOrder_ = form_.NextZ(); }
 
+void MemoryControl::ZOrderBottom() { zOrder_ = form_.NextBottomZ(); }
+
 void MemoryControl::SetFocus() { form_.SetFocusName(spec_.index >= 0 ? spec_.name + "(" + std::to_string(spec_.index) + ")" : spec_.name); }
 
 bool MemoryControl::HasFocus() const {
@@ -336,6 +338,11 @@ std::unique_ptr<platform::Form> MemoryToolkit::CreateForm(const platform::FormSp
 platform::MessageAnswer MemoryToolkit::ShowMessage(platform::Form*, const platform::MessageRequest& request) {
   shownMessages.push_back(request);
   if (expected_.empty()) {
+    if (acceptUnexpectedMessages) {
+      return request.buttons == platform::MessageButtons::Ok || request.buttons == platform::MessageButtons::OkCancel
+                 ? platform::MessageAnswer::Ok
+                 : platform::MessageAnswer::Yes;
+    }
     ADD_FAILURE() << "unexpected message box: " << request.text << " [" << IconName(request.icon) << "]";
     return request.buttons == platform::MessageButtons::Ok ? platform::MessageAnswer::Ok : platform::MessageAnswer::Cancel;
   }
@@ -348,12 +355,14 @@ platform::MessageAnswer MemoryToolkit::ShowMessage(platform::Form*, const platfo
   if (!want.title.empty()) {
     EXPECT_EQ(want.title, request.title) << request.text;
   }
+  if (want.then) want.then();
   return want.answer;
 }
 
 platform::FileDialogResult MemoryToolkit::ShowFileDialog(platform::Form*, const platform::FileDialogRequest& request) {
   fileDialogRequests.push_back(request);
   if (fileDialogAnswers.empty()) {
+    if (acceptUnexpectedMessages) return {};
     ADD_FAILURE() << "unexpected file dialog: " << request.title;
     return {};
   }

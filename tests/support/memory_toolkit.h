@@ -33,6 +33,7 @@ class MemoryControl : public platform::Control {
   int Height() const override { return height_; }
   void Move(int left, int top, int width, int height) override;
   void ZOrderTop() override;
+  void ZOrderBottom() override;
   void SetFocus() override;
   bool HasFocus() const override;
   void SetForeColour(platform::Colour colour) override { foreColour_ = colour; }
@@ -149,6 +150,7 @@ class MemoryForm : public platform::Form {
   std::string FocusName() const { return focus_; }
   void SetFocusName(const std::string& name) { focus_ = name; }
   int NextZ() { return ++zCounter_; }
+  int NextBottomZ() { return --zBottom_; }
   MemoryToolkit& Toolkit() { return toolkit_; }
 
  private:
@@ -163,6 +165,7 @@ class MemoryForm : public platform::Form {
   bool open_ = true, shown_ = false;
   int left_, top_;
   int zCounter_ = 0;
+  int zBottom_ = 0;  // below every control created or raised so far
 };
 
 struct ExpectedMessage {
@@ -172,6 +175,8 @@ struct ExpectedMessage {
   platform::MessageAnswer answer = platform::MessageAnswer::Ok;
   std::string title;  // checked only when not empty
   int defaultButton = 0;
+  // What the user does before answering (puts a disk in, say); runs when the box shows.
+  std::function<void()> then;
 };
 
 class MemoryToolkit : public platform::Toolkit {
@@ -192,6 +197,10 @@ class MemoryToolkit : public platform::Toolkit {
 
   // Scripting.
   void Expect(ExpectedMessage message) { expected_.push_back(std::move(message)); }
+  // When set, a box nobody expected is answered with its first button, and a file dialog
+  // nobody expected is cancelled, instead of failing the test (for sweeps whose outcome is
+  // checked separately).
+  bool acceptUnexpectedMessages = false;
   bool AllMessagesShown() const { return expected_.empty(); }
   std::deque<platform::FileDialogResult> fileDialogAnswers;
   std::vector<platform::FileDialogRequest> fileDialogRequests;

@@ -1,0 +1,63 @@
+// The few file operations the archiver's commands need, so that the same command code runs
+// on Win32 (wide-character APIs, paths converted from the ANSI code page) and natively (POSIX).
+// All paths are bytes of the system code page; only the implementation splits or joins them.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace nemuris::lzh {
+
+struct FoundFile {
+  std::string path;            // full path, usable with ReadAll()
+  std::string name;            // file-name part, the member name
+  std::uint32_t dos_date_time; // modification time, local time, MS-DOS packed
+};
+
+class ArchiveFiles {
+ public:
+  virtual ~ArchiveFiles() = default;
+
+  // Regular files in the pattern's folder whose names match its file-name part (* and ?,
+  // without regard to case). False when the folder cannot be listed.
+  virtual bool Expand(const std::string& pattern, std::vector<FoundFile>* out) = 0;
+  virtual bool ReadAll(const std::string& path, std::vector<std::uint8_t>* data) = 0;
+  // folder + name, with one separator between them.
+  virtual std::string Join(const std::string& folder, const std::string& name) = 0;
+  // Writes data to a new temporary file in target's folder; *temp gets its path.
+  virtual bool WriteTemporary(const std::string& target, const std::vector<std::uint8_t>& data,
+                              std::string* temp) = 0;
+  // Renames temp over target, replacing an existing target.
+  virtual bool Replace(const std::string& temp, const std::string& target) = 0;
+  virtual void Remove(const std::string& path) = 0;
+};
+
+// The file access of this platform.
+std::unique_ptr<ArchiveFiles> MakeSystemFiles();
+
+// Wildcard match of a file name, * and ? (? matches one character), case folded by fold.
+template <class Char, class Fold>
+bool WildcardMatch(const Char* pattern, const Char* name, Fold fold) {
+  const Char* star = nullptr;
+  const Char* resume = nullptr;
+  while (*name) {
+    if (*pattern == Char('*')) {
+      star = ++pattern;
+      resume = name;
+    } else if (*pattern == Char('?') || (*pattern && fold(*pattern) == fold(*name))) {
+      pattern++;
+      name++;
+    } else if (star) {
+      pattern = star;
+      name = ++resume;
+    } else {
+      return false;
+    }
+  }
+  while (*pattern == Char('*')) pattern++;
+  return *pattern == 0;
+}
+
+}  // namespace nemuris::lzh

@@ -1,0 +1,114 @@
+// POSIX file access for the native tool and tests. Paths are plain byte strings with '/'.
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <ctime>
+
+#include "archiver/archive_files.h"
+#include "archiver/lzh_archive.h"
+
+namespace nemuris::lzh {
+namespace {
+
+char Fold(char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; }
+
+class PosixFiles : public ArchiveFiles {
+ public:
+  bool Expand(const std::string& pattern, std::vector<FoundFile>* out) override {
+    out->clear();
+    const std::size_t slash = pattern.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : pattern.substr(0, slash + 1);
+    std::string spec = slash == std::string::npos ? pattern : pattern.substr(slash + 1);
+    if (spec == "*.*") spec = "*";
+    DIR* dir = opendir(folder.c_str());
+    if (!dir) return false;
+    while (dirent* e = readdir(dir)) {
+      const std::string name = e->d_name;
+      if (name == "." || name == "..") continue;
+      if (!WildcardMatch(spec.c_str(), name.c_str(), Fold)) continue;
+      const std::string path = slash == std::string::npos ? name : folder + name;
+      struct stat st;
+      if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+      std::tm tm{};
+      const std::time_t t = st.st_mtime;
+      localtime_r(&t, &tm);
+      out->push_back({path, name,
+                      DosDateTime(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour,
+                                  tm.tm_min, tm.tm_sec)});
+    }
+    closedir(dir);
+    return true;
+  }
+
+  bool ReadAll(const std::string& path, std::vector<std::uint8_t>* data) override {
+    data->clear();
+    const int fd = open(path.c_str(), O_RDONLY);
+    if (fd < 0) return false;
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+      close(fd);
+      return false;
+    }
+    data->resize(std::size_t(st.st_size));
+    std::size_t done = 0;
+    while (done < data->size()) {
+      const ssize_t r = read(fd, data->data() + done, data->size() - done);
+      if (r <= 0) {
+        close(fd);
+        return false;
+      }
+      done += std::size_t(r);
+    }
+    close(fd);
+    return true;
+  }
+
+  std::string Join(const std::string& folder, const std::string& name) override {
+    if (folder.empty()) return name;
+    if (folder.back() == '/') return folder + name;
+    return folder + "/" + name;
+  }
+
+  bool WriteTemporary(const std::string& target, const std::vector<std::uint8_t>& data,
+                      std::string* temp) override {
+    const std::size_t slash = target.rfind('/');
+    std::string tmpl = (slash == std::string::npos ? std::string() : target.substr(0, slash + 1)) +
+                       ".lzhtmpXXXXXX";
+    const int fd = mkstemp(&tmpl[0]);
+    if (fd < 0) return false;
+    std::size_t done = 0;
+    while (done < data.size()) {
+      const ssize_t r = write(fd, data.data() + done, data.size() - done);
+      if (r <= 0) {
+        close(fd);
+        unlink(tmpl.c_str());
+        return false;
+      }
+      done += std::size_t(r);
+    }
+    if (fsync(fd) != 0 || close(fd) != 0) {
+      unlink(tmpl.c_str());
+      return false;
+    }
+    chmod(tmpl.c_str(), 0644);
+    *temp = tmpl;
+    return true;
+  }
+
+  bool Replace(const std::string& temp, const std::string& target) override {
+    struct stat st;
+    if (stat(target.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return false;
+    return rename(temp.c_str(), target.c_str()) == 0;
+  }
+
+  void Remove(const std::string& path) override { unlink(path.c_str()); }
+};
+
+}  // namespace
+
+std::unique_ptr<ArchiveFiles> MakeSystemFiles() { return std::make_unique<PosixFiles>(); }
+
+}  // namespace nemuris::lzh

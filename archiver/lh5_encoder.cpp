@@ -1,0 +1,570 @@
+#include "archiver/lh5_encoder.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <thread>
+
+namespace nemuris::lzh {
+namespace {
+
+constexpr int kNC = 510;         // literals 0..255, lengths 3..256 as 256..509
+constexpr int kNP = 14;          // position slots: distance bit lengths 0..13
+constexpr int kNT = 19;          // code-length alphabet
+constexpr int kWindow = 8192;
+constexpr int kMinMatch = 3;
+constexpr int kMaxMatch = 256;
+constexpr int kMaxBits = 16;
+constexpr int kHashBits = 15;
+// Input bytes parsed at a time (matches found, then the cheapest path); the block header
+// counts symbols in 16 bits, so this also bounds what one parse yields.
+constexpr int kBlockBytes = 65535;
+constexpr std::size_t kMaxBlockSymbols = 65535;
+// Input is cut into segments that are parsed independently (and in parallel); the bit stream
+// stays one stream, and the cut points do not depend on the number of threads.
+constexpr std::size_t kSegmentBytes = std::size_t(1) << 20;
+
+struct Symbol {
+  std::uint16_t code;  // 0..509
+  std::uint16_t dist;  // distance - 1 for matches
+};
+
+struct Match {
+  std::uint16_t len;
+  std::uint16_t dist;  // distance - 1
+};
+
+inline int PositionSlot(unsigned d) {
+  return d == 0 ? 0 : 32 - __builtin_clz(d);
+}
+
+// ---- bits ---------------------------------------------------------------------------------
+
+class BitWriter {
+ public:
+  void Put(std::uint32_t v, int n) {
+    acc_ = (acc_ << n) | (v & ((std::uint64_t(1) << n) - 1));
+    bits_ += n;
+    while (bits_ >= 8) {
+      bits_ -= 8;
+      out_.push_back(std::uint8_t(acc_ >> bits_));
+    }
+  }
+  std::uint64_t BitCount() const { return std::uint64_t(out_.size()) * 8 + bits_; }
+  // Appends another writer's bits after ours.
+  void Append(const BitWriter& o) {
+    for (std::uint8_t b : o.out_) Put(b, 8);
+    if (o.bits_) Put(std::uint32_t(o.acc_ & ((1u << o.bits_) - 1)), o.bits_);
+  }
+  std::vector<std::uint8_t> Finish() {
+    if (bits_) Put(0, 8 - bits_);
+    return std::move(out_);
+  }
+
+ private:
+  std::vector<std::uint8_t> out_;
+  std::uint64_t acc_ = 0;
+  int bits_ = 0;
+};
+
+class BitCounter {
+ public:
+  void Put(std::uint32_t, int n) { bits_ += std::uint64_t(n); }
+  std::uint64_t BitCount() const { return bits_; }
+
+ private:
+  std::uint64_t bits_ = 0;
+};
+
+// Canonical codes from lengths (shorter first, then by symbol).
+void MakeCodes(const std::uint8_t* len, int n, std::uint16_t* code) {
+  unsigned count[kMaxBits + 2] = {};
+  unsigned next[kMaxBits + 2] = {};
+  for (int i = 0; i < n; i++) count[len[i]]++;
+  count[0] = 0;
+  unsigned c = 0;
+  for (int l = 1; l <= kMaxBits; l++) {
+    c = (c + count[l - 1]) << 1;
+    next[l] = c;
+  }
+  for (int i = 0; i < n; i++)
+    if (len[i]) code[i] = std::uint16_t(next[len[i]]++);
+}
+
+}  // namespace
+
+// ---- Huffman code lengths -----------------------------------------------------------------
+
+void HuffmanLengths(const std::uint32_t* freq, int n, int max_len, std::uint8_t* len) {
+  std::fill(len, len + n, 0);
+  std::vector<int> syms;
+  for (int i = 0; i < n; i++)
+    if (freq[i]) syms.push_back(i);
+  const int m = int(syms.size());
+  if (m <= 1) return;
+  std::stable_sort(syms.begin(), syms.end(), [&](int a, int b) { return freq[a] < freq[b]; });
+  // Two-queue construction: leaves in weight order, internal nodes appear in weight order too.
+  std::vector<std::uint64_t> weight(2 * m - 1);
+  std::vector<int> parent(2 * m - 1, 0);
+  for (int i = 0; i < m; i++) weight[i] = freq[syms[i]];
+  int leaf = 0, inner = m;
+  for (int k = m; k < 2 * m - 1; k++) {
+    int pick[2];
+    for (int& p : pick) {
+      if (leaf < m && (inner >= k || weight[leaf] <= weight[inner])) p = leaf++;
+      else p = inner++;
+    }
+    weight[k] = weight[pick[0]] + weight[pick[1]];
+    parent[pick[0]] = parent[pick[1]] = k;
+  }
+  std::vector<int> depth(2 * m - 1, 0);
+  for (int k = 2 * m - 3; k >= 0; k--) depth[k] = depth[parent[k]] + 1;
+  int bl_count[64] = {};
+  for (int i = 0; i < m; i++) bl_count[std::min(depth[i], max_len)]++;
+  // Lengths clamped to max_len oversubscribe the code; lengthen the longest short codes until
+  // it fits, then shorten the longest codes while there is room, so the code stays complete.
+  const std::uint64_t full = std::uint64_t(1) << max_len;
+  auto kraft = [&] {
+    std::uint64_t k = 0;
+    for (int l = 1; l <= max_len; l++) k += std::uint64_t(bl_count[l]) << (max_len - l);
+    return k;
+  };
+  std::uint64_t k = kraft();
+  while (k > full) {
+    int l = max_len - 1;
+    while (bl_count[l] == 0) l--;
+    bl_count[l]--;
+    bl_count[l + 1]++;
+    k -= std::uint64_t(1) << (max_len - l - 1);
+  }
+  while (k < full) {
+    int l = max_len;
+    while (bl_count[l] == 0) l--;
+    bl_count[l]--;
+    bl_count[l - 1]++;
+    k += std::uint64_t(1) << (max_len - l);
+  }
+  // Most frequent symbols get the shortest codes.
+  int s = m - 1;
+  for (int l = 1; l <= max_len; l++)
+    for (int c = 0; c < bl_count[l]; c++) len[syms[s--]] = std::uint8_t(l);
+}
+
+namespace {
+
+// ---- block trees --------------------------------------------------------------------------
+
+struct Trees {
+  std::uint8_t clen[kNC];
+  std::uint8_t plen[kNP];
+  std::uint16_t ccode[kNC];
+  std::uint16_t pcode[kNP];
+  int csingle = -1;  // the one symbol of a one-symbol tree
+  int psingle = -1;
+};
+
+void BuildTrees(const std::uint32_t* cfreq, const std::uint32_t* pfreq, Trees& t) {
+  HuffmanLengths(cfreq, kNC, kMaxBits, t.clen);
+  HuffmanLengths(pfreq, kNP, kMaxBits, t.plen);
+  t.csingle = t.psingle = -1;
+  int used = 0;
+  for (int i = 0; i < kNC; i++)
+    if (cfreq[i]) { used++; t.csingle = i; }
+  if (used != 1) t.csingle = -1;
+  used = 0;
+  for (int i = 0; i < kNP; i++)
+    if (pfreq[i]) { used++; t.psingle = i; }
+  if (used != 1) t.psingle = used == 0 ? 0 : -1;
+  std::memset(t.ccode, 0, sizeof t.ccode);
+  std::memset(t.pcode, 0, sizeof t.pcode);
+  MakeCodes(t.clen, kNC, t.ccode);
+  MakeCodes(t.plen, kNP, t.pcode);
+}
+
+// Lengths written as 3 bits, or 7 followed by (len - 7) one bits and a zero bit.
+template <class W>
+void PutLength(W& w, int l) {
+  if (l < 7) {
+    w.Put(unsigned(l), 3);
+  } else {
+    w.Put(7, 3);
+    for (int i = 7; i < l; i++) w.Put(1, 1);
+    w.Put(0, 1);
+  }
+}
+
+// Writes a pre-tree or position tree: count in nbit bits, then the lengths. With special >= 0,
+// a 2-bit run of zeros follows the length at index special - 1.
+template <class W>
+void PutSmallTree(W& w, const std::uint8_t* len, int nn, int nbit, int special, int single) {
+  if (single >= 0) {
+    w.Put(0, nbit);
+    w.Put(unsigned(single), nbit);
+    return;
+  }
+  int n = nn;
+  while (n > 0 && len[n - 1] == 0) n--;
+  w.Put(unsigned(n), nbit);
+  int i = 0;
+  while (i < n) {
+    PutLength(w, len[i++]);
+    if (i == special) {
+      int z = 0;
+      while (z < 3 && i + z < n && len[i + z] == 0) z++;
+      w.Put(unsigned(z), 2);
+      i += z;
+    }
+  }
+}
+
+// The C tree's lengths as pre-tree symbols (0, 1, 2 code runs of zeros; 3.. lengths 1..).
+struct CLenCode {
+  std::uint8_t sym;
+  std::uint16_t extra;
+};
+
+int CLenSymbols(const std::uint8_t* clen, CLenCode* out) {
+  int n = kNC;
+  while (n > 0 && clen[n - 1] == 0) n--;
+  int k = 0;
+  for (int i = 0; i < n;) {
+    if (clen[i] != 0) {
+      out[k++] = {std::uint8_t(clen[i] + 2), 0};
+      i++;
+      continue;
+    }
+    int z = 0;
+    while (i + z < n && clen[i + z] == 0) z++;
+    i += z;
+    if (z <= 2) {
+      while (z--) out[k++] = {0, 0};
+    } else if (z <= 18) {
+      out[k++] = {1, std::uint16_t(z - 3)};
+    } else if (z == 19) {
+      out[k++] = {0, 0};
+      out[k++] = {1, 15};
+    } else {
+      out[k++] = {2, std::uint16_t(z - 20)};
+    }
+  }
+  return k;
+}
+
+template <class W>
+void PutTrees(W& w, const Trees& t) {
+  if (t.csingle >= 0) {
+    PutSmallTree(w, nullptr, kNT, 5, 3, 0);
+    w.Put(0, 9);
+    w.Put(unsigned(t.csingle), 9);
+  } else {
+    CLenCode codes[kNC];
+    const int k = CLenSymbols(t.clen, codes);
+    std::uint32_t tfreq[kNT] = {};
+    for (int i = 0; i < k; i++) tfreq[codes[i].sym]++;
+    std::uint8_t tlen[kNT];
+    std::uint16_t tcode[kNT] = {};
+    HuffmanLengths(tfreq, kNT, kMaxBits, tlen);
+    int single = -1, used = 0;
+    for (int i = 0; i < kNT; i++)
+      if (tfreq[i]) { used++; single = i; }
+    PutSmallTree(w, tlen, kNT, 5, 3, used == 1 ? single : -1);
+    MakeCodes(tlen, kNT, tcode);
+    int n = kNC;
+    while (n > 0 && t.clen[n - 1] == 0) n--;
+    w.Put(unsigned(n), 9);
+    for (int i = 0; i < k; i++) {
+      const CLenCode& c = codes[i];
+      w.Put(tcode[c.sym], tlen[c.sym]);
+      if (c.sym == 1) w.Put(c.extra, 4);
+      else if (c.sym == 2) w.Put(c.extra, 9);
+    }
+  }
+  PutSmallTree(w, t.plen, kNP, 4, -1, t.psingle);
+}
+
+template <class W>
+void PutSymbols(W& w, const Trees& t, const Symbol* s, std::size_t n) {
+  for (std::size_t i = 0; i < n; i++) {
+    const unsigned c = s[i].code;
+    w.Put(t.ccode[c], t.clen[c]);
+    if (c >= 256) {
+      const unsigned d = s[i].dist;
+      const int slot = PositionSlot(d);
+      w.Put(t.pcode[slot], t.plen[slot]);
+      if (slot > 1) w.Put(d - (1u << (slot - 1)), slot - 1);
+    }
+  }
+}
+
+void Count(const Symbol* s, std::size_t n, std::uint32_t* cfreq, std::uint32_t* pfreq) {
+  std::fill(cfreq, cfreq + kNC, 0);
+  std::fill(pfreq, pfreq + kNP, 0);
+  for (std::size_t i = 0; i < n; i++) {
+    cfreq[s[i].code]++;
+    if (s[i].code >= 256) pfreq[PositionSlot(s[i].dist)]++;
+  }
+}
+
+// Bits one block of these symbols takes, trees included.
+std::uint64_t BlockBits(const Symbol* s, std::size_t n) {
+  std::uint32_t cfreq[kNC], pfreq[kNP];
+  Count(s, n, cfreq, pfreq);
+  Trees t;
+  BuildTrees(cfreq, pfreq, t);
+  BitCounter bc;
+  PutTrees(bc, t);
+  std::uint64_t bits = 16 + bc.BitCount();
+  for (int i = 0; i < kNC; i++) bits += std::uint64_t(cfreq[i]) * t.clen[i];
+  for (int i = 0; i < kNP; i++)
+    bits += std::uint64_t(pfreq[i]) * (t.plen[i] + (i > 1 ? i - 1 : 0));
+  return bits;
+}
+
+// ---- prices -------------------------------------------------------------------------------
+
+struct Prices {
+  std::uint32_t lit[256];
+  std::uint32_t len[kMaxMatch + 1];
+  std::uint32_t pos[kNP];
+};
+
+void InitialPrices(Prices& p) {
+  for (int i = 0; i < 256; i++) p.lit[i] = 8;
+  for (int l = kMinMatch; l <= kMaxMatch; l++) p.len[l] = l < 8 ? 6 + (l - 3) / 2 : 9 + (l > 32);
+  for (int s = 0; s < kNP; s++) p.pos[s] = 4 + (s > 1 ? s - 1 : 0);
+}
+
+void PricesFrom(const std::uint32_t* cfreq, const std::uint32_t* pfreq, Prices& p) {
+  std::uint8_t clen[kNC], plen[kNP];
+  HuffmanLengths(cfreq, kNC, kMaxBits, clen);
+  HuffmanLengths(pfreq, kNP, kMaxBits, plen);
+  // Unused symbols would need a new code; price them a little above the longest code.
+  int cmax = 1, pmax = 1;
+  for (int i = 0; i < kNC; i++) cmax = std::max(cmax, int(clen[i]));
+  for (int i = 0; i < kNP; i++) pmax = std::max(pmax, int(plen[i]));
+  auto cp = [&](int i) -> std::uint32_t {
+    if (clen[i]) return clen[i];
+    return cfreq[i] ? 1 : std::min(cmax + 2, kMaxBits);
+  };
+  for (int i = 0; i < 256; i++) p.lit[i] = cp(i);
+  for (int l = kMinMatch; l <= kMaxMatch; l++) p.len[l] = cp(256 + l - kMinMatch);
+  for (int s = 0; s < kNP; s++) {
+    std::uint32_t b = plen[s] ? plen[s] : (pfreq[s] ? 1 : std::min(pmax + 2, kMaxBits));
+    p.pos[s] = b + (s > 1 ? s - 1 : 0);
+  }
+}
+
+// ---- segment encoder ----------------------------------------------------------------------
+
+class SegmentEncoder {
+ public:
+  SegmentEncoder(const std::uint8_t* data, std::size_t size, const Lh5Options& o)
+      : d_(data), n_(size), opt_(o), head_(std::size_t(1) << kHashBits), prev_(kWindow) {}
+
+  void Encode(std::size_t begin, std::size_t end, BitWriter& out) {
+    std::fill(head_.begin(), head_.end(), -1);
+    const std::size_t hist = begin > std::size_t(kWindow) ? begin - kWindow : 0;
+    for (std::size_t p = hist; p < begin; p++) Insert(p);
+    Prices prices;
+    InitialPrices(prices);
+    pending_.clear();
+    for (std::size_t b = begin; b < end;) {
+      const std::size_t e = std::min(end, b + kBlockBytes);
+      FindMatches(b, e);
+      std::uint32_t cfreq[kNC], pfreq[kNP];
+      for (int pass = 0; pass < std::max(1, opt_.passes); pass++) {
+        Parse(b, e, prices);
+        Count(syms_.data(), syms_.size(), cfreq, pfreq);
+        PricesFrom(cfreq, pfreq, prices);
+      }
+      // Blocks are cut from the symbol stream, not from the parse chunks, so that one block
+      // may hold up to 65535 symbols whatever bytes they cover.
+      pending_.insert(pending_.end(), syms_.begin(), syms_.end());
+      const bool last = e == end;
+      while (pending_.size() > (last ? 0 : kMaxBlockSymbols)) {
+        const std::size_t n = std::min(pending_.size(), kMaxBlockSymbols);
+        WriteSplit(out, pending_.data(), n, 0);
+        pending_.erase(pending_.begin(), pending_.begin() + std::ptrdiff_t(n));
+      }
+      b = e;
+    }
+  }
+
+ private:
+  std::uint32_t Hash(std::size_t p) const {
+    const std::uint32_t v = std::uint32_t(d_[p]) | std::uint32_t(d_[p + 1]) << 8 |
+                            std::uint32_t(d_[p + 2]) << 16;
+    return (v * 2654435761u) >> (32 - kHashBits);
+  }
+
+  void Insert(std::size_t p) {
+    if (p + kMinMatch > n_) return;
+    const std::uint32_t h = Hash(p);
+    prev_[p & (kWindow - 1)] = head_[h];
+    head_[h] = std::int32_t(p);
+  }
+
+  static unsigned Common(const std::uint8_t* a, const std::uint8_t* b, unsigned max) {
+    unsigned l = 0;
+    while (l + 8 <= max) {
+      std::uint64_t x, y;
+      std::memcpy(&x, a + l, 8);
+      std::memcpy(&y, b + l, 8);
+      if (x != y) return l + unsigned(__builtin_ctzll(x ^ y) >> 3);
+      l += 8;
+    }
+    while (l < max && a[l] == b[l]) l++;
+    return l;
+  }
+
+  // Matches at each position of [b, e), each list by increasing length, each length at the
+  // nearest distance. Positions covered by a match of at least nice_length get no list.
+  void FindMatches(std::size_t b, std::size_t e) {
+    const std::size_t count = e - b;
+    moff_.assign(count + 1, 0);
+    matches_.clear();
+    const unsigned nice = unsigned(std::clamp(opt_.nice_length, kMinMatch, kMaxMatch));
+    std::size_t skip_to = b;
+    for (std::size_t p = b; p < e; p++) {
+      moff_[p - b] = std::uint32_t(matches_.size());
+      if (p >= skip_to && p + kMinMatch <= e) {
+        const unsigned max = unsigned(std::min<std::size_t>(kMaxMatch, e - p));
+        const std::int64_t limit = std::int64_t(p) - kWindow;
+        std::int32_t cand = head_[Hash(p)];
+        unsigned best = kMinMatch - 1;
+        int depth = opt_.chain_depth;
+        const std::uint8_t* cur = d_ + p;
+        while (cand >= 0 && cand >= limit && depth-- > 0) {
+          const std::uint8_t* q = d_ + cand;
+          if (q[best] == cur[best] && q[0] == cur[0] && q[1] == cur[1]) {
+            const unsigned l = Common(q, cur, max);
+            if (l > best) {
+              best = l;
+              matches_.push_back({std::uint16_t(l), std::uint16_t(p - std::size_t(cand) - 1)});
+              if (l >= nice || l == max) break;
+            }
+          }
+          cand = prev_[std::size_t(cand) & (kWindow - 1)];
+        }
+        if (best >= nice) skip_to = p + best;
+      }
+      Insert(p);
+    }
+    moff_[count] = std::uint32_t(matches_.size());
+  }
+
+  // Cheapest path of literals and matches through [b, e) under the prices.
+  void Parse(std::size_t b, std::size_t e, const Prices& pr) {
+    const std::size_t count = e - b;
+    cost_.assign(count + 1, UINT32_MAX);
+    from_.resize(count + 1);
+    cost_[0] = 0;
+    for (std::size_t i = 0; i < count; i++) {
+      const std::uint32_t c0 = cost_[i];
+      const std::uint32_t lit = c0 + pr.lit[d_[b + i]];
+      if (lit < cost_[i + 1]) {
+        cost_[i + 1] = lit;
+        from_[i + 1] = {1, 0};
+      }
+      unsigned l = kMinMatch;
+      for (std::uint32_t k = moff_[i]; k < moff_[i + 1]; k++) {
+        const Match m = matches_[k];
+        const std::uint32_t base = c0 + pr.pos[PositionSlot(m.dist)];
+        for (; l <= m.len; l++) {
+          const std::uint32_t c = base + pr.len[l];
+          if (c < cost_[i + l]) {
+            cost_[i + l] = c;
+            from_[i + l] = {std::uint16_t(l), m.dist};
+          }
+        }
+      }
+    }
+    syms_.clear();
+    for (std::size_t i = count; i > 0;) {
+      const Match m = from_[i];
+      if (m.len == 1) {
+        syms_.push_back({d_[b + i - 1], 0});
+        i -= 1;
+      } else {
+        syms_.push_back({std::uint16_t(256 + m.len - kMinMatch), m.dist});
+        i -= m.len;
+      }
+    }
+    std::reverse(syms_.begin(), syms_.end());
+  }
+
+  // Writes the symbols as one block, or cut in two (recursively) where that is smaller; the
+  // cut is tried at a quarter, half and three quarters.
+  void WriteSplit(BitWriter& out, const Symbol* s, std::size_t n, int depth) {
+    if (depth < 4 && n >= 2048) {
+      std::uint64_t best = BlockBits(s, n);
+      std::size_t cut = 0;
+      for (std::size_t q = 1; q <= 3; q++) {
+        const std::size_t h = n * q / 4;
+        const std::uint64_t bits = BlockBits(s, h) + BlockBits(s + h, n - h);
+        if (bits < best) {
+          best = bits;
+          cut = h;
+        }
+      }
+      if (cut) {
+        WriteSplit(out, s, cut, depth + 1);
+        WriteSplit(out, s + cut, n - cut, depth + 1);
+        return;
+      }
+    }
+    std::uint32_t cfreq[kNC], pfreq[kNP];
+    Count(s, n, cfreq, pfreq);
+    Trees t;
+    BuildTrees(cfreq, pfreq, t);
+    out.Put(unsigned(n), 16);
+    PutTrees(out, t);
+    PutSymbols(out, t, s, n);
+  }
+
+  const std::uint8_t* d_;
+  std::size_t n_;
+  Lh5Options opt_;
+  std::vector<std::int32_t> head_;
+  std::vector<std::int32_t> prev_;
+  std::vector<std::uint32_t> moff_;
+  std::vector<Match> matches_;
+  std::vector<std::uint32_t> cost_;
+  std::vector<Match> from_;
+  std::vector<Symbol> syms_;
+  std::vector<Symbol> pending_;
+};
+
+}  // namespace
+
+std::vector<std::uint8_t> CompressLh5(const std::uint8_t* data, std::size_t size,
+                                      const Lh5Options& options) {
+  const std::size_t segments = (size + kSegmentBytes - 1) / kSegmentBytes;
+  if (segments <= 1) {
+    BitWriter w;
+    if (size) SegmentEncoder(data, size, options).Encode(0, size, w);
+    return w.Finish();
+  }
+  int threads = options.threads;
+  if (threads <= 0) threads = int(std::min(4u, std::max(1u, std::thread::hardware_concurrency())));
+  threads = int(std::min<std::size_t>(std::size_t(threads), segments));
+  std::vector<BitWriter> parts(segments);
+  std::atomic<std::size_t> next{0};
+  auto work = [&] {
+    SegmentEncoder enc(data, size, options);
+    for (std::size_t s; (s = next++) < segments;)
+      enc.Encode(s * kSegmentBytes, std::min(size, (s + 1) * kSegmentBytes), parts[s]);
+  };
+  if (threads <= 1) {
+    work();
+  } else {
+    std::vector<std::thread> pool;
+    for (int t = 0; t < threads; t++) pool.emplace_back(work);
+    for (auto& t : pool) t.join();
+  }
+  BitWriter w = std::move(parts[0]);
+  for (std::size_t s = 1; s < segments; s++) w.Append(parts[s]);
+  return w.Finish();
+}
+
+}  // namespace nemuris::lzh

@@ -1,0 +1,31 @@
+// -lh5- compressor: 8 KiB window, matches of 3..256 bytes, Huffman-coded blocks.
+//
+// The parse is cost driven: for each block every position's matches are collected with a
+// hash-chain search over the window, then a shortest-path pass over the block picks
+// literals and matches by their price in bits under the block's Huffman codes. The codes
+// come from the previous pass, so the block is parsed more than once; blocks are then split
+// where two smaller blocks cost fewer bits than one.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace nemuris::lzh {
+
+struct Lh5Options {
+  int chain_depth = 48;   // candidates looked at per position
+  int nice_length = 96;   // a match this long is taken without looking further
+  int passes = 2;         // parses of each block; the first uses the previous block's codes
+  int threads = 0;        // 0: as many as the machine has (at most 4), 1: no threads
+};
+
+// Compresses size bytes (size < 2^31) into a -lh5- bit stream.
+std::vector<std::uint8_t> CompressLh5(const std::uint8_t* data, std::size_t size,
+                                      const Lh5Options& options = {});
+
+// Code lengths of a Huffman code over freq[0..n-1], no longer than max_len bits. Symbols of
+// frequency 0 get length 0; a single used symbol gets length 0 too (it needs no bits).
+void HuffmanLengths(const std::uint32_t* freq, int n, int max_len, std::uint8_t* len);
+
+}  // namespace nemuris::lzh

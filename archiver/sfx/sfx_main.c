@@ -1,0 +1,384 @@
+/*
+ * DOS self-extractor. Built with `bcc -Md` into a .COM image that the build wraps in a small
+ * MZ header (mz_wrap.asm); the LZH archive is appended right after that image. Started
+ * without arguments it finds its own file through the environment block, skips the image
+ * (whose size the MZ header tells), and unpacks every member into the current folder,
+ * setting each file's date and checking its CRC. Each file gets one line on standard output:
+ *   NAME  SIZE bytes  YYYY-MM-DD HH:MM:SS  OK
+ *
+ * Exit codes:
+ *   0  every member extracted and checked
+ *   1  the program file cannot be read or holds no archive
+ *   2  CRC mismatch
+ *   3  damaged or truncated archive
+ *   4  a file cannot be created or written (disk full)
+ *   5  a member uses a method this extractor does not know
+ *
+ * Only INT 21h services of DOS 3.0 and later are used, so it runs on plain DOS and in a
+ * Windows 9x DOS box. The decoder is the library's own lzh_decode.c.
+ */
+#include "archiver/lzh_decode.h"
+
+int dos_open(const char *name);
+int dos_create(const char *name);
+int dos_read(int h, void *buf, unsigned n);
+int dos_write(int h, const void *buf, unsigned n);
+int dos_close(int h);
+int dos_seek(int h, unsigned lo, unsigned hi);
+int dos_settime(int h, unsigned time, unsigned date);
+int dos_delete(const char *name);
+void dos_exit(int code);
+int prog_path(char *buf, unsigned max, unsigned envseg);
+extern unsigned __envseg; /* set by bcc's DOS start-up code */
+
+#asm
+  .text
+  export _dos_open
+_dos_open:
+  push bp
+  mov bp,sp
+  mov dx,[bp+4]
+  mov ax,#$3D00
+  int #$21
+  jnc open_ok
+  mov ax,#-1
+open_ok:
+  pop bp
+  ret
+
+  export _dos_create
+_dos_create:
+  push bp
+  mov bp,sp
+  mov dx,[bp+4]
+  mov cx,#$20
+  mov ah,#$3C
+  int #$21
+  jnc create_ok
+  mov ax,#-1
+create_ok:
+  pop bp
+  ret
+
+  export _dos_read
+_dos_read:
+  push bp
+  mov bp,sp
+  mov bx,[bp+4]
+  mov dx,[bp+6]
+  mov cx,[bp+8]
+  mov ah,#$3F
+  int #$21
+  jnc read_ok
+  mov ax,#-1
+read_ok:
+  pop bp
+  ret
+
+  export _dos_write
+_dos_write:
+  push bp
+  mov bp,sp
+  mov bx,[bp+4]
+  mov dx,[bp+6]
+  mov cx,[bp+8]
+  mov ah,#$40
+  int #$21
+  jnc write_ok
+  mov ax,#-1
+write_ok:
+  pop bp
+  ret
+
+  export _dos_close
+_dos_close:
+  push bp
+  mov bp,sp
+  mov bx,[bp+4]
+  mov ah,#$3E
+  int #$21
+  mov ax,#0
+  jnc close_ok
+  mov ax,#-1
+close_ok:
+  pop bp
+  ret
+
+  export _dos_seek
+_dos_seek:
+  push bp
+  mov bp,sp
+  mov bx,[bp+4]
+  mov dx,[bp+6]
+  mov cx,[bp+8]
+  mov ax,#$4200
+  int #$21
+  mov ax,#0
+  jnc seek_ok
+  mov ax,#-1
+seek_ok:
+  pop bp
+  ret
+
+  export _dos_settime
+_dos_settime:
+  push bp
+  mov bp,sp
+  mov bx,[bp+4]
+  mov cx,[bp+6]
+  mov dx,[bp+8]
+  mov ax,#$5701
+  int #$21
+  mov ax,#0
+  jnc settime_ok
+  mov ax,#-1
+settime_ok:
+  pop bp
+  ret
+
+  export _dos_delete
+_dos_delete:
+  push bp
+  mov bp,sp
+  mov dx,[bp+4]
+  mov ah,#$41
+  int #$21
+  mov ax,#0
+  jnc delete_ok
+  mov ax,#-1
+delete_ok:
+  pop bp
+  ret
+
+  export _dos_exit
+_dos_exit:
+  mov bx,sp
+  mov al,[bx+2]
+  mov ah,#$4C
+  int #$21
+
+! prog_path(buf, max, envseg): copies the program's path that DOS 3+ leaves after the environment.
+  export _prog_path
+_prog_path:
+  push bp
+  mov bp,sp
+  push si
+  push di
+  push es
+  cld
+  mov di,[bp+4]
+  mov cx,[bp+6]
+  dec cx
+  mov ax,[bp+8]
+  push ds
+  pop es
+  push ds
+  mov ds,ax
+  xor si,si
+pp_var:
+  lodsb
+  or al,al
+  jnz pp_var
+  lodsb
+  or al,al
+  jnz pp_var
+  lodsw
+pp_copy:
+  jcxz pp_done
+  lodsb
+  or al,al
+  jz pp_done
+  stosb
+  dec cx
+  jmp pp_copy
+pp_done:
+  xor al,al
+  stosb
+  pop ds
+  pop es
+  pop di
+  pop si
+  pop bp
+  xor ax,ax
+  ret
+#endasm
+
+#define E_SELF 1
+#define E_CRC 2
+#define E_DATA 3
+#define E_WRITE 4
+#define E_METHOD 5
+
+#define RBUF 2048
+
+static struct lzh_decoder dec;
+static struct lzh_member mem;
+static unsigned char rbuf[RBUF];
+static unsigned rpos, rlen;
+static int arc; /* handle of our own file */
+static int out; /* handle of the file being written */
+static int wfail;
+static char path[128];
+
+static unsigned slen(const char *s)
+{
+  unsigned n = 0;
+  while (s[n]) n++;
+  return n;
+}
+
+static void say(const char *s)
+{
+  dos_write(1, s, slen(s));
+}
+
+static void say_num(lzh_u32 v)
+{
+  char b[12];
+  int i = 11;
+  b[i] = 0;
+  do {
+    b[--i] = (char)('0' + (int)(v % 10));
+    v /= 10;
+  } while (v);
+  say(b + i);
+}
+
+static void say_2(unsigned v)
+{
+  char b[3];
+  b[0] = (char)('0' + v / 10 % 10);
+  b[1] = (char)('0' + v % 10);
+  b[2] = 0;
+  say(b);
+}
+
+/* MS-DOS date and time as YYYY-MM-DD HH:MM:SS */
+static void say_time(unsigned date, unsigned time)
+{
+  say_num((lzh_u32)(1980 + (date >> 9)));
+  say("-");
+  say_2((date >> 5) & 15);
+  say("-");
+  say_2(date & 31);
+  say(" ");
+  say_2(time >> 11);
+  say(":");
+  say_2((time >> 5) & 63);
+  say(":");
+  say_2((time & 31) * 2);
+}
+
+static void fail(const char *what, int code)
+{
+  if (mem.name[0]) {
+    say(mem.name);
+    say(": ");
+  }
+  say(what);
+  say("\r\n");
+  dos_exit(code);
+}
+
+static int arc_read(void *ctx, unsigned char *buf, unsigned len)
+{
+  unsigned done = 0;
+  (void)ctx;
+  while (done < len) {
+    unsigned n;
+    if (rpos == rlen) {
+      int got = dos_read(arc, rbuf, RBUF);
+      if (got < 0) return -1;
+      if (got == 0) break;
+      rpos = 0;
+      rlen = (unsigned)got;
+    }
+    n = rlen - rpos;
+    if (n > len - done) n = len - done;
+    {
+      unsigned i;
+      for (i = 0; i < n; i++) buf[done + i] = rbuf[rpos + i];
+    }
+    rpos += n;
+    done += n;
+  }
+  return (int)done;
+}
+
+static int file_write(void *ctx, const unsigned char *buf, unsigned len)
+{
+  (void)ctx;
+  if (dos_write(out, buf, len) != (int)len) {
+    wfail = 1;
+    return 1;
+  }
+  return 0;
+}
+
+static void abandon(const char *what, int code)
+{
+  dos_close(out);
+  dos_delete(mem.name);
+  fail(what, code);
+}
+
+int main()
+{
+  unsigned char mz[32];
+  lzh_u32 start;
+  int r, n;
+  unsigned short crc;
+
+  mem.name[0] = 0;
+  rpos = rlen = 0;
+  wfail = 0;
+  prog_path(path, sizeof path, __envseg);
+  arc = dos_open(path);
+  if (arc < 0) fail("cannot open the program file", E_SELF);
+  if (dos_read(arc, mz, 32) != 32 || mz[0] != 'M' || mz[1] != 'Z')
+    fail("not a self-extracting archive", E_SELF);
+  /* the archive starts where the image that DOS loads ends */
+  start = (lzh_u32)(mz[4] | ((unsigned)mz[5] << 8)) * 512UL;
+  n = (int)(mz[2] | ((unsigned)mz[3] << 8));
+  if (n) start -= (unsigned)(512 - n);
+  if (dos_seek(arc, (unsigned)(start & 0xFFFF), (unsigned)(start >> 16)))
+    fail("not a self-extracting archive", E_SELF);
+
+  n = 0;
+  for (;;) {
+    r = lzh_read_header(&mem, arc_read, 0);
+    if (r == 0) break;
+    if (r == 2) {
+      mem.name[0] = 0;
+      fail(n ? "archive truncated" : "no archive attached", n ? E_DATA : E_SELF);
+    }
+    if (r < 0) {
+      mem.name[0] = 0;
+      fail(r == LZH_E_TRUNC ? "archive truncated" : "damaged archive header", E_DATA);
+    }
+    if (mem.dicbit < 0 || mem.dicbit > LZH_MAX_DICBIT) fail("unsupported method", E_METHOD);
+    if (mem.name_len == 0 || mem.has_dir) fail("bad member name", E_DATA);
+    out = dos_create(mem.name);
+    if (out < 0) fail("cannot create", E_WRITE);
+    wfail = 0;
+    r = lzh_decode(&dec, mem.dicbit, mem.packed, mem.original, arc_read, file_write, 0, &crc);
+    if (r == LZH_E_WRITE || wfail) abandon("write error (disk full?)", E_WRITE);
+    if (r == LZH_E_TRUNC) abandon("archive truncated", E_DATA);
+    if (r != LZH_OK) abandon("damaged data", E_DATA);
+    if (mem.has_crc && crc != mem.crc) abandon("CRC error", E_CRC);
+    if (mem.level != 2) dos_settime(out, mem.dos_time, mem.dos_date);
+    if (dos_close(out)) abandon("write error (disk full?)", E_WRITE);
+    say(mem.name);
+    say("  ");
+    say_num(mem.original);
+    say(" bytes  ");
+    if (mem.level != 2) {
+      say_time(mem.dos_date, mem.dos_time);
+      say("  ");
+    }
+    say("OK\r\n");
+    n++;
+  }
+  dos_exit(0);
+  return 0;
+}

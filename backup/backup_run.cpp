@@ -1,0 +1,384 @@
+#include "backup/backup_run.h"
+
+#include "app/cls_progress_bar.h"
+#include "backup/list_validation.h"
+#include "backup/restore_batch.h"
+#include "core/files.h"
+#include "core/numbers.h"
+#include "core/paths.h"
+#include "core/text.h"
+#include "list/list_files.h"
+#include "settings/mod_regist.h"
+
+namespace nemuris::backup {
+namespace {
+
+using platform::MessageAnswer;
+using platform::MessageButtons;
+using platform::MessageIcon;
+using text::kCrLf;
+
+const std::string kApplication = "Nemuris";
+
+std::string WithoutOneTrailingBackslash(const std::string& s) {
+  return text::EndsWith(s, "\\") ? s.substr(0, s.size() - 1) : s;
+}
+
+// One run's own state; nothing of it carries over to the next run.
+class Run {
+ public:
+  Run(app::MainWindow& w, const BackupRunHooks& hooks) : w_(w), hooks_(hooks), p_(w.platform), s_(w.state) {}
+
+  void Execute() {
+    Body();
+    CleanUp();
+  }
+
+ private:
+  // Each step returns false when the run must go to the clean-up.
+  void Body() {
+    if (!Start()) return;
+    if (!CheckDestinationText()) return;
+    if (!ValidateAndConfirm()) return;
+    EnterWorkingState();
+    if (!RefuseCdRom()) return;
+    if (w_.form("chkBatchInFD").Value() == 1 && !FloppyChecks()) return;
+    if (!Stage()) return;
+    if (!Archive()) return;
+    if (!CheckCapacity()) return;
+    if (!WriteListCopy()) return;
+    if (!WriteBatch()) return;
+    if (!Move()) return;
+    Succeed();
+  }
+
+  bool Start() {
+    s_.CancelRequested = false;
+    s_.BackupRunning = true;
+    // The list must not change under the run, and no second run may start while it yields.
+    s_.LongOperationRunning = true;
+    w_.form("StatusBar").SetPanelText(0, "エラーチェック...");
+    // The dummy makes sure the wildcard deletion has something to match, then every *.ast goes.
+    p_.fs.WriteWholeFile(Temp("0.ast"), kCrLf);
+    p_.fs.DeleteMatching(Temp("*.ast"));
+    return true;
+  }
+
+  bool CheckDestinationText() {
+    const std::string destination = w_.form("TxtBackUpDir").Text();
+    const char* refusal = nullptr;
+    if (destination.empty()) {
+      refusal = "バックアップ先を指定してください。";
+    } else if (text::CharAt(destination, 1) != ":") {
+      refusal = "ドライブ名から指定してください。\r\n(「X:\\--」 の形)";
+    } else if (destination == s_.SysDrive || destination == s_.SysDrive + "\\" ||
+               paths::PathFilePart(WithoutOneTrailingBackslash(destination)).empty()) {
+      // A drive's root (any drive) would leave the backup without a name: ".exe", ".bat".
+      refusal = "バックアップ先はルートディレクトリ以外を指定してください。";
+    }
+    if (refusal == nullptr) return true;
+    Tell(refusal, MessageIcon::Error);
+    Browse();
+    return false;
+  }
+
+  bool ValidateAndConfirm() {
+    ListValidation(w_);  // it hands LongOperationRunning back as it found it
+    const int n = w_.list.Count();
+    if (n == 0) {
+      Tell("バックアップするファイルを指定してください。", MessageIcon::Error);
+      return false;
+    }
+    w_.form("StatusBar").SetPanelText(0, "");
+    if (Ask(std::string("安全かつ正確にバックアップするために") + kCrLf +
+                "この先の作業は すべてのプログラムを終了させてから行ってください。" + kCrLf +
+                "準備ができたら [OK] をクリックしてください。",
+            MessageIcon::Warning) != MessageAnswer::Ok) {
+      return false;
+    }
+    const std::string destination = w_.form("TxtBackUpDir").Text();
+    BackupFolder_ = WithoutOneTrailingBackslash(destination);
+    return Ask("リスト中の " + std::to_string(n) + "個のファイルを" + kCrLf + "  " + BackupFolder_ + kCrLf +
+                   "にバックアップします。よろしいですか。",
+               MessageIcon::Question) == MessageAnswer::Ok;
+  }
+
+  void EnterWorkingState() {
+    p_.ui.SetPointer(platform::Pointer::Hourglass);
+    w_.form("CmdBackUp").SetVisible(false);
+    w_.form("CmdBrowse").SetEnabled(false);
+    p_.ui.DoEvents();
+    w_.progress.MaxValue(w_.list.Count() + 6);
+    w_.progress.Infomation(true);
+    auto& bar = w_.form("PicProgress");
+    auto& box = w_.form("TxtBackUpDir");
+    bar.Move(box.Left(), box.Top(), bar.Width(), bar.Height());
+    bar.ZOrderTop();
+    bar.SetVisible(true);
+  }
+
+  bool RefuseCdRom() {
+    if (p_.system.DriveTypeOf(text::CharLeft(BackupFolder_, 3)) != platform::kDriveCdRom) return true;
+    Tell("CD-ROMドライブにはバックアップできません。", MessageIcon::Error);
+    Browse();
+    return false;
+  }
+
+  bool FloppyChecks() {
+    MakeRestoreFloppy_ = true;
+    const int machine = static_cast<int>(numbers::ReadNumber(Setting("Machine", "Machine", "0")));
+    if (machine == 0) {
+      Tell(std::string("機種設定がされていません。") + kCrLf + "今すぐ行ってください。", MessageIcon::Error);
+      OpenSettings();
+      return false;
+    }
+    FloppyDriveCount_ = machine == 2 ? static_cast<int>(numbers::ReadNumber(Setting("Machine", "FDDriveCount", "1"))) : 0;
+    for (;;) {
+      FloppyDrive_ = machine == 1 ? "a:" : Setting("Machine", "FDDrive", "err") + ":";
+      if (FloppyDrive_ == "err:") {
+        Tell(std::string("フロッピーディスドライブが設定がされていません。") + kCrLf + "今すぐ行ってください。",
+             MessageIcon::Error);
+        OpenSettings();
+        return false;
+      }
+      const int probe = ProbeFloppy(p_.fs, FloppyDrive_ + "\\");
+      if (probe == 0) break;
+      const char* prompt = probe == 1 ? "フロッピーディスクをセットして [OK] を押してください。"
+                                      : "フォーマット済みのディスクを挿入して [OK] を押してください。";
+      if (Ask(prompt, MessageIcon::Error) != MessageAnswer::Ok) return false;
+    }
+    while (!CanOpenFile(p_.fs, FloppyDrive_ + "\\Command.com")) {
+      if (Ask(std::string("システムファイルをコピーしたフロッピーディスクを使用してください。") + kCrLf + kCrLf +
+                  "※ システムファイルのコピーの仕方についてはヘルプを参照ください。",
+              MessageIcon::Error) != MessageAnswer::Ok) {
+        return false;
+      }
+    }
+    return true;
+  }
+
+  bool Stage() {
+    w_.progress.Plus(0, "バックアップ準備中...");
+    const int n = w_.list.Count();
+    const std::string systemDat = s_.WinFolder + "\\System.dat", userDat = s_.WinFolder + "\\User.dat";
+    for (int i = 0; i < n; ++i) {
+      if (s_.CancelRequested) return false;
+      const std::string entry = w_.list.Entry(i);
+      std::string source = entry;
+      // The registry files are locked while Windows runs; their stand-by copies are staged.
+      if (entry == systemDat && CanOpenFile(p_.fs, s_.WinFolder + "\\System.da0")) source = s_.WinFolder + "\\System.da0";
+      if (entry == userDat && CanOpenFile(p_.fs, s_.WinFolder + "\\User.da0")) source = s_.WinFolder + "\\User.da0";
+      const std::string staged = Temp(std::to_string(i) + ".ast");
+      if (!p_.fs.CopyFileWithAttributes(source, staged)) {
+        Tell(std::string("次のファイルを一時フォルダにコピーできませんでした。") + kCrLf + source + kCrLf +
+                 "バックアップを中止します。",
+             MessageIcon::Error);
+        return false;
+      }
+      if (!ClearAttributes(staged)) return false;
+      p_.ui.DoEvents();
+      if (s_.CancelRequested) return false;
+      w_.progress.Plus(1, "一時フォルダにコピー中...");
+    }
+    if (MakeRestoreFloppy_) {
+      const std::string attrib = s_.WinFolder + "\\Command\\Attrib.exe";
+      if (!p_.fs.CopyFileWithAttributes(attrib, Temp("Attrib.exe"))) {
+        Tell(std::string("次のファイルを一時フォルダにコピーできませんでした。") + kCrLf + attrib + kCrLf +
+                 "バックアップを中止します。",
+             MessageIcon::Error);
+        return false;
+      }
+    }
+    BackupName_ = paths::PathFilePart(BackupFolder_);
+    return true;
+  }
+
+  // Read-only, hidden and system go from the staged copy, in this order, each where it is set.
+  bool ClearAttributes(const std::string& staged) {
+    const auto q = p_.fs.GetAttributes(staged);
+    bool ok = q.ok;
+    uint32_t a = q.attributes;
+    for (uint32_t bit : {platform::kReadOnly, platform::kHidden, platform::kSystem}) {
+      if (ok && (a & bit)) {
+        a &= ~bit;
+        ok = p_.fs.SetAttributes(staged, a);
+      }
+    }
+    if (!ok) {
+      Tell(std::string("一時フォルダのファイルの属性を変更できませんでした。") + kCrLf + staged + kCrLf +
+               "バックアップを中止します。",
+           MessageIcon::Error);
+    }
+    return ok;
+  }
+
+  bool Archive() {
+    w_.progress.Plus(0, "圧縮中...");
+    const std::string lzh = Temp(BackupName_ + ".lzh");
+    if (!Unlha("a " + ArchiverArgument(lzh) + " " + ArchiverArgument(Temp("*.ast")))) return false;
+    w_.progress.Plus(1, "自己解凍書庫に変換中...");
+    if (s_.CancelRequested) return false;
+    return Unlha("s -gu1 " + ArchiverArgument(lzh) + " " + ArchiverArgument(s_.TempFolder + "\\") + " " +
+                 ArchiverArgument("-gr" + BackupName_ + ".exe"));
+  }
+
+  bool Unlha(const std::string& commandLine) {
+    const auto bytes = p_.codec.ToSystem(commandLine);
+    if (!bytes) {
+      Tell(std::string("一時フォルダの名前にシステムで使えない文字が含まれています。") + kCrLf + s_.TempFolder,
+           MessageIcon::Error);
+      return false;
+    }
+    if (p_.archiver.Run(w_.form.Handle(), *bytes) != 0) {
+      s_.CancelRequested = true;
+      return false;
+    }
+    return true;
+  }
+
+  bool CheckCapacity() {
+    w_.progress.Plus(1, "容量チェック中...");
+    if (s_.CancelRequested) return false;
+    const auto length = p_.fs.FileLength(Temp(BackupName_ + ".exe"));
+    if (!length) {
+      Tell(std::string("自己解凍書庫が作成されませんでした。") + kCrLf + "バックアップを中止します。", MessageIcon::Error);
+      return false;
+    }
+    const int64_t free = FreeBytesOnDrive(p_.system, text::CharLeft(BackupFolder_, 2) + "\\");
+    if (free >= 0 && *length < free) return true;
+    Tell(std::string("ディスクの空き容量が足りません。") + kCrLf + "バックアップを中止します。", MessageIcon::Warning);
+    return false;
+  }
+
+  bool WriteListCopy() {
+    w_.progress.Plus(1, "リストファイル作成中...");
+    list::ListContext context{p_, w_.form, s_, w_.list};
+    return static_cast<bool>(list::WriteListFile(context, Temp(BackupName_ + ".baklst")));
+  }
+
+  bool WriteBatch() {
+    w_.progress.Plus(1, "バッチファイル作成中...(要時間)");
+    const std::string batch =
+        BuildRestoreBatch(w_, BackupFolder_ + "\\", BackupName_, FloppyDrive_, FloppyDriveCount_) + kCrLf;
+    const auto bytes = p_.codec.ToSystem(batch);
+    const std::string path = Temp(MakeRestoreFloppy_ ? "Autoexec.bat" : BackupName_ + ".bat");
+    if (!bytes || !p_.fs.WriteWholeFile(path, *bytes)) {
+      Tell(std::string("リストアバッチファイルを作成できませんでした。") + kCrLf + path + kCrLf +
+               (bytes ? "" : "ファイル名にシステムで使えない文字が含まれています。"),
+           MessageIcon::Error);
+      return false;
+    }
+    w_.progress.Plus(1, "バックアップ中...");
+    return !s_.CancelRequested;
+  }
+
+  bool Move() {
+    const std::string name = BackupName_;
+    if (!MakeRestoreFloppy_) {
+      return ShellMove({Temp(name + ".exe"), Temp(name + ".bat"), Temp(name + ".baklst")}, BackupFolder_);
+    }
+    return ShellMove({Temp(name + ".exe"), Temp(name + ".baklst")}, BackupFolder_) &&
+           ShellMove({Temp("Autoexec.bat"), Temp("Attrib.exe")}, FloppyDrive_ + "\\");
+  }
+
+  bool ShellMove(const std::vector<std::string>& files, const std::string& folder) {
+    if (p_.shell.MoveFiles(w_.form.Handle(), files, folder) != 0) {
+      s_.CancelRequested = true;
+      return false;
+    }
+    return true;
+  }
+
+  void Succeed() {
+    w_.progress.Plus(1, "バックアップ終了");
+    Tell("バックアップ終了。", MessageIcon::Information);
+  }
+
+  // Every way out of the run comes through here.
+  void CleanUp() {
+    if (s_.CancelRequested) {
+      Tell("キャンセルされました。", MessageIcon::Warning);
+      s_.CancelRequested = false;
+    }
+    if (CanOpenFile(p_.fs, Temp("0.ast"))) p_.fs.DeleteMatching(Temp("*.ast"));
+    if (CanOpenFile(p_.fs, Temp(BackupName_ + ".lzh"))) p_.fs.DeleteFile(Temp(BackupName_ + ".lzh"));
+    p_.ui.SetPointer(platform::Pointer::Default);
+    w_.form("StatusBar").SetPanelText(0, "");
+    w_.form("PicProgress").SetVisible(false);
+    w_.progress.Unload();
+    w_.form("CmdBackUp").SetVisible(true);
+    w_.form("CmdBackUp").ZOrderTop();
+    w_.form("CmdBrowse").SetEnabled(true);
+    s_.BackupRunning = false;
+    s_.LongOperationRunning = false;
+    if (numbers::ReadNumber(Setting("Settings", "AfterBackup", "0")) == 1 && w_.form.RequestClose()) return;
+    auto& box = w_.form("TxtBackUpDir");
+    box.SetSelStart(0);
+    box.SetSelLength(static_cast<int>(text::CharCount(box.Text())));
+    box.SetFocus();
+  }
+
+  std::string Temp(const std::string& name) const { return s_.TempFolder + "\\" + name; }
+  std::string Setting(const std::string& section, const std::string& value, const std::string& fallback) {
+    return settings::RegReadText(p_, kApplication, section, value, fallback);
+  }
+  void Tell(const std::string& text, MessageIcon icon) {
+    platform::MessageRequest m;
+    m.text = text;
+    m.icon = icon;
+    p_.ui.ShowMessage(&w_.form, m);
+  }
+  MessageAnswer Ask(const std::string& text, MessageIcon icon) {
+    platform::MessageRequest m;
+    m.text = text;
+    m.icon = icon;
+    m.buttons = MessageButtons::OkCancel;
+    return p_.ui.ShowMessage(&w_.form, m);
+  }
+  void Browse() {
+    if (hooks_.browseDestination) hooks_.browseDestination(w_);
+  }
+  void OpenSettings() {
+    if (hooks_.openSettingsOnMachinePage) hooks_.openSettingsOnMachinePage(w_);
+  }
+
+  app::MainWindow& w_;
+  const BackupRunHooks& hooks_;
+  platform::Platform& p_;
+  SharedState& s_;
+  bool MakeRestoreFloppy_ = false;
+  std::string BackupFolder_;
+  std::string BackupName_;
+  std::string FloppyDrive_;
+  int FloppyDriveCount_ = 0;
+};
+
+}  // namespace
+
+void RunBackup(app::MainWindow& window, const BackupRunHooks& hooks) {
+  if (window.state.BackupRunning || window.state.LongOperationRunning) {
+    window.platform.ui.Beep();
+    return;
+  }
+  Run(window, hooks).Execute();
+}
+
+int64_t FreeBytesOnDrive(platform::System& system, const std::string& root) {
+  const auto space = system.FreeSpaceOf(root);
+  if (!space) return -1;
+  return static_cast<int64_t>(space->sectorsPerCluster) * space->bytesPerSector * space->freeClusters;
+}
+
+int ProbeFloppy(platform::FileSystem& fs, const std::string& root) {
+  const auto q = fs.GetAttributes(root);
+  if (q.ok) return 0;
+  if (q.lastError == 21) return 1;  // drive not ready: no disk
+  if (q.lastError == 31) return 2;  // general failure: not formatted
+  return 0;
+}
+
+std::string ArchiverArgument(const std::string& argument) {
+  return argument.find(' ') == std::string::npos ? argument : "\"" + argument + "\"";
+}
+
+}  // namespace nemuris::backup

@@ -1,0 +1,175 @@
+#include "backup/restore_batch.h"
+
+#include <vector>
+
+#include "settings/mod_regist.h"
+#include "core/numbers.h"
+#include "core/text.h"
+#include "platform/file_system.h"
+
+namespace nemuris::backup {
+namespace {
+
+std::string Dashes(int count) { return std::string(static_cast<size_t>(count), '-'); }
+
+// A heading block: a rule of dashes, the title, the same rule.
+void Heading(std::string& out, int dashes, const std::string& title) {
+  const std::string rule = "Echo   " + Dashes(dashes) + text::kCrLf;
+  out += rule;
+  out += "Echo     " + title + text::kCrLf;
+  out += rule;
+}
+
+float OneDecimal(double value) {
+  return static_cast<float>(numbers::ReadNumber(numbers::FormatFixed(value, 1, 1)));
+}
+
+}  // namespace
+
+void BatchProgress::StepBatchProgress(int stage) {
+  if (stage == 2) {
+    shown_ = 0;
+    // The begin and the steps make 2n + 3 calls that should climb toward 100 without ever
+    // passing it; the step is cut (not rounded) to one decimal so that the sum cannot overshoot.
+    // On lists of more than 498 entries that step is 0.0 and the text stays at 0% until the end.
+    const double calls = 2.0 * entryCount_ + 3;
+    step_ = OneDecimal(static_cast<double>(static_cast<int64_t>(1000.0 / calls)) / 10.0);
+  }
+  if (stage == 1) {
+    shown_ = static_cast<float>(numbers::ReadNumber(numbers::FormatFixed(100, 1, 3)));
+  } else {
+    shown_ = OneDecimal(static_cast<double>(shown_) + step_);
+  }
+  display_.Plus(0, "バッチファイル作成中...(" + numbers::FormatShortDecimal(shown_) + "%)");
+  if (stage == 1) shown_ = 0;
+}
+
+std::string BuildRestoreBatch(app::MainWindow& window, const std::string& destinationFolder,
+                              const std::string& backupName, const std::string& floppyDrive, int floppyDriveCount) {
+  platform::Toolkit& ui = window.platform.ui;
+  SharedState& state = window.state;
+  const int n = window.list.Count();
+  BatchProgress progress(window.progress, n);
+
+  // A PC-9800 booted from a floppy gives its hard disk the letter after its floppy drives.
+  const std::string restoreDrive = floppyDriveCount == 1 ? "B:" : floppyDriveCount == 2 ? "C:" : state.SysDrive;
+  const std::string pathDrive = floppyDriveCount == 1 || floppyDriveCount == 2 ? "A:" : floppyDrive;
+  const std::string overwriteSwitch =
+      settings::RegReadText(window.platform, "Nemuris", "Settings", "ResFilesCopy", "False") == "False" ? "" : " /-y";
+  const std::string exe = backupName + ".Exe";
+  const char* const crlf = text::kCrLf;
+
+  // Each stage: the progress text, one yield, and (where asked) the poll.
+  auto stage = [&](int number, bool poll) {
+    if (number >= 0) progress.StepBatchProgress(number);
+    ui.DoEvents();
+    return poll && state.CancelRequested;
+  };
+
+  ui.SetPointer(platform::Pointer::Hourglass);
+  std::string rule = "Echo      ";
+  for (int i = 0; i < 22; ++i) rule += "=-";
+
+  std::string t;
+  t += std::string("Echo off") + crlf;
+  if (!floppyDrive.empty()) t += "Path=" + pathDrive + "\\" + crlf;
+  t += std::string("Cls") + crlf;
+  t += rule + crlf;
+  t += std::string("Echo      Restoration Batch File of 'Nemuris-no-hako'") + crlf;
+  t += "Echo" + std::string(20, ' ') + kBatchCredit + crlf;
+  t += rule + crlf;
+  t += std::string("Echo:") + crlf;
+  t += std::string("Pause") + crlf;
+  if (stage(2, true)) return "";
+
+  t += std::string("Cls") + crlf + "Echo:" + crlf;
+  Heading(t, 36, "Making a temporary directory...");
+  t += std::string("Echo:") + crlf;
+  t += restoreDrive + crlf;
+  t += "Cd " + restoreDrive + "\\" + crlf;
+  t += std::string("Md ComeBack") + crlf;
+  t += std::string("Cd ComeBack") + crlf;
+  t += std::string("Echo:") + crlf;
+  Heading(t, 58, "Copying the backup file to the temporary directory...");
+  // The program is copied from where the backup lies, whose drive keeps its own letter.
+  t += "Copy " + destinationFolder + exe + " " + restoreDrive + "\\Comeback\\" + exe + crlf;
+  if (stage(-1, true)) return "";
+
+  t += std::string("Echo:") + crlf;
+  t += restoreDrive + "\\ComeBack\\" + exe + crlf;
+  t += std::string("Echo:") + crlf;
+  t += "Del " + restoreDrive + "\\ComeBack\\" + exe + crlf;
+  t += std::string("Echo:") + crlf;
+  Heading(t, 56, "Changing the file attribute of the restoration tip...");
+  t += std::string("Echo:") + crlf;
+  if (stage(0, true)) return "";
+
+  // Every target path is written on the restore drive, whatever letter the entry had.
+  std::vector<std::string> tails;
+  tails.reserve(static_cast<size_t>(n));
+  std::string clearing, restoring;
+  for (int i = 0; i < n; ++i) {
+    const std::string entry = window.list.Entry(i);
+    tails.push_back(text::CharMid(entry, 2));
+    const platform::AttributeQuery q = window.platform.fs.GetAttributes(entry);
+    if (!q.ok) {
+      platform::MessageRequest m;
+      m.text = std::string("次のファイルの属性を読み取れませんでした。") + crlf + entry + crlf + crlf +
+               "バックアップの後に削除または移動された可能性があります。";
+      m.icon = platform::MessageIcon::Error;
+      ui.ShowMessage(&window.form, m);
+      state.CancelRequested = true;
+      return "";
+    }
+    std::string minus, plus;
+    const struct {
+      uint32_t bit;
+      char letter;
+    } flags[] = {{platform::kReadOnly, 'R'}, {platform::kHidden, 'H'}, {platform::kSystem, 'S'}};
+    for (const auto& f : flags) {
+      if (q.attributes & f.bit) {
+        minus += std::string("-") + f.letter + " ";
+        plus += std::string("+") + f.letter + " ";
+      }
+    }
+    if (!minus.empty()) {
+      clearing += "Attrib " + minus + restoreDrive + tails.back() + crlf;
+      restoring += "Attrib " + plus + restoreDrive + tails.back() + crlf;
+    }
+    if (stage(0, true)) return "";
+  }
+  t += clearing;
+
+  t += std::string("Echo:") + crlf;
+  Heading(t, 27, "Starting restoration...");
+  t += std::string("Echo:") + crlf;
+  for (int j = 0; j < n; ++j) {
+    t += "Copy " + restoreDrive + "\\Comeback\\" + std::to_string(j) + ".ast " + restoreDrive +
+         tails[static_cast<size_t>(j)] + overwriteSwitch + crlf;
+    if (stage(0, true)) return "";
+  }
+
+  t += std::string("Echo:") + crlf;
+  Heading(t, 74, "Changing the file attribute of the restoration to the initial state...");
+  t += std::string("Echo:") + crlf;
+  if (stage(0, true)) return "";
+
+  t += restoring;
+  t += std::string("Echo:") + crlf;
+  Heading(t, 38, "Deleting the temporary directory...");
+  t += std::string("Echo:") + crlf;
+  t += std::string("Del *.*") + crlf;
+  t += std::string("Cd..") + crlf;
+  t += std::string("Rd Comeback") + crlf;
+  t += std::string("Echo:") + crlf;
+  t += std::string("Echo   Restoration completed!") + crlf;
+  t += std::string("Echo   Please take out the disk, and restart your machine.") + crlf;
+  t += std::string("Echo on") + crlf;
+  stage(1, false);
+  // An early return leaves the hourglass to the backup run's clean-up; so does a cancel seen
+  // only now, since the run polls the flag itself next.
+  if (!state.CancelRequested) ui.SetPointer(platform::Pointer::Default);
+  return t;
+}
+
+}  // namespace nemuris::backup

@@ -1,0 +1,257 @@
+// The a, s and t commands on real files (POSIX), and what other LZH tools make of the result:
+// lhasa, 7z, bsdtar and jlha must list and extract our archives byte for byte, and our
+// decoder must read jlha's -lh5- output.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+
+#include "archiver/lzh_archive.h"
+#include "archiver/sfx_stub.h"
+#include "archiver/unlha.h"
+#include "tests/archiver/posix_util.h"
+
+namespace nemuris::lzh {
+namespace {
+
+using namespace testing;
+
+Result RunLine(const std::string& line, std::string* message = nullptr) {
+  auto files = MakeSystemFiles();
+  std::string m;
+  const Result r = Run(line, *files, &m);
+  if (message) *message = m;
+  return r;
+}
+
+std::vector<Member> ReadAll(const std::string& path, std::size_t offset = 0,
+                            ReadResult* result = nullptr) {
+  const Bytes image = ReadFile(path);
+  std::vector<Member> members;
+  const ReadResult r = ReadArchive(image.data(), image.size(), offset, &members);
+  if (result) *result = r;
+  else EXPECT_EQ(r, ReadResult::kOk) << path;
+  return members;
+}
+
+// The standard samples staged once, archived once by the a command.
+class Compatibility : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    dir_ = new TempDir;
+    samples_ = new std::vector<Sample>(StandardSamples());
+    Shell("mkdir " + Quote(*dir_ / "src"));
+    for (const auto& s : *samples_) WriteFile(*dir_ / "src/" + s.name, s.data);
+    std::string message;
+    ASSERT_EQ(RunLine("a " + *dir_ / "all.lzh" + " " + *dir_ / "src/*", &message), kOk) << message;
+  }
+  static void TearDownTestSuite() {
+    delete samples_;
+    delete dir_;
+  }
+  static std::string Archive() { return *dir_ / "all.lzh"; }
+
+  static TempDir* dir_;
+  static std::vector<Sample>* samples_;
+};
+
+TempDir* Compatibility::dir_ = nullptr;
+std::vector<Sample>* Compatibility::samples_ = nullptr;
+
+TEST_F(Compatibility, OtherToolsListAndExtractEveryMember) {
+  const struct {
+    const char* tool;
+    const char* list;
+    const char* extract;  // run inside the output folder, archive path appended
+  } tools[] = {
+      {"lhasa", "lhasa l", "lhasa x"},
+      {"7z", "7z l", "7z x -y"},
+      {"bsdtar", "bsdtar -tvf", "bsdtar -xf"},
+      {"jlha", "jlha l", "jlha x"},
+  };
+  for (const auto& t : tools) {
+    SCOPED_TRACE(t.tool);
+    std::string listing;
+    ASSERT_EQ(Shell(std::string(t.list) + " " + Quote(Archive()), &listing), 0) << listing;
+    const std::string out = *dir_ / (std::string("x-") + t.tool);
+    Shell("mkdir " + Quote(out));
+    std::string log;
+    ASSERT_EQ(Shell("cd " + Quote(out) + " && " + t.extract + " " + Quote(Archive()), &log), 0) << log;
+    for (const auto& s : *samples_) {
+      EXPECT_NE(listing.find(s.name), std::string::npos) << s.name << " not listed:\n" << listing;
+      ASSERT_TRUE(Exists(out + "/" + s.name)) << s.name << "\n" << log;
+      EXPECT_TRUE(ReadFile(out + "/" + s.name) == s.data) << s.name;
+    }
+    EXPECT_EQ(List(out).size(), samples_->size());
+  }
+}
+
+TEST_F(Compatibility, OurDecoderReadsItBack) {
+  const auto members = ReadAll(Archive());
+  ASSERT_EQ(members.size(), samples_->size());
+  std::map<std::string, const Bytes*> want;
+  for (const auto& s : *samples_) want[s.name] = &s.data;
+  for (const auto& m : members) {
+    ASSERT_TRUE(want.count(m.name)) << m.name;
+    EXPECT_TRUE(m.data == *want[m.name]) << m.name;
+    EXPECT_EQ(m.method, m.original == 0 || m.name == "random.dat" || m.name == "one.dat"
+                            ? "-lh0-" : "-lh5-") << m.name;
+  }
+}
+
+TEST_F(Compatibility, OurDecoderReadsJlhaOutput) {
+  const std::string peer = *dir_ / "peer.lzh";
+  std::string log;
+  ASSERT_EQ(Shell("cd " + Quote(*dir_ / "src") + " && jlha ao5 " + Quote(peer) + " *", &log), 0) << log;
+  const auto members = ReadAll(peer);
+  ASSERT_EQ(members.size(), samples_->size());
+  int lh5 = 0;
+  for (const auto& m : members) {
+    const auto it = std::find_if(samples_->begin(), samples_->end(),
+                                 [&](const Sample& s) { return m.name == s.name; });
+    ASSERT_NE(it, samples_->end()) << m.name;
+    EXPECT_TRUE(m.data == it->data) << m.name;
+    lh5 += m.method == "-lh5-";
+  }
+  EXPECT_GE(lh5, 4);
+}
+
+// ---- the a command ---------------------------------------------------------------------
+
+TEST(AddCommand, NamesOrderAndTimestamps) {
+  TempDir d;
+  const std::string src = d / "src dir";
+  Shell("mkdir " + Quote(src) + " " + Quote(src + "/sub.ast"));
+  const char* names[] = {"10.ast", "2.ast", "0.ast", "1.AST", "notes.txt"};
+  int k = 0;
+  for (const char* n : names) {
+    WriteFile(src + "/" + n, Text(1000 + 500 * k, k + 1));
+    SetModified(src + "/" + n, Local(2000, 8, 3, 10 + k, 20 + k, 30 + 2 * k));
+    k++;
+  }
+  const std::string arc = d / "20000803.lzh";
+  std::string message;
+  ASSERT_EQ(RunLine("a \"" + arc + "\" \"" + src + "/*.ast\"", &message), kOk) << message;
+  const auto members = ReadAll(arc);
+  ASSERT_EQ(members.size(), 4u);  // notes.txt does not match, the sub-folder is skipped
+  const char* order[] = {"0.ast", "1.AST", "2.ast", "10.ast"};
+  const int made[] = {2, 3, 1, 0};  // index in names[], so the timestamps can be checked
+  for (int i = 0; i < 4; i++) {
+    SCOPED_TRACE(order[i]);
+    EXPECT_EQ(members[i].name, order[i]);
+    const int j = made[i];
+    const std::uint32_t t = DosDateTime(2000, 8, 3, 10 + j, 20 + j, 30 + 2 * j);
+    EXPECT_EQ(members[i].dos_date, t >> 16);
+    EXPECT_EQ(members[i].dos_time, t & 0xFFFF);
+    EXPECT_EQ(members[i].attr, 0x20);
+    EXPECT_EQ(members[i].level, 0);
+    EXPECT_TRUE(members[i].data == ReadFile(src + "/" + order[i]));
+  }
+  EXPECT_NE(message.find("10.ast"), std::string::npos);
+}
+
+TEST(AddCommand, SeveralPatternsAndNoDuplicates) {
+  TempDir d;
+  WriteFile(d / "a.dat", {'a'});
+  WriteFile(d / "b.txt", {'b'});
+  ASSERT_EQ(RunLine("a " + d / "x.lzh " + d / "*.dat " + d / "*.txt " + d / "A.DAT"), kOk);
+  const auto members = ReadAll(d / "x.lzh");
+  ASSERT_EQ(members.size(), 2u);
+  EXPECT_EQ(members[0].name, "a.dat");
+  EXPECT_EQ(members[1].name, "b.txt");
+}
+
+TEST(AddCommand, ReplacesAnExistingArchive) {
+  TempDir d;
+  WriteFile(d / "0.ast", Text(5000, 1));
+  WriteFile(d / "x.lzh", Bytes(100000, 'o'));
+  ASSERT_EQ(RunLine("a " + d / "x.lzh " + d / "*.ast"), kOk);
+  const auto members = ReadAll(d / "x.lzh");
+  ASSERT_EQ(members.size(), 1u);
+  EXPECT_EQ(List(d.path()).size(), 2u);  // no temporary file left
+}
+
+TEST(AddCommand, FailuresLeaveNothingBehind) {
+  TempDir d;
+  WriteFile(d / "0.ast", Text(5000, 1));
+  const Bytes old(1234, 'o');
+  WriteFile(d / "old.lzh", old);
+  const struct {
+    std::string line;
+    Result want;
+  } cases[] = {
+      {"a " + d / "new.lzh " + d / "*.none", kNoMatchingFile},
+      {"a " + d / "new.lzh " + d / "missing/*.ast", kNoMatchingFile},
+      {"a " + d / "new.lzh " + d / "*.ast " + d / "*.none", kNoMatchingFile},
+      {"a " + d / "nofolder/new.lzh " + d / "*.ast", kWriteError},
+      {"a " + d.path() + " " + d / "*.ast", kWriteError},  // the target is a folder
+      {"a " + d / "old.lzh " + d / "*.none", kNoMatchingFile},
+  };
+  for (const auto& c : cases) {
+    std::string message;
+    EXPECT_EQ(RunLine(c.line, &message), c.want) << c.line;
+    EXPECT_FALSE(message.empty());
+    auto names = List(d.path());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"0.ast", "old.lzh"})) << c.line;
+    EXPECT_TRUE(ReadFile(d / "old.lzh") == old);
+  }
+}
+
+// ---- the s and t commands --------------------------------------------------------------
+
+TEST(SfxCommand, WritesStubThenArchive) {
+  TempDir d;
+  Shell("mkdir " + Quote(d / "out dir"));
+  for (int i = 0; i < 3; i++) WriteFile(d / (std::to_string(i) + ".ast"), Text(3000 * (i + 1), i));
+  ASSERT_EQ(RunLine("a " + d / "20000803.lzh " + d / "*.ast"), kOk);
+  const std::string folders[] = {d / "out dir/", d / "out dir"};
+  for (const auto& folder : folders) {
+    std::string message;
+    ASSERT_EQ(RunLine("s -gu1 " + d / "20000803.lzh \"" + folder + "\" -gr20000803.exe", &message), kOk)
+        << message;
+    const Bytes exe = ReadFile(d / "out dir/20000803.exe");
+    const Bytes arc = ReadFile(d / "20000803.lzh");
+    ASSERT_EQ(exe.size(), kSfxStubSize + arc.size());
+    EXPECT_TRUE(std::equal(kSfxStub, kSfxStub + kSfxStubSize, exe.begin()));
+    EXPECT_TRUE(std::equal(arc.begin(), arc.end(), exe.begin() + std::ptrdiff_t(kSfxStubSize)));
+    EXPECT_EQ(List(d / "out dir").size(), 1u);
+    EXPECT_EQ(RunLine("t \"" + d / "out dir/20000803.exe\"", &message), kOk) << message;
+    EXPECT_NE(message.find("2.ast"), std::string::npos);
+  }
+}
+
+TEST(SfxCommand, FailuresLeaveTheTargetAlone) {
+  TempDir d;
+  WriteFile(d / "0.ast", Text(30000, 1));
+  ASSERT_EQ(RunLine("a " + d / "good.lzh " + d / "0.ast"), kOk);
+  Bytes bad = ReadFile(d / "good.lzh");
+  bad[bad.size() / 2] ^= 0x55;
+  WriteFile(d / "bad.lzh", bad);
+  WriteFile(d / "cut.lzh", Bytes(bad.begin(), bad.begin() + std::ptrdiff_t(bad.size() - 10)));
+  WriteFile(d / "junk.lzh", Text(500, 3));
+  const Bytes old(777, 'e');
+  WriteFile(d / "x.exe", old);
+  const struct {
+    std::string line;
+    Result want;
+  } cases[] = {
+      {"s -gu1 " + d / "bad.lzh " + d.path() + " -grx.exe", kBadArchive},
+      {"s -gu1 " + d / "cut.lzh " + d.path() + " -grx.exe", kBadArchive},
+      {"s -gu1 " + d / "junk.lzh " + d.path() + " -grx.exe", kBadArchive},
+      {"s -gu1 " + d / "none.lzh " + d.path() + " -grx.exe", kReadError},
+      {"s -gu1 " + d.path() + " " + d.path() + " -grx.exe", kReadError},
+      {"s -gu1 " + d / "good.lzh " + d / "nofolder -grx.exe", kWriteError},
+      {"t " + d / "bad.lzh", kBadArchive},
+      {"t " + d / "none.lzh", kReadError},
+  };
+  for (const auto& c : cases) {
+    std::string message;
+    EXPECT_EQ(RunLine(c.line, &message), c.want) << c.line;
+    EXPECT_TRUE(ReadFile(d / "x.exe") == old) << c.line;
+    EXPECT_EQ(List(d.path()).size(), 6u) << c.line;
+  }
+}
+
+}  // namespace
+}  // namespace nemuris::lzh

@@ -1,0 +1,521 @@
+// The backup run on the in-memory platform: its refusals, the floppy checks, staging, the
+// archiver command lines, the capacity check, what it leaves where, cancellation at every poll
+// and a failure of every platform operation it makes.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+#include <sstream>
+
+#include "app/cls_progress_bar.h"
+#include "app/frm_main_form.h"
+#include "backup/backup_run.h"
+#include "tests/support/memory_platform.h"
+
+namespace nemuris::backup {
+namespace {
+
+using platform::MessageAnswer;
+using platform::MessageButtons;
+using platform::MessageIcon;
+using testing::MemoryForm;
+
+const std::string kTemp = "C:\\WINDOWS\\TEMP";
+const std::string kSettings = "Software\\Kumotobi\\Nemuris\\Settings";
+const std::string kMachine = "Software\\Kumotobi\\Nemuris\\Machine";
+const std::string kWarning9 =
+    "安全かつ正確にバックアップするために\r\nこの先の作業は すべてのプログラムを終了させてから行ってください。\r\n"
+    "準備ができたら [OK] をクリックしてください。";
+
+std::vector<std::string> SplitArguments(const std::string& line) {
+  std::vector<std::string> out;
+  std::string cur;
+  bool quoted = false, any = false;
+  for (char c : line) {
+    if (c == '"') {
+      quoted = !quoted;
+      any = true;
+    } else if (c == ' ' && !quoted) {
+      if (any) out.push_back(cur);
+      cur.clear();
+      any = false;
+    } else {
+      cur += c;
+      any = true;
+    }
+  }
+  if (any) out.push_back(cur);
+  return out;
+}
+
+// One machine with the program's window: C: with the Windows folder, D: for backups.
+struct Rig {
+  Rig() {
+    p.fs.AddDrive('D');
+    p.fs.AddFolder("C:\\WINDOWS\\Command");
+    p.fs.AddFile("C:\\Autoexec.bat", "@echo off\r\n", platform::kReadOnly);
+    p.fs.AddFile("C:\\WINDOWS\\Win.ini", "[windows]\r\n");
+    p.fs.AddFile("C:\\WINDOWS\\System.dat", "registry", platform::kReadOnly | platform::kHidden | platform::kSystem);
+    p.fs.AddFile("C:\\WINDOWS\\Command\\Attrib.exe", "MZattrib");
+    state.WinFolder = "C:\\WINDOWS";
+    state.TempFolder = kTemp;
+    state.SysDrive = "C:";
+    state.AppFolder = "C:\\Program Files\\Nemuris";
+    platform::FormHandlers h;
+    h.click = [this](const std::string& name, int) {
+      if (name == "CmdCancel") state.CancelRequested = true;
+    };
+    form = p.ui.CreateForm(app::FrmMainSpec(), h);
+    main = static_cast<MemoryForm*>(form.get());
+    list.emplace((*form)("LstBackUpFiles"));
+    window.emplace(app::MainWindow{p.platform, *form, state, *list, progress});
+    progress.Target((*form)("PicProgress"));
+    p.archiver.behaviour = [this](const std::string& line) { return Archiver(line); };
+    hooks.browseDestination = [this](app::MainWindow&) { ++browses; };
+    hooks.openSettingsOnMachinePage = [this](app::MainWindow&) { ++settingsOpened; };
+  }
+
+  // Stands in for the archiver library: "a" packs the staged copies, "s" writes the program.
+  int Archiver(const std::string& line) {
+    const auto args = SplitArguments(line);
+    if (args.size() == 3 && args[0] == "a") {
+      std::string packed;
+      for (const auto& name : p.fs.FilesIn(kTemp)) {
+        if (name.size() > 4 && name.substr(name.size() - 4) == ".ast") {
+          const auto* f = p.fs.File(kTemp + "\\" + name);
+          packed += name + "=" + f->bytes + ";";
+          stagedAttributes[name] = f->attributes;
+        }
+      }
+      return p.fs.WriteWholeFile(args[1], packed) ? 0 : 1;
+    }
+    if (args.size() == 5 && args[0] == "s" && args[1] == "-gu1" && args[4].rfind("-gr", 0) == 0) {
+      const auto archive = p.fs.ReadWholeFile(args[2]);
+      if (!archive) return 2;
+      std::string program = exeSize >= 0 ? std::string(static_cast<size_t>(exeSize), 'x') : "MZ" + *archive;
+      return p.fs.WriteWholeFile(args[3] + args[4].substr(3), program) ? 0 : 3;
+    }
+    return 9;
+  }
+
+  void SetList(const std::vector<std::string>& entries) {
+    for (const auto& e : entries) (*form)("LstBackUpFiles").AddItem(e);
+  }
+  void SetDestination(const std::string& text) { (*form)("TxtBackUpDir").SetText(text); }
+  void Expect(const std::string& text, MessageIcon icon, MessageButtons buttons = MessageButtons::Ok,
+              MessageAnswer answer = MessageAnswer::Ok) {
+    p.ui.Expect({text, icon, buttons, answer, "", 0});
+  }
+  void ExpectConfirmations(const std::string& folder, int n) {
+    Expect(kWarning9, MessageIcon::Warning, MessageButtons::OkCancel);
+    Expect("リスト中の " + std::to_string(n) + "個のファイルを\r\n  " + folder + "\r\nにバックアップします。よろしいですか。",
+           MessageIcon::Question, MessageButtons::OkCancel);
+  }
+  void Backup() { RunBackup(*window, hooks); }
+
+  // The window as every end of the run must leave it.
+  void ExpectRestored() {
+    EXPECT_FALSE(state.BackupRunning);
+    EXPECT_FALSE(state.CancelRequested);
+    EXPECT_FALSE(state.LongOperationRunning);
+    EXPECT_TRUE((*form)("CmdBackUp").Visible());
+    EXPECT_TRUE((*form)("CmdBrowse").Enabled());
+    EXPECT_FALSE((*form)("PicProgress").Visible());
+    EXPECT_EQ(platform::Pointer::Default, p.ui.CurrentPointer());
+    EXPECT_EQ("", (*form)("StatusBar").PanelText(0));
+    EXPECT_EQ(0, progress.MaxValue());
+  }
+  std::set<std::string> TempFiles() { return p.fs.FilesIn(kTemp); }
+
+  testing::MemoryPlatform p;
+  SharedState state;
+  app::clsProgressBar progress;
+  std::unique_ptr<platform::Form> form;
+  MemoryForm* main = nullptr;
+  std::optional<list::BackupList> list;
+  std::optional<app::MainWindow> window;
+  BackupRunHooks hooks;
+  int browses = 0, settingsOpened = 0;
+  int64_t exeSize = -1;
+  std::map<std::string, uint32_t> stagedAttributes;
+};
+
+class BackupRunTest : public ::testing::Test, public Rig {};
+
+// The sources as they are: bytes and attributes of every file outside the temporary folder
+// and the backup drive.
+std::map<std::string, std::string> Sources(testing::MemoryFileSystem& fs) {
+  std::map<std::string, std::string> out;
+  for (const auto& f : fs.Files()) {
+    if (f.rfind("C:\\WINDOWS\\TEMP\\", 0) == 0 || f.rfind("D:", 0) == 0) continue;
+    out[f] = fs.File(f)->bytes + "|" + std::to_string(fs.File(f)->attributes);
+  }
+  return out;
+}
+
+bool Shown(const Rig& r, const std::string& text) {
+  for (const auto& m : r.p.ui.shownMessages) {
+    if (m.text == text) return true;
+  }
+  return false;
+}
+
+bool HasRunLeftovers(const std::set<std::string>& temp) {
+  for (const auto& f : temp) {
+    if (f.size() > 4 && (f.substr(f.size() - 4) == ".ast" || f.substr(f.size() - 4) == ".lzh")) return true;
+  }
+  return false;
+}
+
+// A cancel at each yield of a run: the validation's yields end only the validation; every later
+// one ends the run as cancelled, with no staged copy or archive left and nothing in the folder.
+TEST(BackupRunSweep, CancelAtEveryYield) {
+  int total = 0;
+  {
+    Rig r;
+    r.SetList({"C:\\Autoexec.bat", "C:\\WINDOWS\\Win.ini", "C:\\WINDOWS\\System.dat"});
+    r.SetDestination("D:\\B\\x");
+    r.p.ui.acceptUnexpectedMessages = true;
+    r.Backup();
+    ASSERT_TRUE(Shown(r, "バックアップ終了。"));
+    total = r.p.ui.yields;
+  }
+  int cancelled = 0;
+  for (int k = 1; k <= total; ++k) {
+    Rig r;
+    r.SetList({"C:\\Autoexec.bat", "C:\\WINDOWS\\Win.ini", "C:\\WINDOWS\\System.dat"});
+    r.SetDestination("D:\\B\\x");
+    r.p.ui.acceptUnexpectedMessages = true;
+    const auto sources = Sources(r.p.fs);
+    r.p.ui.onDoEvents = [&](int y) {
+      if (y == k) r.main->PressEsc();
+    };
+    r.Backup();
+    const bool wasCancelled = Shown(r, "キャンセルされました。");
+    EXPECT_NE(wasCancelled, Shown(r, "バックアップ終了。")) << "yield " << k;
+    if (wasCancelled) {
+      ++cancelled;
+      EXPECT_FALSE(HasRunLeftovers(r.TempFiles())) << "yield " << k;
+      EXPECT_TRUE(r.p.fs.FilesIn("D:\\B\\x").empty()) << "yield " << k;
+    }
+    EXPECT_EQ(sources, Sources(r.p.fs)) << "yield " << k;
+    r.ExpectRestored();
+  }
+  // Staging, the batch builder and the polls between them all honour the flag.
+  EXPECT_GE(cancelled, 3 + 2 * 3 + 4);
+}
+
+// A failure of each platform operation of a run, one at a time: the run either finishes, or
+// says why it stopped; it never leaves the window busy, never touches a source, and never
+// reports success without the three products in the folder.
+TEST(BackupRunSweep, FailureOfEveryPlatformOperation) {
+  std::vector<std::pair<std::string, int>> calls;
+  {
+    Rig r;
+    r.SetList({"C:\\Autoexec.bat", "C:\\WINDOWS\\Win.ini"});
+    r.SetDestination("D:\\B\\x");
+    r.p.ui.acceptUnexpectedMessages = true;
+    r.Backup();
+    ASSERT_TRUE(Shown(r, "バックアップ終了。"));
+    std::map<std::string, int> seen;
+    for (const auto& op : r.p.faults.Log()) calls.push_back({op, ++seen[op]});
+  }
+  ASSERT_GT(calls.size(), 10u);
+  for (const auto& [op, occurrence] : calls) {
+    Rig r;
+    r.SetList({"C:\\Autoexec.bat", "C:\\WINDOWS\\Win.ini"});
+    r.SetDestination("D:\\B\\x");
+    r.p.ui.acceptUnexpectedMessages = true;
+    const auto sources = Sources(r.p.fs);
+    r.p.faults.FailAt(op, occurrence);
+    r.p.ui.onModal["FrmFuseiFiles"] = [](MemoryForm& report) { report.Close(); };
+    r.Backup();
+    const std::string what = op + " #" + std::to_string(occurrence);
+    if (Shown(r, "バックアップ終了。")) {
+      EXPECT_EQ(3u, r.p.fs.FilesIn("D:\\B\\x").size()) << what;
+    } else {
+      bool told = false;
+      for (const auto& m : r.p.ui.shownMessages) {
+        told = told || ((m.icon == MessageIcon::Error || m.icon == MessageIcon::Warning) && m.text != kWarning9);
+      }
+      EXPECT_TRUE(told) << what << " ended the run without a word";
+    }
+    EXPECT_EQ(sources, Sources(r.p.fs)) << what;
+    r.ExpectRestored();
+  }
+}
+
+TEST_F(BackupRunTest, PlainRunLeavesExactlyTheThreeProductsAndNothingInTemp) {
+  SetList({"C:\\Autoexec.bat", "C:\\WINDOWS\\Win.ini"});
+  SetDestination("D:\\Nemuris\\20000803\\");
+  ExpectConfirmations("D:\\Nemuris\\20000803", 2);
+  Expect("バックアップ終了。", MessageIcon::Information);
+  Backup();
+
+  EXPECT_EQ((std::set<std::string>{"20000803.baklst", "20000803.bat", "20000803.exe"}), p.fs.FilesIn("D:\\Nemuris\\20000803"));
+  EXPECT_TRUE(TempFiles().empty());
+  ASSERT_EQ(2u, p.archiver.commandLines.size());
+  EXPECT_EQ("a C:\\WINDOWS\\TEMP\\20000803.lzh C:\\WINDOWS\\TEMP\\*.ast", p.archiver.commandLines[0]);
+  EXPECT_EQ("s -gu1 C:\\WINDOWS\\TEMP\\20000803.lzh C:\\WINDOWS\\TEMP\\ -gr20000803.exe", p.archiver.commandLines[1]);
+  EXPECT_EQ("C:\\Autoexec.bat\r\nC:\\WINDOWS\\Win.ini\r\n", p.fs.ReadWholeFile("D:\\Nemuris\\20000803\\20000803.baklst"));
+  const std::string batch = *p.fs.ReadWholeFile("D:\\Nemuris\\20000803\\20000803.bat");
+  EXPECT_NE(std::string::npos, batch.find("Copy C:\\Comeback\\0.ast C:\\Autoexec.bat\r\n"));
+  EXPECT_EQ("Echo on\r\n\r\n", batch.substr(batch.size() - 11));  // the text, then one more CR LF
+  // The sources are untouched: the read-only Autoexec.bat keeps its attribute.
+  EXPECT_EQ(platform::kReadOnly, p.fs.GetAttributes("C:\\Autoexec.bat").attributes);
+  // The shell move got the three files in order, to the folder without its backslash.
+  ASSERT_EQ(1u, p.shell.calls.size());
+  EXPECT_EQ((std::vector<std::string>{kTemp + "\\20000803.exe", kTemp + "\\20000803.bat", kTemp + "\\20000803.baklst",
+                                      "D:\\Nemuris\\20000803"}),
+            p.shell.calls[0].arguments);
+  ExpectRestored();
+  EXPECT_EQ("TxtBackUpDir", main->FocusName());
+  EXPECT_EQ(static_cast<int>(std::string("D:\\Nemuris\\20000803\\").size()), (*form)("TxtBackUpDir").SelLength());
+}
+
+TEST_F(BackupRunTest, BarIsFullExactlyAtTheSuccessStep) {
+  SetList({"C:\\Autoexec.bat", "C:\\WINDOWS\\Win.ini", "C:\\WINDOWS\\System.dat"});
+  SetDestination("D:\\B\\x");
+  ExpectConfirmations("D:\\B\\x", 3);
+  Expect("バックアップ終了。", MessageIcon::Information);
+  Backup();
+  // The last drawing before the clean-up cleared it: the final caption and a bar over all 9 steps.
+  const auto& log = main->Get("PicProgress").DrawLog();
+  std::string lastText, lastBox;
+  for (const auto& op : log) {
+    if (op.rfind("text ", 0) == 0) lastText = op;
+    if (op.rfind("box ", 0) == 0) lastBox = op;
+  }
+  EXPECT_NE(std::string::npos, lastText.find("バックアップ終了"));
+  EXPECT_EQ(0u, lastBox.find("box 0 0 9 9 "));
+}
+
+TEST_F(BackupRunTest, BlanksInThePathsAreQuotedInTheCommandLines) {
+  state.TempFolder = "C:\\Temp Dir";
+  p.fs.AddFolder("C:\\Temp Dir");
+  SetList({"C:\\WINDOWS\\Win.ini"});
+  SetDestination("D:\\My Backup");
+  ExpectConfirmations("D:\\My Backup", 1);
+  Expect("バックアップ終了。", MessageIcon::Information);
+  Backup();
+  ASSERT_EQ(2u, p.archiver.commandLines.size());
+  EXPECT_EQ("a \"C:\\Temp Dir\\My Backup.lzh\" \"C:\\Temp Dir\\*.ast\"", p.archiver.commandLines[0]);
+  EXPECT_EQ("s -gu1 \"C:\\Temp Dir\\My Backup.lzh\" \"C:\\Temp Dir\\\" \"-grMy Backup.exe\"", p.archiver.commandLines[1]);
+  EXPECT_EQ((std::set<std::string>{"My Backup.baklst", "My Backup.bat", "My Backup.exe"}), p.fs.FilesIn("D:\\My Backup"));
+}
+
+TEST_F(BackupRunTest, DestinationRefusals) {
+  struct Case {
+    std::string text, message;
+  } cases[] = {
+      {"", "バックアップ先を指定してください。"},
+      {"WINDOWS", "ドライブ名から指定してください。\r\n(「X:\\--」 の形)"},
+      {"\\\\server\\share", "ドライブ名から指定してください。\r\n(「X:\\--」 の形)"},
+      {"D", "ドライブ名から指定してください。\r\n(「X:\\--」 の形)"},
+      {":", "ドライブ名から指定してください。\r\n(「X:\\--」 の形)"},
+      {"C:", "バックアップ先はルートディレクトリ以外を指定してください。"},
+      {"C:\\", "バックアップ先はルートディレクトリ以外を指定してください。"},
+      // Any drive's root would give the backup an empty name (".exe", ".bat").
+      {"c:\\", "バックアップ先はルートディレクトリ以外を指定してください。"},
+      {"D:\\", "バックアップ先はルートディレクトリ以外を指定してください。"},
+      {"D:\\Backup\\\\", "バックアップ先はルートディレクトリ以外を指定してください。"},
+  };
+  SetList({"C:\\WINDOWS\\Win.ini"});
+  for (const auto& c : cases) {
+    browses = 0;
+    SetDestination(c.text);
+    Expect(c.message, MessageIcon::Error);
+    Backup();
+    EXPECT_EQ(1, browses) << c.text;
+    EXPECT_TRUE(TempFiles().empty()) << c.text;
+    EXPECT_TRUE(p.archiver.commandLines.empty()) << c.text;
+    ExpectRestored();
+  }
+}
+
+TEST_F(BackupRunTest, EmptyListAndCancelledConfirmationsMakeNothing) {
+  SetDestination("D:\\B\\x");
+  Expect("バックアップするファイルを指定してください。", MessageIcon::Error);
+  Backup();
+  EXPECT_EQ(1, p.ui.beeps);  // the validation of an empty list only beeps
+  EXPECT_EQ(0, browses);
+
+  SetList({"C:\\WINDOWS\\Win.ini"});
+  Expect(kWarning9, MessageIcon::Warning, MessageButtons::OkCancel, MessageAnswer::Cancel);
+  Backup();
+  Expect(kWarning9, MessageIcon::Warning, MessageButtons::OkCancel);
+  Expect("リスト中の 1個のファイルを\r\n  D:\\B\\x\r\nにバックアップします。よろしいですか。", MessageIcon::Question,
+         MessageButtons::OkCancel, MessageAnswer::Cancel);
+  Backup();
+  EXPECT_TRUE(TempFiles().empty());
+  EXPECT_TRUE(p.archiver.commandLines.empty());
+  ExpectRestored();
+}
+
+TEST_F(BackupRunTest, StaleCancelFlagHasNoEffect) {
+  state.CancelRequested = true;
+  SetList({"C:\\WINDOWS\\Win.ini"});
+  SetDestination("D:\\B\\x");
+  ExpectConfirmations("D:\\B\\x", 1);
+  Expect("バックアップ終了。", MessageIcon::Information);
+  Backup();
+  EXPECT_EQ(3u, p.fs.FilesIn("D:\\B\\x").size());
+}
+
+TEST_F(BackupRunTest, CdRomDestinationIsRefused) {
+  p.fs.AddDrive('E', {platform::kDriveCdRom, 0, 0});
+  SetList({"C:\\WINDOWS\\Win.ini"});
+  SetDestination("E:\\Backup");
+  ExpectConfirmations("E:\\Backup", 1);
+  Expect("CD-ROMドライブにはバックアップできません。", MessageIcon::Error);
+  Backup();
+  EXPECT_EQ(1, browses);
+  EXPECT_TRUE(p.archiver.commandLines.empty());
+  ExpectRestored();
+}
+
+TEST_F(BackupRunTest, RegistryFilesAreStagedFromTheirStandByCopiesAndLoseTheirAttributes) {
+  p.fs.AddFile("C:\\WINDOWS\\System.da0", "standby");
+  p.fs.AddFile("C:\\WINDOWS\\User.dat", "user");
+  SetList({"C:\\WINDOWS\\System.dat", "C:\\windows\\System.dat", "C:\\WINDOWS\\User.dat", "C:\\Autoexec.bat"});
+  SetDestination("D:\\B\\x");
+  ExpectConfirmations("D:\\B\\x", 4);
+  Expect("バックアップ終了。", MessageIcon::Information);
+  Backup();
+  const std::string lzh = *p.fs.ReadWholeFile("D:\\B\\x\\x.exe");
+  // The exact entry is staged from System.da0; the one differing in case from itself; User.dat
+  // has no stand-by copy.
+  EXPECT_EQ("MZ0.ast=standby;1.ast=registry;2.ast=user;3.ast=@echo off\r\n;", lzh);
+  for (const auto& [name, attributes] : stagedAttributes) {
+    EXPECT_EQ(0u, attributes & (platform::kReadOnly | platform::kHidden | platform::kSystem)) << name;
+  }
+  EXPECT_EQ(platform::kReadOnly | platform::kHidden | platform::kSystem,
+            p.fs.GetAttributes("C:\\WINDOWS\\System.dat").attributes);
+}
+
+TEST_F(BackupRunTest, CapacityIsMeasuredInSixtyFourBits) {
+  struct Case {
+    int64_t freeBytes, exeSize;
+    bool passes;
+  } cases[] = {
+      {32768 * 4, 32768 * 4, false},                     // exactly as long as the free bytes
+      {32768 * 4, 32768 * 4 - 1, true},                  // one byte shorter
+      {int64_t{32768} * 100000, 32768 * 4, true},        // more than 2,147,483,647 free bytes
+  };
+  SetList({"C:\\WINDOWS\\Win.ini"});
+  SetDestination("D:\\B\\x");
+  for (const auto& c : cases) {
+    p.fs.Drive('D').freeBytes = c.freeBytes;
+    exeSize = c.exeSize;
+    ExpectConfirmations("D:\\B\\x", 1);
+    if (c.passes) {
+      Expect("バックアップ終了。", MessageIcon::Information);
+    } else {
+      Expect("ディスクの空き容量が足りません。\r\nバックアップを中止します。", MessageIcon::Warning);
+    }
+    Backup();
+    EXPECT_EQ(c.passes, p.fs.Exists("D:\\B\\x\\x.exe")) << c.freeBytes;
+    // A refused run leaves its program in TempFolder, and no staged copy or archive.
+    EXPECT_EQ(c.passes ? std::set<std::string>{} : std::set<std::string>{"x.exe"}, TempFiles()) << c.freeBytes;
+    p.fs.DeleteMatching("D:\\B\\x\\*");
+    p.fs.DeleteMatching(kTemp + "\\*");
+  }
+}
+
+TEST_F(BackupRunTest, FloppyRunPutsTheBatchAndAttribOnTheFloppy) {
+  p.fs.AddDrive('A', {platform::kDriveRemovable, 1457664, 0});
+  p.fs.AddFile("A:\\Command.com", "COMMAND");
+  p.registry.SetRaw(kMachine, "Machine", std::string("1\0", 2));
+  SetList({"C:\\Autoexec.bat"});
+  SetDestination("D:\\B\\20000803");
+  main->Get("chkBatchInFD").SetValue(1);
+  ExpectConfirmations("D:\\B\\20000803", 1);
+  Expect("バックアップ終了。", MessageIcon::Information);
+  Backup();
+  EXPECT_EQ((std::set<std::string>{"20000803.baklst", "20000803.exe"}), p.fs.FilesIn("D:\\B\\20000803"));
+  EXPECT_EQ((std::set<std::string>{"Attrib.exe", "Autoexec.bat", "Command.com"}), p.fs.FilesIn("A:"));
+  const std::string batch = *p.fs.ReadWholeFile("A:\\Autoexec.bat");
+  EXPECT_EQ(0u, batch.find("Echo off\r\nPath=a:\\\r\n"));
+  EXPECT_TRUE(TempFiles().empty());
+
+  // The next run without the check box is a plain one: nothing new on the floppy.
+  main->Get("chkBatchInFD").SetValue(0);
+  p.fs.DeleteFile("A:\\Autoexec.bat");
+  SetDestination("D:\\B\\20000804");
+  ExpectConfirmations("D:\\B\\20000804", 1);
+  Expect("バックアップ終了。", MessageIcon::Information);
+  Backup();
+  EXPECT_EQ((std::set<std::string>{"20000804.baklst", "20000804.bat", "20000804.exe"}), p.fs.FilesIn("D:\\B\\20000804"));
+  EXPECT_EQ((std::set<std::string>{"Attrib.exe", "Command.com"}), p.fs.FilesIn("A:"));
+}
+
+TEST_F(BackupRunTest, FloppyChecks) {
+  p.fs.AddDrive('A', {platform::kDriveRemovable, 1457664, 0});
+  p.fs.AddDrive('B', {platform::kDriveRemovable, 1457664, 0});
+  SetList({"C:\\Autoexec.bat"});
+  SetDestination("D:\\B\\x");
+  main->Get("chkBatchInFD").SetValue(1);
+  const std::string machineNotSet = "機種設定がされていません。\r\n今すぐ行ってください。";
+  const std::string driveNotSet = "フロッピーディスドライブが設定がされていません。\r\n今すぐ行ってください。";
+  const std::string noDisk = "フロッピーディスクをセットして [OK] を押してください。";
+  const std::string unformatted = "フォーマット済みのディスクを挿入して [OK] を押してください。";
+  const std::string noSystem =
+      "システムファイルをコピーしたフロッピーディスクを使用してください。\r\n\r\n※ システムファイルのコピーの仕方についてはヘルプを参照ください。";
+
+  // Machine type not set: the message, then the settings dialog on its machine page.
+  ExpectConfirmations("D:\\B\\x", 1);
+  Expect(machineNotSet, MessageIcon::Error);
+  Backup();
+  EXPECT_EQ(1, settingsOpened);
+
+  // A PC-9800 without a drive letter.
+  p.registry.SetRaw(kMachine, "Machine", std::string("2\0", 2));
+  ExpectConfirmations("D:\\B\\x", 1);
+  Expect(driveNotSet, MessageIcon::Error);
+  Backup();
+  EXPECT_EQ(2, settingsOpened);
+
+  // FDDrive "b": no disk (OK), an unformatted disk (OK), a formatted one without Command.com
+  // (OK, still none, then Cancel). Each OK reads the setting and probes the drive again.
+  p.registry.SetRaw(kMachine, "FDDrive", std::string("b\0", 2));
+  auto& drive = p.fs.Drive('B');
+  drive.rootError = 21;
+  ExpectConfirmations("D:\\B\\x", 1);
+  p.ui.Expect({noDisk, MessageIcon::Error, MessageButtons::OkCancel, MessageAnswer::Ok, "", 0, [&] { drive.rootError = 31; }});
+  p.ui.Expect({unformatted, MessageIcon::Error, MessageButtons::OkCancel, MessageAnswer::Ok, "", 0, [&] { drive.rootError = 0; }});
+  Expect(noSystem, MessageIcon::Error, MessageButtons::OkCancel);
+  Expect(noSystem, MessageIcon::Error, MessageButtons::OkCancel, MessageAnswer::Cancel);
+  Backup();
+  EXPECT_TRUE(p.archiver.commandLines.empty());
+  ExpectRestored();
+
+  // With Command.com on the disk the run goes through, onto b:.
+  p.fs.AddFile("B:\\Command.com", "COMMAND");
+  ExpectConfirmations("D:\\B\\x", 1);
+  Expect("バックアップ終了。", MessageIcon::Information);
+  Backup();
+  EXPECT_TRUE(p.fs.Exists("B:\\Autoexec.bat"));
+  EXPECT_EQ(0u, p.fs.ReadWholeFile("B:\\Autoexec.bat")->find("Echo off\r\nPath=A:\\\r\n"));
+  EXPECT_EQ(2, settingsOpened);
+  ExpectRestored();
+}
+
+TEST_F(BackupRunTest, ProbeAndFreeSpaceQueries) {
+  p.fs.AddDrive('A', {platform::kDriveRemovable, 0, 0});
+  struct Case {
+    uint32_t error;
+    int probe;
+  } cases[] = {{0, 0}, {21, 1}, {31, 2}, {5, 0}, {2, 0}};
+  for (const auto& c : cases) {
+    p.fs.Drive('A').rootError = c.error;
+    EXPECT_EQ(c.probe, ProbeFloppy(p.fs, "a:\\")) << c.error;
+  }
+  p.fs.Drive('D').freeBytes = int64_t{32768} * 200000;
+  EXPECT_EQ(int64_t{32768} * 200000, FreeBytesOnDrive(p.system, "D:\\"));
+  EXPECT_EQ(-1, FreeBytesOnDrive(p.system, "Q:\\"));
+  EXPECT_EQ("C:\\WINDOWS\\TEMP\\", ArchiverArgument("C:\\WINDOWS\\TEMP\\"));
+  EXPECT_EQ("\"C:\\My Temp\\\"", ArchiverArgument("C:\\My Temp\\"));
+}
+
+}  // namespace
+}  // namespace nemuris::backup

@@ -1,0 +1,334 @@
+; BATRUN.COM runs a batch file in DOSBox line by line, the way MS-DOS's COMMAND.COM would for a
+; batch without labels or jumps. DOSBox's shell has a built-in ATTRIB that does nothing and wins
+; over any ATTRIB.COM or ATTRIB.EXE on the path, so a batch's Attrib lines never reach a real
+; program there. BATRUN hands every other line unchanged to DOSBox's shell ("Z:\COMMAND.COM /C
+; line"; the current drive and folder carry over from one line to the next), keeps the batch's
+; Path= lines for itself, and starts Attrib lines as MS-DOS resolves an outside command: ATTRIB.COM,
+; then ATTRIB.EXE, in the current folder and then in each folder of the path.
+; Usage: BATRUN d:\folder\name.bat
+; Build: nasm -f bin -o BATRUN.COM batrun.asm
+        org 100h
+
+PATHBUF equ 2000h                   ; 256 bytes: the path, NUL-terminated
+TAILBUF equ 2100h                   ; 130 bytes: a command tail
+BATNAME equ 2200h                   ; 128 bytes
+PROGBUF equ 2300h                   ; 128 bytes: the program to start
+BATBUF  equ 3000h
+BATMAX  equ 0B000h
+
+start:  mov sp, 0FFFEh
+        mov ah, 4Ah                 ; keep 64 KB, free the rest for the programs we start
+        mov bx, 1000h
+        int 21h
+
+        ; The batch name from the command tail.
+        mov si, 81h
+        mov di, BATNAME
+.skipb: lodsb
+        cmp al, ' '
+        je .skipb
+.copyb: cmp al, 13
+        je .endb
+        cmp al, ' '
+        je .endb
+        stosb
+        lodsb
+        jmp .copyb
+.endb:  mov byte [di], 0
+
+        ; The path we start with, from our environment.
+        mov byte [PATHBUF], 0
+        push ds
+        mov es, [2Ch]
+        xor di, di
+.env:   cmp byte [es:di], 0
+        je .envdone
+        mov si, pathkey
+        mov bx, di
+        mov cx, 5
+.cmpk:  mov al, [es:bx]
+        cmp al, [si]
+        jne .nextvar
+        inc bx
+        inc si
+        loop .cmpk
+        mov si, bx                  ; found PATH=
+        mov di, PATHBUF
+.cpath: mov al, [es:si]
+        mov [di], al
+        inc si
+        inc di
+        test al, al
+        jnz .cpath
+        jmp .envdone
+.nextvar:
+        mov al, [es:di]
+        inc di
+        test al, al
+        jnz .nextvar
+        jmp .env
+.envdone:
+        pop ds
+        push ds
+        pop es
+
+        ; Read the whole batch.
+        mov ax, 3D00h
+        mov dx, BATNAME
+        int 21h
+        jc near fail
+        mov bx, ax
+        mov ah, 3Fh
+        mov cx, BATMAX
+        mov dx, BATBUF
+        int 21h
+        jc near fail
+        mov [batend], ax
+        add word [batend], BATBUF
+        mov ah, 3Eh
+        int 21h
+
+        mov si, BATBUF
+nextline:
+        cmp si, [batend]
+        jae near finish
+        mov [linestart], si
+.scan:  cmp si, [batend]
+        jae .eol
+        mov al, [si]
+        cmp al, 13
+        je .eol
+        cmp al, 10
+        je .eol
+        inc si
+        jmp .scan
+.eol:   mov [lineend], si
+.crlf:  cmp si, [batend]
+        jae .run
+        mov al, [si]
+        cmp al, 13
+        je .nl
+        cmp al, 10
+        jne .run
+.nl:    inc si
+        jmp .crlf
+.run:   mov [nextpos], si
+        mov si, [linestart]
+.lead:  cmp si, [lineend]
+        jae .after
+        cmp byte [si], ' '
+        jne .word
+        inc si
+        jmp .lead
+.word:  mov [linestart], si
+        mov di, attribword
+        call startsword
+        jc .notattrib
+        call runattrib
+        jmp .after
+.notattrib:
+        mov si, [linestart]
+        mov di, pathword
+        call startsword
+        jc .shell
+        call setpath
+        jmp .after
+.shell: call runshell
+.after: mov si, [nextpos]
+        jmp nextline
+
+finish: mov ax, 4C00h
+        int 21h
+fail:   mov dx, failmsg
+        mov ah, 9
+        int 21h
+        mov ax, 4C01h
+        int 21h
+
+; startsword: does the line at si begin with the word at di (upper case, NUL-ended), followed by
+; a blank, '=' or the line's end? Carry clear when it does, with si just after the word.
+startsword:
+.cmp:   mov al, [di]
+        test al, al
+        jz .end
+        cmp si, [lineend]
+        jae .no
+        mov ah, [si]
+        cmp ah, 'a'
+        jb .up
+        cmp ah, 'z'
+        ja .up
+        sub ah, 20h
+.up:    cmp ah, al
+        jne .no
+        inc si
+        inc di
+        jmp .cmp
+.end:   cmp si, [lineend]
+        jae .yes
+        cmp byte [si], ' '
+        je .yes
+        cmp byte [si], '='
+        je .yes
+.no:    stc
+        ret
+.yes:   clc
+        ret
+
+; setpath: si after "PATH": the rest of the line, after '=' or blanks, becomes the path.
+setpath:
+.sk:    cmp si, [lineend]
+        jae .cp
+        cmp byte [si], '='
+        je .skip1
+        cmp byte [si], ' '
+        jne .cp
+.skip1: inc si
+        jmp .sk
+.cp:    mov di, PATHBUF
+.c:     cmp si, [lineend]
+        jae .z
+        movsb
+        jmp .c
+.z:     mov byte [di], 0
+        ret
+
+; maketail: the tail buffer gets the text from si to the line's end, prefixed by the text at bx.
+maketail:
+        mov di, TAILBUF + 1
+.pre:   mov al, [bx]
+        test al, al
+        jz .body
+        stosb
+        inc bx
+        jmp .pre
+.body:  cmp si, [lineend]
+        jae .done
+        cmp di, TAILBUF + 127
+        jae .done
+        movsb
+        jmp .body
+.done:  mov byte [di], 13
+        mov ax, di
+        sub ax, TAILBUF + 1
+        mov [TAILBUF], al
+        ret
+
+runshell:
+        mov si, [linestart]
+        mov bx, slashc
+        call maketail
+        mov dx, comspec
+        jmp exec
+
+; runattrib: si just after the word "Attrib".
+runattrib:
+        mov [args], si
+        mov word [dirptr], 0        ; 0: the current folder
+.trydir:
+        mov di, PROGBUF
+        mov si, [dirptr]
+        test si, si
+        jz .names
+.cdir:  mov al, [si]
+        test al, al
+        jz .dirend
+        cmp al, ';'
+        je .dirend
+        stosb
+        inc si
+        jmp .cdir
+.dirend:
+        mov [dirnext], si
+        cmp di, PROGBUF
+        je .names
+        cmp byte [di-1], '\'
+        je .names
+        cmp byte [di-1], ':'
+        je .names
+        mov al, '\'
+        stosb
+.names: mov [namepos], di
+        mov si, comname
+        call .tryname
+        jnc .found
+        mov di, [namepos]
+        mov si, exename
+        call .tryname
+        jnc .found
+        ; next folder of the path
+        mov si, [dirptr]
+        test si, si
+        jnz .advance
+        mov si, PATHBUF
+        jmp .setdir
+.advance:
+        mov si, [dirnext]
+        cmp byte [si], 0
+        je .missing
+        inc si                      ; past ';'
+.setdir:
+        cmp byte [si], 0
+        je .missing
+        mov [dirptr], si
+        jmp .trydir
+.missing:
+        mov dx, nocmd
+        mov ah, 9
+        int 21h
+        ret
+.found: mov si, [args]
+        mov bx, empty
+        call maketail
+        mov dx, PROGBUF
+        jmp exec
+.tryname:                           ; appends the name at si to di, carry clear when it exists
+        lodsb
+        stosb
+        test al, al
+        jnz .tryname
+        mov ax, 4300h
+        mov dx, PROGBUF
+        int 21h
+        ret
+
+; exec: starts the program at dx with the tail buffer, and waits for it.
+exec:   mov [pb_tail+2], cs
+        mov [pb_fcb1+2], cs
+        mov [pb_fcb2+2], cs
+        mov bx, parblock
+        mov [savesp], sp
+        mov ax, 4B00h
+        int 21h
+        cli
+        mov ax, cs
+        mov ss, ax
+        mov sp, [cs:savesp]
+        sti
+        mov ds, ax
+        mov es, ax
+        ret
+
+parblock dw 0                       ; our own environment
+pb_tail  dw TAILBUF, 0
+pb_fcb1  dw 5Ch, 0
+pb_fcb2  dw 6Ch, 0
+savesp   dw 0
+batend   dw 0
+linestart dw 0
+lineend  dw 0
+nextpos  dw 0
+args     dw 0
+dirptr   dw 0
+dirnext  dw 0
+namepos  dw 0
+pathkey  db 'PATH='
+attribword db 'ATTRIB', 0
+pathword db 'PATH', 0
+slashc   db ' /C ', 0
+empty    db 0
+comspec  db 'Z:\COMMAND.COM', 0
+comname  db 'ATTRIB.COM', 0
+exename  db 'ATTRIB.EXE', 0
+nocmd    db 'Bad command or file name', 13, 10, '$'
+failmsg  db 'BATRUN: cannot read the batch', 13, 10, '$'

@@ -1,0 +1,171 @@
+// The restore batch as the program builds it, run for real in DOSBox. The self-extracting
+// program is a stand-in that carries the staged copies stored behind a small stub, and Attrib is
+// a stand-in that logs what it was asked; everything else is DOSBox's own DOS.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <sstream>
+
+#include "backup/restore_batch.h"
+#include "tests/backup/dosbox/dosbox_restore.h"
+#include "tests/backup/validation_fixture.h"
+
+namespace nemuris {
+namespace {
+
+namespace fs = std::filesystem;
+using platform::kArchive;
+using platform::kHidden;
+using platform::kReadOnly;
+using platform::kSystem;
+
+struct Original {
+  std::string entry;  // as listed under Windows
+  std::string bytes;
+  uint32_t attributes;
+  bool deletedSince;  // gone from the disk when the restore runs; otherwise changed
+};
+
+const Original kFiles[] = {
+    {"C:\\Autoexec.bat", "@ECHO OFF\r\nSET PATH=C:\\WINDOWS\r\n", kReadOnly | kArchive, false},
+    {"C:\\WINDOWS\\Win.ini", "[windows]\r\nload=\r\n", kArchive, true},
+    {"C:\\WINDOWS\\System.dat", std::string("CREG\0\x01\x02 registry", 15), kReadOnly | kHidden | kSystem, false},
+};
+
+std::vector<std::string> LogLines(const std::string& text) {
+  std::vector<std::string> out;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    out.push_back(line);
+  }
+  return out;
+}
+
+class RestoreInDosbox : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root_ = fs::temp_directory_path() / ("nemuris-dosbox-" + std::to_string(::getpid()) + "-" +
+                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(root_);
+    fs::create_directories(root_ / "tools");
+    fs::copy_file(testing::DosToolsFolder() / "BATRUN.COM", root_ / "tools" / "BATRUN.COM");
+  }
+  void TearDown() override {
+    if (!HasFailure()) fs::remove_all(root_);
+  }
+
+  // The batch text for the three files, built as the backup run asks for it, in the bytes the
+  // run writes: the system code page and one more CR LF.
+  std::string BatchBytes(const std::string& dest, const std::string& floppy, int count) {
+    testing::MainWindowFixture w;
+    w.bar.MaxValue(20);
+    w.bar.Infomation(true);
+    std::vector<std::string> entries;
+    for (const auto& f : kFiles) {
+      w.p.fs.AddFile(f.entry, f.bytes, f.attributes);
+      entries.push_back(f.entry);
+    }
+    w.SetEntries(entries);
+    const std::string text = backup::BuildRestoreBatch(w.window, dest, "20000803", floppy, count);
+    EXPECT_FALSE(text.empty());
+    return *w.p.codec.ToSystem(text + "\r\n");
+  }
+
+  // The hard disk as the restore finds it: files changed or deleted since the backup.
+  void DamageHardDisk(const fs::path& hd) {
+    fs::create_directories(hd / "WINDOWS");
+    // Backslashes of the entries become folder separators on the host.
+    for (const auto& f : kFiles) {
+      std::string rel = f.entry.substr(3);
+      for (char& c : rel)
+        if (c == '\\') c = '/';
+      if (!f.deletedSince) testing::WriteHostFile(hd / rel, "damaged");
+    }
+  }
+
+  std::string SelfExtractor() {
+    std::vector<std::pair<std::string, std::string>> staged;
+    for (size_t i = 0; i < std::size(kFiles); ++i) staged.push_back({std::to_string(i) + ".ast", kFiles[i].bytes});
+    return testing::SelfExtractorStandIn(staged);
+  }
+
+  void ExpectRestored(const fs::path& hd, char letter) {
+    for (const auto& f : kFiles) {
+      const fs::path file = testing::FindDosFile(hd, f.entry.substr(3));
+      ASSERT_FALSE(file.empty()) << f.entry << " was not restored";
+      EXPECT_EQ(f.bytes, testing::ReadHostFile(file)) << f.entry;
+    }
+    EXPECT_TRUE(testing::FindDosFile(hd, "ComeBack").empty()) << "the temporary folder is removed";
+    const std::string d(1, letter);
+    const std::vector<std::string> asked = {
+        "-R " + d + ":\\Autoexec.bat",
+        "-R -H -S " + d + ":\\WINDOWS\\System.dat",
+        "+R " + d + ":\\Autoexec.bat",
+        "+R +H +S " + d + ":\\WINDOWS\\System.dat",
+    };
+    EXPECT_EQ(asked, LogLines(testing::ReadHostFile(hd / "ATTRIB.LOG")));
+  }
+
+  fs::path root_;
+};
+
+TEST_F(RestoreInDosbox, PlainBatchWithStandInSelfExtractorRestoresChangedAndDeletedFiles) {
+  const fs::path hd = root_ / "c";
+  DamageHardDisk(hd);
+  fs::copy_file(testing::DosToolsFolder() / "ATTRIB.COM", root_ / "tools" / "ATTRIB.COM");
+  testing::WriteHostFile(hd / "WINDOWS/Nemuris/20000803/20000803.exe", SelfExtractor());
+  testing::WriteHostFile(hd / "WINDOWS/Nemuris/20000803/20000803.bat",
+                         BatchBytes("C:\\WINDOWS\\Nemuris\\20000803\\", "", 0));
+  testing::DosboxRestoreRun run;
+  run.hardDisk = hd;
+  run.tools = root_ / "tools";
+  run.batch = "C:\\WINDOWS\\Nemuris\\20000803\\20000803.bat";
+  ASSERT_EQ(0, testing::RunRestoreInDosbox(run));
+  ExpectRestored(hd, 'C');
+  EXPECT_FALSE(testing::FindDosFile(hd, "WINDOWS\\Nemuris\\20000803\\20000803.exe").empty())
+      << "the backup itself stays";
+}
+
+TEST_F(RestoreInDosbox, FloppyBatchesWithStandInSelfExtractorRestoreOnTheDriveTheBootGives) {
+  struct Case {
+    const char* what;
+    int driveCount;
+    char hardDisk;  // the hard disk's letter after a floppy boot
+    std::string dest;
+    char backupDrive;  // where the backup lies
+  } cases[] = {
+      {"PC/AT compatible", 0, 'C', "C:\\WINDOWS\\Nemuris\\20000803\\", 'C'},
+      {"PC-9800 with one floppy drive", 1, 'B', "D:\\Nemuris\\20000803\\", 'D'},
+      {"PC-9800 with two floppy drives", 2, 'C', "D:\\Nemuris\\20000803\\", 'D'},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path hd = root_ / (std::string(c.what) + "-hd");
+    const fs::path floppy = root_ / (std::string(c.what) + "-fd");
+    const fs::path backupDisk = root_ / (std::string(c.what) + "-backup");
+    DamageHardDisk(hd);
+    fs::create_directories(backupDisk);
+    const fs::path backupRoot = c.backupDrive == 'C' ? hd : backupDisk;
+    std::string rel = c.dest.substr(3);
+    for (char& ch : rel)
+      if (ch == '\\') ch = '/';
+    testing::WriteHostFile(backupRoot / rel / "20000803.exe", SelfExtractor());
+    // The floppy carries Autoexec.bat and Attrib.exe; the batch's Path line finds it there.
+    testing::WriteHostFile(floppy / "AUTOEXEC.BAT", BatchBytes(c.dest, c.driveCount == 0 ? "a:" : "c:", c.driveCount));
+    fs::copy_file(testing::DosToolsFolder() / "ATTRIB.COM", floppy / "ATTRIB.EXE");
+    testing::DosboxRestoreRun run;
+    run.hardDisk = hd;
+    run.hardDiskLetter = c.hardDisk;
+    run.floppy = floppy;
+    if (c.backupDrive != 'C') run.moreDrives[c.backupDrive] = backupDisk;
+    run.tools = root_ / "tools";
+    run.batch = "A:\\AUTOEXEC.BAT";
+    ASSERT_EQ(0, testing::RunRestoreInDosbox(run));
+    ExpectRestored(hd, c.hardDisk);
+  }
+}
+
+}  // namespace
+}  // namespace nemuris
