@@ -4,7 +4,7 @@
 
 #include "app/frm_main_form.h"
 #include "app/main_window_commands.h"
-#include "app/pending_commands.h"
+#include "app/main_commands.h"
 #include "app/startup.h"
 
 namespace nemuris::app {

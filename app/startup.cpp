@@ -4,7 +4,7 @@
 #include <exception>
 
 #include "app/cls_progress_bar.h"
-#include "app/pending_commands.h"
+#include "app/main_commands.h"
 #include "core/files.h"
 #include "core/numbers.h"
 #include "core/text.h"

@@ -3,6 +3,7 @@
 #pragma once
 #include <string>
 
+#include "list/list_dialog.h"
 #include "platform/toolkit.h"
 
 namespace nemuris::list {
@@ -15,6 +16,8 @@ struct BackupList {
   platform::Control& LstBackUpFiles;
   bool ListChanged = false;
   std::string ListFilePath;
+  // The window's one file dialog, shared by the Add, Open and Save commands.
+  CommonDialog ComDlg;
 
   int Count() const { return LstBackUpFiles.ListCount(); }
   std::string Entry(int i) const { return LstBackUpFiles.List(i); }

@@ -433,14 +433,21 @@ TEST_F(MainWindowTest, ClosingAChangedListAsksAndCancelWritesNothing) {
   EXPECT_EQ(static_cast<int>(text::CharCount(dir.Text())), dir.SelLength());
   EXPECT_TRUE(dir.HasFocus());
 
-  // Yes runs the Save command (not there yet) and closes; so does No.
-  for (MessageAnswer answer : {MessageAnswer::Yes, MessageAnswer::No}) {
+  // Yes runs the Save command and closes whatever it did (here its dialog is cancelled, then
+  // it saves); No closes without saving.
+  const std::string saved = "C:\\Program Files\\Nemuris\\Saved.baklst";
+  for (auto [answer, dialog] : {std::pair{MessageAnswer::Yes, platform::FileDialogResult::Outcome::Cancelled},
+                                std::pair{MessageAnswer::Yes, platform::FileDialogResult::Outcome::Ok},
+                                std::pair{MessageAnswer::No, platform::FileDialogResult::Outcome::Cancelled}}) {
     ASSERT_TRUE(Start());
     main->List().ListChanged = true;
     recorder.writes.clear();
     Expect(kListChanged, MessageIcon::Warning, MessageButtons::YesNoCancel, answer);
+    if (answer == MessageAnswer::Yes) p.ui.fileDialogAnswers.push_back({dialog, saved, 0});
     EXPECT_TRUE(Form().RequestClose());
     EXPECT_EQ(5u, recorder.writes.size());
+    EXPECT_EQ(answer == MessageAnswer::Yes && dialog == platform::FileDialogResult::Outcome::Ok, p.fs.Exists(saved));
+    p.fs.DeleteFile(saved);
   }
 }
 
@@ -527,7 +534,7 @@ std::string Trace(testing::MemoryPlatform& p, app::FrmMain& main) {
   for (const auto& d : p.ui.fileDialogRequests) t += "dialog:" + d.title + "\n";
   for (const auto& c : p.shell.calls) t += "shell:" + c.operation + "\n";
   t += "beeps:" + std::to_string(p.ui.beeps) + " entries:" + std::to_string(main.List().Count()) +
-       " panel:" + main.Form()("StatusBar").PanelText(1);
+       " panel:" + main.Form()("StatusBar").PanelText(1) + " changed:" + std::to_string(main.List().ListChanged);
   return t;
 }
 

@@ -1,6 +1,5 @@
-// The main window's commands that are built with other parts of the program and are not wired
-// yet. FrmMain reaches each of them only through here, so wiring one is a change of this file
-// alone. Commands the user starts beep; hooks that run on their own do nothing.
+// The commands the main window's menus, popup, toolbar, buttons and events run, each reached
+// from FrmMain through here.
 #pragma once
 #include <string>
 #include <vector>
@@ -19,7 +18,6 @@ void ClearListCommand(MainWindow& window);
 void SystemFilesCommand(MainWindow& window);
 void SelectAllCommand(MainWindow& window);
 // The list Save command: MnuListSave, toolbar button 6 and the Yes of the closing question.
-// It does nothing yet.
 void RunSaveCommand(MainWindow& window);
 // The list validation: MnuListTest, toolbar button 11.
 void ListValidationCommand(MainWindow& window);
@@ -33,7 +31,7 @@ void AboutCommand(MainWindow& window);
 // The destination folder browser behind CmdBrowse.
 void BrowseDestinationCommand(MainWindow& window);
 
-// Hooks of the window's events: they do nothing yet.
+// The window's events.
 void ShowSelectionSize(MainWindow& window);
 void ShowListPopupMenu(MainWindow& window);
 void DropOnWindow(MainWindow& window, const std::vector<std::string>& files);

@@ -1,0 +1,256 @@
+#include "list/list_commands.h"
+
+#include "core/numbers.h"
+#include "core/paths.h"
+#include "core/text.h"
+#include "list/list_dialog.h"
+#include "list/selection_size.h"
+
+namespace nemuris::list {
+namespace {
+
+using platform::MessageAnswer;
+using platform::MessageButtons;
+using platform::MessageIcon;
+using Outcome = platform::FileDialogResult::Outcome;
+
+constexpr const char* kChangedSaveQuestion = "リストは変更されています。保存しますか？";
+constexpr const char* kChangedSaveBeforeLoading = "リストが変更されています。保存しますか。";
+constexpr const char* kNothingToSave = "リストにファイルが登録されていません。";
+constexpr const char* kTooManySelected = "選択ファイルが多すぎます";
+
+MessageAnswer Ask(app::MainWindow& w, const std::string& text, MessageIcon icon, MessageButtons buttons,
+                  int defaultButton = 0) {
+  platform::MessageRequest request;
+  request.text = text;
+  request.icon = icon;
+  request.buttons = buttons;
+  request.defaultButton = defaultButton;
+  return w.platform.ui.ShowMessage(&w.form, request);
+}
+
+void ShowError(app::MainWindow& w, const std::string& text) {
+  Ask(w, text, MessageIcon::Error, MessageButtons::Ok);
+}
+
+void Busy(app::MainWindow& w, bool yield) {
+  w.platform.ui.SetPointer(platform::Pointer::Hourglass);
+  if (yield) w.platform.ui.DoEvents();
+}
+
+void Idle(app::MainWindow& w) { w.platform.ui.SetPointer(platform::Pointer::Default); }
+
+void Refit(app::MainWindow& w) {
+  ListContext context = ContextOf(w);
+  FitListScrollWidth(context);
+}
+
+// Reports a failed dialog. Cancel is the user's answer and says nothing. True when the dialog
+// gave a file.
+bool DialogGaveFile(app::MainWindow& w, const platform::FileDialogResult& result, bool bufferHasOwnMessage) {
+  switch (result.outcome) {
+    case Outcome::Ok:
+      return true;
+    case Outcome::Cancelled:
+      return false;
+    case Outcome::BufferTooSmall:
+      if (bufferHasOwnMessage) {
+        ShowError(w, kTooManySelected);
+        return false;
+      }
+      break;
+    case Outcome::Failed:
+      break;
+  }
+  ShowError(w, DialogFailureMessage(DialogFailureNumber(result)));
+  return false;
+}
+
+// The question of Clear and System files. False when the user cancelled: the destination
+// text box then takes the focus with all its text selected, and the list stays.
+bool ClearingMayGoOn(app::MainWindow& w) {
+  switch (Ask(w, kChangedSaveQuestion, MessageIcon::Warning, MessageButtons::YesNoCancel)) {
+    case MessageAnswer::Yes:
+      SaveListCommand(w);
+      return true;
+    case MessageAnswer::No:
+      return true;
+    default: {
+      platform::Control& box = w.form("TxtBackUpDir");
+      box.SetSelStart(0);
+      box.SetSelLength(static_cast<int>(text::CharCount(box.Text())));
+      box.SetFocus();
+      return false;
+    }
+  }
+}
+
+int SelectedCount(const platform::Control& box) {
+  int n = 0;
+  for (int i = 0; i < box.ListCount(); ++i) n += box.Selected(i) ? 1 : 0;
+  return n;
+}
+
+// The name the list is written under: the chosen one, with ".baklst" unless it ends so.
+std::string ListFileNameFor(const std::string& chosen) {
+  return text::CharRight(chosen, 7) == kListFileExtension ? chosen : chosen + kListFileExtension;
+}
+
+}  // namespace
+
+ListContext ContextOf(app::MainWindow& w) { return ListContext{w.platform, w.form, w.state, w.list}; }
+
+bool RefusedWhileBusy(app::MainWindow& w) {
+  if (!w.state.LongOperationRunning && !w.state.BackupRunning) return false;
+  w.platform.ui.Beep();
+  return true;
+}
+
+void OfferToSaveBeforeLoading(app::MainWindow& w) {
+  if (w.list.Count() == 0 || !w.list.ListChanged) return;
+  if (Ask(w, kChangedSaveBeforeLoading, MessageIcon::Warning, MessageButtons::YesNo) == MessageAnswer::Yes) {
+    SaveListCommand(w);
+  }
+}
+
+bool AppendEntries(app::MainWindow& w, const std::vector<std::string>& entries) {
+  if (entries.empty()) return true;
+  if (entries.size() > static_cast<size_t>(kMaxEntries) || !w.list.HasRoomFor(static_cast<int>(entries.size()))) {
+    ShowError(w, "リストに登録できるファイルは " + numbers::FormatGrouped(kMaxEntries) + " 個までです。" +
+                     text::kCrLf + "選択された " + numbers::FormatGrouped(static_cast<int64_t>(entries.size())) +
+                     " 個のファイルは追加されませんでした。");
+    return false;
+  }
+  for (const std::string& e : entries) w.list.LstBackUpFiles.AddItem(e);
+  w.list.ListChanged = true;
+  return true;
+}
+
+void AddFilesCommand(app::MainWindow& w) {
+  if (RefusedWhileBusy(w)) return;
+  CommonDialog& dialog = w.list.ComDlg;
+  dialog.PresetAddFiles();
+  const platform::FileDialogResult result = dialog.Show(w.platform.ui, w.form);
+  if (DialogGaveFile(w, result, true)) {
+    Busy(w, true);
+    AppendEntries(w, SplitDialogSelection(result.fileName));
+    // Only the focus rectangle moves to the end; the selection stays the user's.
+    w.list.LstBackUpFiles.SetListIndex(w.list.Count() - 1);
+  }
+  Refit(w);
+  Idle(w);
+}
+
+void DeleteFilesCommand(app::MainWindow& w) {
+  if (RefusedWhileBusy(w)) return;
+  platform::Control& box = w.list.LstBackUpFiles;
+  if (box.ListCount() == 0 || SelectedCount(box) == 0) {
+    w.platform.ui.Beep();
+  } else {
+    Busy(w, true);
+    for (int i = 0; i < box.ListCount();) {
+      if (box.Selected(i)) {
+        box.RemoveItem(i);  // the next entry moves into this place
+      } else {
+        ++i;
+      }
+    }
+    w.list.ListChanged = true;
+  }
+  Refit(w);
+  ShowSelectionSize(w);
+  Idle(w);
+}
+
+void ClearListCommand(app::MainWindow& w) {
+  if (RefusedWhileBusy(w)) return;
+  if (w.list.Count() == 0) {
+    w.platform.ui.Beep();
+    return;
+  }
+  if (w.list.ListChanged && !ClearingMayGoOn(w)) return;
+  w.list.LstBackUpFiles.Clear();
+  Refit(w);
+  w.list.ListChanged = false;
+}
+
+void SystemFilesCommand(app::MainWindow& w) {
+  if (RefusedWhileBusy(w)) return;
+  if (w.list.Count() > 0 && w.list.ListChanged && !ClearingMayGoOn(w)) return;
+  w.list.LstBackUpFiles.Clear();
+  ListContext context = ContextOf(w);
+  AddSystemFilePreset(context);
+  w.list.ListChanged = true;
+}
+
+void SelectAllCommand(app::MainWindow& w) {
+  if (RefusedWhileBusy(w)) return;
+  platform::Control& box = w.list.LstBackUpFiles;
+  if (SelectedCount(box) != box.ListCount()) {
+    Busy(w, false);
+    box.SetSelected(-1, true);
+  } else {
+    box.SetSelected(-1, false);
+  }
+  ShowSelectionSize(w);
+  Idle(w);
+}
+
+void OpenListCommand(app::MainWindow& w) {
+  if (RefusedWhileBusy(w)) return;
+  CommonDialog& dialog = w.list.ComDlg;
+  dialog.PresetOpenList(w.list.ListFilePath, w.state.AppFolder);
+  const platform::FileDialogResult result = dialog.Show(w.platform.ui, w.form);
+  if (DialogGaveFile(w, result, false)) {
+    // Kept now: a Save dialog shown by the question below must not change what is loaded.
+    const std::string path = result.fileName;
+    OfferToSaveBeforeLoading(w);
+    Busy(w, true);
+    ListContext context = ContextOf(w);
+    LoadListFile(context, path);  // an unreadable file is reported and the list stays
+  }
+  Refit(w);
+  Idle(w);
+}
+
+void SaveListCommand(app::MainWindow& w) {
+  if (w.list.Count() == 0) {
+    ShowError(w, kNothingToSave);
+    return;
+  }
+  CommonDialog& dialog = w.list.ComDlg;
+  dialog.PresetSaveList(w.list.ListFilePath, w.state.AppFolder);
+  std::string path;
+  for (;;) {
+    const platform::FileDialogResult result = dialog.Show(w.platform.ui, w.form);
+    if (!DialogGaveFile(w, result, false)) return;
+    path = ListFileNameFor(result.fileName);
+    // The dialog asked about the name it was given; a name that only exists once ".baklst" is
+    // appended has not been asked about, and replacing it unasked would lose that list.
+    if (path == result.fileName || !w.platform.fs.GetAttributes(path).ok) break;
+    const std::string question = path + " は既に存在します。" + text::kCrLf + "上書きしますか？";
+    if (Ask(w, question, MessageIcon::Warning, MessageButtons::YesNo, 1) == MessageAnswer::Yes) break;
+    dialog.settings.fileName = paths::PathFilePart(result.fileName);
+    dialog.settings.initialFolder = paths::PathFolderPart(result.fileName);
+  }
+  Busy(w, false);
+  ListContext context = ContextOf(w);
+  // A failed write is reported by the writer and leaves the old file whole; the list then
+  // still counts as changed.
+  if (WriteListFile(context, path)) w.list.ListChanged = false;
+  Idle(w);
+}
+
+void ShowListPopupMenu(app::MainWindow& w) {
+  platform::Control& box = w.list.LstBackUpFiles;
+  box.SetFocus();
+  const bool hasEntries = box.ListCount() > 0;
+  for (const char* item : {"MnuListClearP", "MnuLine7", "MnuDeleteFilesP", "MnuAllSelP"}) {
+    w.form.SetMenuVisible(item, hasEntries);
+  }
+  w.form.SetMenuVisible("MnuDeleteFilesP", SelectedCount(box) > 0);
+  w.form.SetMenuVisible("MnuAddFilesP", true);
+  w.form.PopupMenu("MnuPopUpMenu");
+}
+
+}  // namespace nemuris::list

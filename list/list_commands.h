@@ -1,0 +1,42 @@
+// The commands that edit the backup list from the main window's menus, popup and toolbar:
+// add files through the file dialog, delete the selected entries, clear the list, replace it
+// by the system files, select or deselect everything, open a list file and save the list.
+//
+// While a long operation (the list validation, the backup run) yields to the event loop, the
+// commands that would change the list or its selection only beep: the running operation walks
+// the entries by position. Saving changes no entry and stays available.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "app/main_window.h"
+#include "list/list_files.h"
+
+namespace nemuris::list {
+
+void AddFilesCommand(app::MainWindow& window);
+void DeleteFilesCommand(app::MainWindow& window);
+void ClearListCommand(app::MainWindow& window);
+void SystemFilesCommand(app::MainWindow& window);
+void SelectAllCommand(app::MainWindow& window);
+void OpenListCommand(app::MainWindow& window);
+// Also the Yes of every save question and of the closing question. Its callers go on
+// whatever it did; ListChanged turns false only when the file was written.
+void SaveListCommand(app::MainWindow& window);
+// The right button went down over LstBackUpFiles.
+void ShowListPopupMenu(app::MainWindow& window);
+
+// Shared by the commands and the drop handlers.
+
+// The pieces of the window the list-file operations take.
+ListContext ContextOf(app::MainWindow& window);
+// True, after a beep, while a long operation runs: the caller then does nothing.
+bool RefusedWhileBusy(app::MainWindow& window);
+// Before a list file replaces the list: when the list has entries and has changed, asks
+// whether to save it (Yes, No) and saves on Yes. The caller goes on with either answer.
+void OfferToSaveBeforeLoading(app::MainWindow& window);
+// Appends the entries and sets ListChanged, all of them or, when the list has no room for
+// them all, none (after saying so). True when they were added.
+bool AppendEntries(app::MainWindow& window, const std::vector<std::string>& entries);
+
+}  // namespace nemuris::list
