@@ -44,8 +44,7 @@ fi
 wine "$driver" answer 'はじめに機種設定' OK 3 >/dev/null 2>&1 || true
 sleep 2
 shot=$root/build/win32/nemuris-main-window.png
-read -r x y w h < <(wine "$driver" rect 'ねむりす' | tr -d '\r')
-import -window root -crop "${w}x${h}+${x}+${y}" "$shot"
+tools/screenshot.sh 'ねむりす' "$shot"
 wine "$driver" close 'ねむりす' >/dev/null
 wine "$driver" answer '保存しますか' 'いいえ(&N)' 3 >/dev/null 2>&1 || true
 wait "$program" || true
