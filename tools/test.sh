@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what the build and the tests need, builds both configurations and runs every test:
 # the native logic tests, the archiver against outside LZH tools, the DOS programs in DOSBox,
-# and the Win32 program and wrappers under Wine.
+# the Win32 program and wrappers under Wine, and backups made under Wine restored in DOSBox.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -20,4 +20,6 @@ if [ -z "${DISPLAY:-}" ]; then
 else
   ctest --test-dir build/win32 --output-on-failure
 fi
+# The whole product: backups by the real program under Wine, restored in DOSBox.
+tools/roundtrip.sh
 echo "test: every test passed"

@@ -5,15 +5,31 @@
 //   nemuris-driver boxes                         prints the text of every message box shown
 //   nemuris-driver rect CAPTION                  prints the window's screen rectangle: x y w h
 //   nemuris-driver close CAPTION                 asks the window to close
+//   nemuris-driver settext CAPTION CONTROL TEXT  sets the text of a control of the main window
+//   nemuris-driver check CAPTION CONTROL 0|1     sets a check box of the main window
+//   nemuris-driver click CAPTION CONTROL         clicks a button of the main window
+//   nemuris-driver gettext CAPTION CONTROL       prints the text of a control of the main window
+// CONTROL is the control's name in the main window's design (TxtBackUpDir, CmdBackUp, ...).
 // The exit code is 0 on success, 1 when the window or box did not come.
 #include <cstdio>
 #include <string>
 
+#include "app/frm_main_form.h"
 #include "tests/win32/driver/driver.h"
 
 using namespace nemuris::driver;
 
 namespace {
+
+// The toolkit numbers the controls of a form from 1000 in the order of its design.
+HWND MainControl(HWND main, const std::wstring& name) {
+  const auto& controls = nemuris::app::FrmMainSpec().controls;
+  for (size_t i = 0; i < controls.size(); ++i) {
+    const std::string& n = controls[i].name;
+    if (std::wstring(n.begin(), n.end()) == name) return ChildById(main, 1000 + static_cast<int>(i));
+  }
+  return nullptr;
+}
 
 void PrintUtf8(const std::wstring& text) {
   const int n = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
@@ -53,6 +69,23 @@ int wmain(int argc, wchar_t** argv) {
     RECT rc;
     GetWindowRect(w, &rc);
     std::printf("%ld %ld %ld %ld\n", rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top);
+    return 0;
+  }
+  if ((verb == L"settext" || verb == L"check" || verb == L"click" || verb == L"gettext") && argc >= 4) {
+    HWND w = WaitWindow(any, L"NemurisForm", argv[2], 5000);
+    HWND c = w != nullptr ? MainControl(w, argv[3]) : nullptr;
+    if (c == nullptr) return 1;
+    if (verb == L"settext" && argc >= 5) {
+      SendMessageW(c, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(argv[4]));
+    } else if (verb == L"check" && argc >= 5) {
+      SendMessageW(c, BM_SETCHECK, _wtoi(argv[4]) ? BST_CHECKED : BST_UNCHECKED, 0);
+    } else if (verb == L"click") {
+      PostMessageW(c, BM_CLICK, 0, 0);
+    } else if (verb == L"gettext") {
+      PrintUtf8(Text(c));
+    } else {
+      return 2;
+    }
     return 0;
   }
   return 2;

@@ -1,0 +1,128 @@
+#!/usr/bin/env bash
+# The whole product, end to end: the real program under Wine backs up the system files (plain,
+# then onto a restore floppy for a PC/AT and for a PC-9800 with one floppy drive); the originals
+# are then changed and some deleted; the restore batch runs in DOSBox with the real
+# self-extractor and the drive letters of that machine; every file must come back byte for byte.
+# Needs both builds (build/native for the DOS test tools, build/win32 for the program).
+#   tools/roundtrip.sh [plain|pcat|pc98]...
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+modes=("$@")
+[ ${#modes[@]} -gt 0 ] || modes=(plain pcat pc98)
+bin=$root/build/win32/bin
+dostools=$root/build/native/tests/backup/dos
+driver=$bin/nemuris-driver.exe
+export WINEPREFIX=$root/build/win32/wineprefix-roundtrip WINEARCH=win32 WINEDEBUG=-all
+export LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8 WINEDLLOVERRIDES=mscoree,mshtml=
+"$root/tools/wine-prefix.sh" "$WINEPREFIX"
+c=$WINEPREFIX/drive_c
+d=$WINEPREFIX/backup-d
+work=$(mktemp -d "${TMPDIR:-/tmp}/nemuris-roundtrip.XXXXXX")
+xvfb=""
+cleanup() {
+  wineserver -k 2>/dev/null || true
+  [ -z "$xvfb" ] || kill "$xvfb" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+if [ -z "${DISPLAY:-}" ]; then
+  display=95
+  while [ -e "/tmp/.X$display-lock" ]; do display=$((display + 1)); done
+  Xvfb ":$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+  xvfb=$!
+  export DISPLAY=":$display"
+  sleep 1
+fi
+fail() { echo "roundtrip: $*" >&2; exit 1; }
+# DOS names are case-blind and make new files in capitals: find a path the way DOS would.
+dos_path() {
+  local dir=$1 rel=$2 part
+  IFS=/ read -r -a parts <<<"$rel"
+  for part in "${parts[@]}"; do
+    dir=$(find "$dir" -maxdepth 1 -mindepth 1 -iname "$part" -print -quit)
+    [ -n "$dir" ] || return 1
+  done
+  echo "$dir"
+}
+drive() { wine "$driver" "$@" >/dev/null 2>&1; }
+
+mkdir -p "$c/nemuris-rt" "$c/windows/Command"
+cp "$bin/nemuris.exe" "$bin/Unlha32.dll" "$c/nemuris-rt/"
+files=(Autoexec.bat Config.sys windows/Win.ini windows/System.ini windows/System.dat windows/User.dat)
+
+for mode in "${modes[@]}"; do
+  name=2001122${#mode}
+  echo "roundtrip: $mode backup as D:\\RT\\$name"
+  # The machine: its settings, its system files with their attributes, its floppy.
+  wine reg delete 'HKCU\Software\Kumotobi\Nemuris' /f >/dev/null 2>&1 || true
+  case $mode in
+    plain | pcat) wine reg add 'HKCU\Software\Kumotobi\Nemuris\Machine' /v Machine /d 1 /f >/dev/null ;;
+    pc98)
+      wine reg add 'HKCU\Software\Kumotobi\Nemuris\Machine' /v Machine /d 2 /f >/dev/null
+      wine reg add 'HKCU\Software\Kumotobi\Nemuris\Machine' /v FDDriveCount /d 1 /f >/dev/null
+      wine reg add 'HKCU\Software\Kumotobi\Nemuris\Machine' /v FDDrive /d a /f >/dev/null ;;
+  esac
+  for f in "${files[@]}"; do old=$(dos_path "$c" "$f") && rm -f "$old"; done
+  rm -f "$c/ATTRIB.LOG"
+  printf '@Echo off\r\nPath=C:\\WINDOWS;C:\\WINDOWS\\COMMAND\r\nRem %s\r\n' "$mode" > "$c/Autoexec.bat"
+  printf 'FILES=30\r\nBUFFERS=20\r\n' > "$c/Config.sys"
+  printf '[windows]\r\nload=\r\n' > "$c/windows/Win.ini"
+  printf '[boot]\r\nshell=Explorer.exe\r\n' > "$c/windows/System.ini"
+  head -c 70000 /dev/urandom > "$c/windows/System.dat"
+  head -c 30000 /dev/urandom > "$c/windows/User.dat"
+  wine attrib +r 'C:\Autoexec.bat' >/dev/null 2>&1 || true
+  wine attrib +r +h +s 'C:\windows\System.dat' >/dev/null 2>&1 || true
+  rm -rf "$work/orig" "$work/floppy" "$d/RT"
+  mkdir -p "$work/orig/windows" "$work/floppy"
+  for f in "${files[@]}"; do cp "$c/$f" "$work/orig/$f"; done
+  floppy=0
+  if [ "$mode" != plain ]; then
+    floppy=1
+    printf 'COMMAND' > "$work/floppy/COMMAND.COM"
+    ln -sfn "$work/floppy" "$WINEPREFIX/dosdevices/a:"
+    cp "$dostools/ATTRIB.COM" "$c/windows/Command/Attrib.exe"
+  fi
+
+  # The backup, as a user makes it.
+  wine 'C:\nemuris-rt\nemuris.exe' >/dev/null 2>&1 &
+  program=$!
+  drive wait 'ねむりす' 90 || fail "$mode: the main window did not appear"
+  drive settext 'ねむりす' TxtBackUpDir "D:\\RT\\$name"
+  drive check 'ねむりす' chkBatchInFD $floppy
+  drive click 'ねむりす' CmdBackUp
+  drive answer '安全かつ正確に' OK 30 || fail "$mode: no warning before the backup"
+  drive answer 'にバックアップします' OK 30 || fail "$mode: no confirmation"
+  drive answer 'バックアップ終了。' OK 120 || { wine "$driver" boxes >&2 || true; fail "$mode: the backup did not finish"; }
+  drive close 'ねむりす'
+  wait "$program" || true
+  wineserver -w
+  if [ $floppy = 1 ]; then
+    [ -f "$work/floppy/Autoexec.bat" ] && [ -f "$work/floppy/Attrib.exe" ] || fail "$mode: nothing on the floppy"
+    [ ! -f "$d/RT/$name/$name.bat" ] || fail "$mode: a plain batch beside a floppy backup"
+  else
+    [ -f "$d/RT/$name/$name.bat" ] || fail "$mode: no restore batch"
+  fi
+  [ -f "$d/RT/$name/$name.exe" ] && [ -f "$d/RT/$name/$name.baklst" ] || fail "$mode: the products are missing"
+
+  # Disaster: files changed and deleted.
+  printf 'garbage\r\n' > "$c/windows/Win.ini"
+  rm -f "$c/Config.sys" "$c/windows/User.dat"
+  chmod u+w "$c/windows/System.dat"
+  head -c 100 /dev/urandom > "$c/windows/System.dat"
+
+  # The restore, under DOS, with the drive letters of the machine.
+  case $mode in
+    plain) args=(--hd "$c" --hd-letter C --mount "D=$d" --batch "D:\\RT\\$name\\$name.BAT" --start C) ;;
+    pcat) args=(--hd "$c" --hd-letter C --mount "D=$d" --floppy "$work/floppy" --batch 'A:\AUTOEXEC.BAT') ;;
+    pc98) args=(--hd "$c" --hd-letter B --mount "D=$d" --floppy "$work/floppy" --batch 'A:\AUTOEXEC.BAT') ;;
+  esac
+  "$root/tools/dosbox-restore.sh" "${args[@]}" --tools "$dostools" --timeout 120 >"$work/dos.log" 2>&1 ||
+    { cat "$work/dos.log" >&2; fail "$mode: DOSBox did not finish the batch"; }
+  for f in "${files[@]}"; do
+    restored=$(dos_path "$c" "$f") || fail "$mode: $f is missing after the restore"
+    cmp -s "$work/orig/$f" "$restored" || fail "$mode: $f was not restored byte for byte"
+  done
+  ! dos_path "$c" ComeBack >/dev/null || fail "$mode: the temporary folder stayed"
+  rm -f "$WINEPREFIX/dosdevices/a:"
+  echo "roundtrip: $mode restored all ${#files[@]} files byte for byte"
+done
