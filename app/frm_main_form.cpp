@@ -76,6 +76,13 @@ FormSpec Build() {
   list.acceptsDrops = true;
   f.controls.push_back(list);
 
+  ControlSpec label = Make("Lbl1", ControlKind::Label, 0, 2205, 0, 0, " バックアップ先(&D)", "", 0);
+  label.autoSize = true;
+  f.controls.push_back(label);
+
+  f.controls.push_back(Make("TxtBackUpDir", ControlKind::TextBox, 120, 2400, 4005, 270, "", "バックアップ先フォルダ", 1));
+  f.controls.push_back(Make("CmdBrowse", ControlKind::Button, 4200, 2415, 225, 270, "...", "フォルダ参照", 2));
+  // PicProgress lies above TxtBackUpDir and LstBackUpFiles: declared after them.
   ControlSpec progress = Make("PicProgress", ControlKind::PictureBox, 210, 1680, 4005, 270, "", "", 8);
   progress.visible = false;
   progress.foreColour = 0x00C00000;
@@ -83,12 +90,6 @@ FormSpec Build() {
   progress.font = FontSpec{"ＭＳ Ｐゴシック", 9.75, false, false};
   f.controls.push_back(progress);
 
-  ControlSpec label = Make("Lbl1", ControlKind::Label, 0, 2205, 0, 0, " バックアップ先(&D)", "", 0);
-  label.autoSize = true;
-  f.controls.push_back(label);
-
-  f.controls.push_back(Make("TxtBackUpDir", ControlKind::TextBox, 120, 2400, 4005, 270, "", "バックアップ先フォルダ", 1));
-  f.controls.push_back(Make("CmdBrowse", ControlKind::Button, 4200, 2415, 225, 270, "...", "フォルダ参照", 2));
   f.controls.push_back(Make("chkBatchInFD", ControlKind::CheckBox, 1365, 2730, 3270, 225,
                             "全自動リストアフロッピー作成（要FD）", "詳細はヘルプをご覧ください", 9));
 
@@ -102,8 +103,8 @@ FormSpec Build() {
   f.controls.push_back(backup);
 
   ControlSpec status = Make("StatusBar", ControlKind::StatusBar, 0, 3450, 4530, 255, "", "", 5);
-  status.panels = {StatusPanelSpec{1800, "", "", false},
-                   StatusPanelSpec{1700, "", "ファイルサイズ (選択ファイル数)", false},
+  status.panels = {StatusPanelSpec{1300, "", "", false},
+                   StatusPanelSpec{1900, "", "ファイルサイズ (選択ファイル数)", false},
                    StatusPanelSpec{0, "", "日付", true}};
   f.controls.push_back(status);
 

@@ -10,10 +10,10 @@
 namespace nemuris::win32 {
 namespace {
 
-const wchar_t* kControlProp = L"Nemuris.Control";
-
+// The control object rides in the window's user data: every message to the control looks it up,
+// and a window property would cost a round trip to the Wine server each time.
 LRESULT CALLBACK ControlProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
-  auto* c = static_cast<Win32Control*>(GetPropW(h, kControlProp));
+  auto* c = reinterpret_cast<Win32Control*>(GetWindowLongPtrW(h, GWLP_USERDATA));
   if (c == nullptr) return DefWindowProcW(h, msg, wp, lp);
   LRESULT result = 0;
   if (c->Intercept(msg, wp, lp, result)) return result;
@@ -219,7 +219,7 @@ void Win32Control::CreateWindowForKind(HWND parent) {
   }
   hwnd_ = CreateWindowExW(ex, cls, text.c_str(), style, PixelsX(left_), PixelsY(top_), PixelsX(width_),
                           PixelsY(height_), parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id_)), inst, nullptr);
-  SetPropW(hwnd_, kControlProp, this);
+  SetWindowLongPtrW(hwnd_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
   previous_ = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(hwnd_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(ControlProc)));
 
   if (spec_.font) {
@@ -311,7 +311,8 @@ void Win32Control::FitLabelToText() {
   HDC dc = GetDC(hwnd_);
   HGDIOBJ old = SelectObject(dc, font_);
   RECT rc = {0, 0, 0, 0};
-  ::DrawTextW(dc, w.c_str(), static_cast<int>(w.size()), &rc, DT_CALCRECT | DT_SINGLELINE);
+  // A caption of several lines (CR LF) is sized to all of them.
+  ::DrawTextW(dc, w.c_str(), static_cast<int>(w.size()), &rc, DT_CALCRECT);
   SelectObject(dc, old);
   ReleaseDC(hwnd_, dc);
   width_ = TwipsX(rc.right);
@@ -322,6 +323,9 @@ void Win32Control::FitLabelToText() {
 bool Win32Control::Intercept(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) {
   using platform::ControlKind;
   const auto& h = form_.handlers();
+  if (msg >= WM_MOUSEFIRST && msg <= WM_MOUSELAST && !spec_.tooltip.empty()) {
+    form_.RelayToTooltip(hwnd_, msg, wp, lp);
+  }
   switch (msg) {
     case WM_CHAR:
       if (spec_.kind == ControlKind::TextBox && h.keyPress) {
@@ -374,6 +378,13 @@ bool Win32Control::Intercept(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) {
         HDC dc = BeginPaint(hwnd_, &ps);
         Paint(dc);
         EndPaint(hwnd_, &ps);
+        result = 0;
+        return true;
+      }
+      return false;
+    case WM_TIMER:
+      if (spec_.kind == ControlKind::PictureBox && wp == kPaintTimer) {
+        PaintNow();
         result = 0;
         return true;
       }
@@ -597,7 +608,7 @@ void Win32Control::ClearSurface() {
   DeleteObject(back);
 }
 
-double Win32Control::TextWidth(const std::string& text) const {
+SIZE Win32Control::TextExtent(const std::string& text) const {
   const std::wstring w = Wide(text);
   HDC dc = GetDC(hwnd_);
   HGDIOBJ old = SelectObject(dc, font_);
@@ -605,18 +616,13 @@ double Win32Control::TextWidth(const std::string& text) const {
   GetTextExtentPoint32W(dc, w.c_str(), static_cast<int>(w.size()), &size);
   SelectObject(dc, old);
   ReleaseDC(hwnd_, dc);
-  return size.cx * UnitsX();
+  return size;
 }
 
+double Win32Control::TextWidth(const std::string& text) const { return TextExtent(text).cx * UnitsX(); }
+
 double Win32Control::TextHeight(const std::string& text) const {
-  const std::wstring w = Wide(text.empty() ? std::string("0") : text);
-  HDC dc = GetDC(hwnd_);
-  HGDIOBJ old = SelectObject(dc, font_);
-  SIZE size = {};
-  GetTextExtentPoint32W(dc, w.c_str(), static_cast<int>(w.size()), &size);
-  SelectObject(dc, old);
-  ReleaseDC(hwnd_, dc);
-  return size.cy * UnitsY();
+  return TextExtent(text.empty() ? std::string("0") : text).cy * UnitsY();
 }
 
 void Win32Control::DrawText(double x, double y, const std::string& text) {
@@ -649,8 +655,24 @@ void Win32Control::FillBoxNotXor(double x1, double y1, double x2, double y2, pla
 }
 
 void Win32Control::Refresh() {
+  // A long operation refreshes once per step, thousands of times a second; painting the
+  // window more often than the screen shows a frame only slows the operation (each paint is a
+  // round trip to the display under Wine: a third of a millisecond). The image is always
+  // current; a refresh that comes too soon after the last paint is painted by a short timer.
+  if (GetTickCount() - lastPaint_ >= kPaintInterval) {
+    PaintNow();
+  } else if (!paintPending_) {
+    paintPending_ = true;
+    SetTimer(hwnd_, kPaintTimer, kPaintInterval, nullptr);
+  }
+}
+
+void Win32Control::PaintNow() {
+  if (paintPending_) KillTimer(hwnd_, kPaintTimer);
+  paintPending_ = false;
   InvalidateRect(hwnd_, nullptr, FALSE);
   UpdateWindow(hwnd_);
+  lastPaint_ = GetTickCount();
 }
 
 void Win32Control::Paint(HDC dc) {

@@ -252,11 +252,19 @@ void Win32Form::RegisterTooltip(HWND control, const std::string& text) {
   texts.push_back(Wide(text));
   TOOLINFOW ti = {};
   ti.cbSize = TTTOOLINFOW_V1_SIZE;
-  ti.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+  // No TTF_SUBCLASS: the tooltip's own subclass looks its data up in a window property on every
+  // message to the control, a round trip to the Wine server each time. The controls relay their
+  // mouse messages themselves.
+  ti.uFlags = TTF_IDISHWND;
   ti.hwnd = hwnd_;
   ti.uId = reinterpret_cast<UINT_PTR>(control);
   ti.lpszText = texts.back().data();
   SendMessageW(tooltip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&ti));
+}
+
+void Win32Form::RelayToTooltip(HWND control, UINT msg, WPARAM wp, LPARAM lp) {
+  MSG m = {control, msg, wp, lp, 0, {0, 0}};
+  SendMessageW(tooltip_, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&m));
 }
 
 void Win32Form::Show() {

@@ -102,6 +102,10 @@ class Win32Control : public platform::Control {
   void CreateWindowForKind(HWND parent);
   void FitLabelToText();
   void EnsureSurface();
+  SIZE TextExtent(const std::string& text) const;
+  void PaintNow();
+  static constexpr UINT_PTR kPaintTimer = 1;
+  static constexpr DWORD kPaintInterval = 20;  // milliseconds: 50 pictures a second
   double UnitsX() const;
   double UnitsY() const;
 
@@ -122,6 +126,8 @@ class Win32Control : public platform::Control {
   HGDIOBJ oldBitmap_ = nullptr;
   double scaleWidth_ = 0, scaleHeight_ = 0;
   HIMAGELIST images_ = nullptr;
+  DWORD lastPaint_ = 0;
+  bool paintPending_ = false;
 };
 
 struct MenuNode {
@@ -165,6 +171,7 @@ class Win32Form : public platform::Form {
   Win32Control* ControlByHwnd(HWND hwnd);
   HWND ContainerWindow(const std::string& name, int index);
   void RegisterTooltip(HWND control, const std::string& text);
+  void RelayToTooltip(HWND control, UINT msg, WPARAM wp, LPARAM lp);
   void Click(Win32Control& c);
 
  private:

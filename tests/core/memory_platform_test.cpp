@@ -81,6 +81,9 @@ TEST(MemoryToolkit, MainWindowDesignIsRealised) {
   EXPECT_EQ(backup.Left(), cancel.Left());
   EXPECT_EQ(backup.Top(), cancel.Top());
   EXPECT_GT(backup.ZOrder(), cancel.ZOrder());
+  // The progress surface lies above the text box and the list it covers during a long operation.
+  EXPECT_GT(main.Get("PicProgress").ZOrder(), main.Get("TxtBackUpDir").ZOrder());
+  EXPECT_GT(main.Get("PicProgress").ZOrder(), main.Get("LstBackUpFiles").ZOrder());
 
   main.PressEnter();
   main.PressEsc();  // Esc reaches CmdCancel although CmdBackUp covers it

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <string>
 
 #include "app/frm_main_form.h"
@@ -26,28 +25,8 @@ std::wstring Here() {
   return p.substr(0, p.find_last_of(L'\\'));
 }
 
-// The id the toolkit gives a control of FrmMain: 1000 + its row in the design.
-int ControlId(const std::string& name) {
-  const auto& controls = app::FrmMainSpec().controls;
-  for (size_t i = 0; i < controls.size(); ++i) {
-    if (controls[i].name == name) return 1000 + static_cast<int>(i);
-  }
-  return -1;
-}
-
-// Menu commands are numbered from 2000 in the menus' own order, each top menu before its items.
-int MenuId(const std::string& name) {
-  int id = 2000, found = -1;
-  std::function<void(const std::vector<platform::MenuSpec>&)> walk = [&](const std::vector<platform::MenuSpec>& menus) {
-    for (const auto& m : menus) {
-      if (m.name == name) found = id;
-      ++id;
-      walk(m.items);
-    }
-  };
-  walk(app::FrmMainSpec().menus);
-  return found;
-}
+int ControlId(const std::string& name) { return driver::ControlIdOf(app::FrmMainSpec(), name); }
+int MenuId(const std::string& name) { return driver::MenuIdOf(app::FrmMainSpec(), name); }
 
 std::optional<std::string> RegText(const std::string& section, const std::string& value) {
   HKEY key;

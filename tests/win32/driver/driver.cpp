@@ -1,6 +1,7 @@
 #include "tests/win32/driver/driver.h"
 
 #include <algorithm>
+#include <functional>
 
 namespace nemuris::driver {
 namespace {
@@ -172,6 +173,26 @@ RECT RectIn(HWND window, HWND parent) {
 void Close(HWND window) { PostMessageW(window, WM_CLOSE, 0, 0); }
 
 void ChooseMenu(HWND window, int commandId) { PostMessageW(window, WM_COMMAND, MAKEWPARAM(commandId, 0), 0); }
+
+int ControlIdOf(const platform::FormSpec& form, const std::string& name, int index) {
+  for (size_t i = 0; i < form.controls.size(); ++i) {
+    if (form.controls[i].name == name && form.controls[i].index == index) return 1000 + static_cast<int>(i);
+  }
+  return -1;
+}
+
+int MenuIdOf(const platform::FormSpec& form, const std::string& name) {
+  int id = 2000, found = -1;
+  std::function<void(const std::vector<platform::MenuSpec>&)> walk = [&](const std::vector<platform::MenuSpec>& menus) {
+    for (const auto& m : menus) {
+      if (m.name == name) found = id;
+      ++id;
+      walk(m.items);
+    }
+  };
+  walk(form.menus);
+  return found;
+}
 
 BoxAnswerer::BoxAnswerer(DWORD processId, std::wstring text, std::wstring button)
     : processId_(processId), text_(std::move(text)), button_(std::move(button)) {

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/form_spec.h"
+
 namespace nemuris::driver {
 
 // A started program; an id of 0 stands for every process (windows of a program the driver did
@@ -42,6 +44,11 @@ RECT RectIn(HWND window, HWND parent);
 void Close(HWND window);
 // Chooses a menu item by its command id, as a click on it does.
 void ChooseMenu(HWND window, int commandId);
+
+// The ids the toolkit gives a form's controls (1000 + the row in the design) and menu items
+// (from 2000 in the menus' own order, each menu before its items); -1 when there is none.
+int ControlIdOf(const platform::FormSpec& form, const std::string& name, int index = -1);
+int MenuIdOf(const platform::FormSpec& form, const std::string& name);
 
 // Runs `fn` in a thread that finds and answers a message box while the caller's thread is
 // inside the call that shows it.

@@ -9,6 +9,7 @@
 //   nemuris-driver check CAPTION CONTROL 0|1     sets a check box of the main window
 //   nemuris-driver click CAPTION CONTROL         clicks a button of the main window
 //   nemuris-driver gettext CAPTION CONTROL       prints the text of a control of the main window
+//   nemuris-driver menu CAPTION MENU             chooses a menu item of the main window by its name
 // CONTROL is the control's name in the main window's design (TxtBackUpDir, CmdBackUp, ...).
 // The exit code is 0 on success, 1 when the window or box did not come.
 #include <cstdio>
@@ -21,14 +22,11 @@ using namespace nemuris::driver;
 
 namespace {
 
-// The toolkit numbers the controls of a form from 1000 in the order of its design.
+std::string Narrow(const std::wstring& w) { return std::string(w.begin(), w.end()); }
+
 HWND MainControl(HWND main, const std::wstring& name) {
-  const auto& controls = nemuris::app::FrmMainSpec().controls;
-  for (size_t i = 0; i < controls.size(); ++i) {
-    const std::string& n = controls[i].name;
-    if (std::wstring(n.begin(), n.end()) == name) return ChildById(main, 1000 + static_cast<int>(i));
-  }
-  return nullptr;
+  const int id = ControlIdOf(nemuris::app::FrmMainSpec(), Narrow(name));
+  return id < 0 ? nullptr : ChildById(main, id);
 }
 
 void PrintUtf8(const std::wstring& text) {
@@ -69,6 +67,13 @@ int wmain(int argc, wchar_t** argv) {
     RECT rc;
     GetWindowRect(w, &rc);
     std::printf("%ld %ld %ld %ld\n", rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top);
+    return 0;
+  }
+  if (verb == L"menu" && argc >= 4) {
+    HWND w = WaitWindow(any, L"NemurisForm", argv[2], 5000);
+    const int id = MenuIdOf(nemuris::app::FrmMainSpec(), Narrow(argv[3]));
+    if (w == nullptr || id < 0) return 1;
+    ChooseMenu(w, id);
     return 0;
   }
   if ((verb == L"settext" || verb == L"check" || verb == L"click" || verb == L"gettext") && argc >= 4) {
