@@ -394,6 +394,14 @@ bool Win32Control::Intercept(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) {
         result = 1;
         return true;
       }
+      if (spec_.kind == ControlKind::Frame) {
+        // A group box paints only its border and caption; the inside is the frame's colour.
+        RECT rc;
+        GetClientRect(hwnd_, &rc);
+        FillRect(reinterpret_cast<HDC>(wp), &rc, GetSysColorBrush(COLOR_BTNFACE));
+        result = 1;
+        return true;
+      }
       return false;
     case WM_NOTIFY:
       if (spec_.kind == ControlKind::Toolbar) {

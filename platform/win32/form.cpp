@@ -434,7 +434,7 @@ LRESULT Win32Form::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
         if (handlers_.toolbarButton) handlers_.toolbarButton(id - kFirstToolbarId);
         return 0;
       }
-      if (lp == 0 || code == 1) {  // a menu item or an accelerator
+      if (lp == 0) {  // a menu item (code 0) or an accelerator (code 1)
         auto it = menuById_.find(id);
         if (it != menuById_.end() && it->second->spec.caption != "-" && handlers_.menu) handlers_.menu(it->second->spec.name);
         return 0;

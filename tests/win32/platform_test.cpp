@@ -181,6 +181,47 @@ TEST_F(Win32PlatformTest, MainWindowControlsSitAtTheirTwipPositions) {
   form->Close();
 }
 
+// Events reach the form's handlers as the user makes them: a click in the list changes the
+// selection, a shortcut key chooses its menu item, a toolbar button reports its number.
+TEST_F(Win32PlatformTest, UserEventsReachTheHandlers) {
+  auto& ui = p_.Get().ui;
+  std::vector<std::string> events;
+  platform::FormHandlers h;
+  h.selectionChange = [&](const std::string& name, int) { events.push_back("select " + name); };
+  h.menu = [&](const std::string& menu) { events.push_back("menu " + menu); };
+  h.toolbarButton = [&](int button) { events.push_back("toolbar " + std::to_string(button)); };
+  h.click = [&](const std::string& name, int) { events.push_back("click " + name); };
+  auto form = ui.CreateForm(app::FrmMainSpec(), h);
+  form->Show();
+  HWND main = reinterpret_cast<HWND>(form->Handle());
+  auto& list = (*form)("LstBackUpFiles");
+  list.AddItem("C:\\Autoexec.bat");
+  list.AddItem("C:\\Config.sys");
+  HWND box = driver::ChildById(main, driver::ControlIdOf(app::FrmMainSpec(), "LstBackUpFiles"));
+  RECT item;
+  SendMessageW(box, LB_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&item));
+  const LPARAM at = MAKELPARAM(item.left + 5, item.top + 2);
+  SendMessageW(box, WM_LBUTTONDOWN, MK_LBUTTON, at);
+  SendMessageW(box, WM_LBUTTONUP, 0, at);
+  ui.DoEvents();
+  EXPECT_TRUE(list.Selected(1));
+
+  SetForegroundWindow(main);
+  SetFocus(box);
+  PostMessageW(box, WM_KEYDOWN, VK_F1, 0);
+  ui.DoEvents();
+  HWND bar = FindWindowExW(driver::ChildById(main, driver::ControlIdOf(app::FrmMainSpec(), "Toolbar")), nullptr,
+                           TOOLBARCLASSNAMEW, nullptr);
+  ASSERT_NE(nullptr, bar);
+  SendMessageW(bar, TB_PRESSBUTTON, 3011, TRUE);
+  SendMessageW(GetParent(bar), WM_COMMAND, MAKEWPARAM(3011, BN_CLICKED), reinterpret_cast<LPARAM>(bar));
+  PostMessageW(driver::ChildById(main, driver::ControlIdOf(app::FrmMainSpec(), "CmdBackUp")), BM_CLICK, 0, 0);
+  ui.DoEvents();
+  EXPECT_EQ((std::vector<std::string>{"select LstBackUpFiles", "menu MnuHelpOpen", "toolbar 11", "click CmdBackUp"}),
+            events);
+  form->Close();
+}
+
 TEST_F(Win32PlatformTest, MessageBoxIsFoundAndAnsweredByTheDriver) {
   auto& ui = p_.Get().ui;
   driver::BoxAnswerer answer(GetCurrentProcessId(), L"保存しますか", L"いいえ(&N)");
