@@ -8,7 +8,8 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 modes=("$@")
-[ ${#modes[@]} -gt 0 ] || modes=(plain pcat pc98)
+# A plain run after a floppy run, as a user would do: it must not touch the floppy.
+[ ${#modes[@]} -gt 0 ] || modes=(pcat plain pc98)
 bin=$root/build/win32/bin
 dostools=$root/build/native/tests/backup/dos
 driver=$bin/nemuris-driver.exe
@@ -75,13 +76,12 @@ for mode in "${modes[@]}"; do
   rm -rf "$work/orig" "$work/floppy" "$d/RT"
   mkdir -p "$work/orig/windows" "$work/floppy"
   for f in "${files[@]}"; do cp "$c/$f" "$work/orig/$f"; done
+  # A bootable floppy sits in drive A: for every run; a plain run must leave it alone.
   floppy=0
-  if [ "$mode" != plain ]; then
-    floppy=1
-    printf 'COMMAND' > "$work/floppy/COMMAND.COM"
-    ln -sfn "$work/floppy" "$WINEPREFIX/dosdevices/a:"
-    cp "$dostools/ATTRIB.COM" "$c/windows/Command/Attrib.exe"
-  fi
+  [ "$mode" = plain ] || floppy=1
+  printf 'COMMAND' > "$work/floppy/COMMAND.COM"
+  ln -sfn "$work/floppy" "$WINEPREFIX/dosdevices/a:"
+  cp "$dostools/ATTRIB.COM" "$c/windows/Command/Attrib.exe"
 
   # The backup, as a user makes it.
   wine 'C:\nemuris-rt\nemuris.exe' >/dev/null 2>&1 &
@@ -96,13 +96,18 @@ for mode in "${modes[@]}"; do
   drive close 'ねむりす'
   wait "$program" || true
   wineserver -w
+  # Exactly the products, where they belong, and nothing of the run left in the temporary folder.
+  products=$(cd "$d/RT/$name" && ls | sort | tr '\n' ' ')
+  on_floppy=$(cd "$work/floppy" && ls | sort | tr '\n' ' ')
   if [ $floppy = 1 ]; then
-    [ -f "$work/floppy/Autoexec.bat" ] && [ -f "$work/floppy/Attrib.exe" ] || fail "$mode: nothing on the floppy"
-    [ ! -f "$d/RT/$name/$name.bat" ] || fail "$mode: a plain batch beside a floppy backup"
+    [ "$products" = "$name.baklst $name.exe " ] || fail "$mode: the folder holds: $products"
+    [ "$on_floppy" = "Attrib.exe Autoexec.bat COMMAND.COM " ] || fail "$mode: the floppy holds: $on_floppy"
   else
-    [ -f "$d/RT/$name/$name.bat" ] || fail "$mode: no restore batch"
+    [ "$products" = "$name.baklst $name.bat $name.exe " ] || fail "$mode: the folder holds: $products"
+    [ "$on_floppy" = "COMMAND.COM " ] || fail "$mode: a plain backup wrote to the floppy: $on_floppy"
   fi
-  [ -f "$d/RT/$name/$name.exe" ] && [ -f "$d/RT/$name/$name.baklst" ] || fail "$mode: the products are missing"
+  left=$(find "$c/users" -path '*/Temp/*' \( -iname '*.ast' -o -iname "$name.*" -o -iname 'Autoexec.bat' -o -iname 'Attrib.exe' \) | head -5)
+  [ -z "$left" ] || fail "$mode: left in the temporary folder: $left"
 
   # Disaster: files changed and deleted.
   printf 'garbage\r\n' > "$c/windows/Win.ini"

@@ -205,5 +205,41 @@ TEST_F(EndToEnd, UninstallRemovesTheKeyAndEndsAtOnce) {
   EXPECT_FALSE(KeyExists());
 }
 
+// Keys as a user presses them, with the focus in the destination text box: the path filter
+// works in the real edit control, F1 reports the missing help file, Ctrl+X closes the window.
+TEST_F(EndToEnd, KeysInTheDestinationBox) {
+  SetMachine("1");
+  Process p = Start();
+  HWND main = driver::WaitWindow(p, L"NemurisForm", L"ねむりす", kWait);
+  ASSERT_NE(nullptr, main);
+  HWND text = driver::ChildById(main, ControlId("TxtBackUpDir"));
+  SendMessageW(text, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L""));
+  for (wchar_t key : {L'\\', L'C', L'\\', L':', L'\\', L'\\', L'/', L'W', L'*', L'?', L'K'}) {
+    PostMessageW(text, WM_CHAR, key, 0);
+  }
+  const DWORD until = GetTickCount() + 5000;
+  while (driver::Text(text) != L"C:\\WK" && GetTickCount() < until) Sleep(50);
+  EXPECT_EQ(L"C:\\WK", driver::Text(text));
+
+  SetForegroundWindow(main);
+  Sleep(300);
+  AttachThreadInput(GetCurrentThreadId(), GetWindowThreadProcessId(main, nullptr), TRUE);
+  SetFocus(text);
+  keybd_event(VK_F1, 0, 0, 0);
+  keybd_event(VK_F1, 0, KEYEVENTF_KEYUP, 0);
+  HWND help = driver::WaitMessageBox(p, L"ヘルプ(Nemuris.hlp)が見つかりませんでした。", kWait);
+  ASSERT_NE(nullptr, help);
+  driver::PressButton(help, L"OK");
+  Sleep(500);
+  SetForegroundWindow(main);
+  SetFocus(text);
+  keybd_event(VK_CONTROL, 0, 0, 0);
+  keybd_event('X', 0, 0, 0);
+  keybd_event('X', 0, KEYEVENTF_KEYUP, 0);
+  keybd_event(VK_CONTROL, 0, KEYEVENTF_KEYUP, 0);
+  EXPECT_EQ(0u, driver::WaitExit(p, kWait));
+  EXPECT_EQ("244", RegText("Settings", "Version").value_or("<missing>"));
+}
+
 }  // namespace
 }  // namespace nemuris
