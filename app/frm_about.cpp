@@ -91,8 +91,8 @@ bool Ask(MainWindow& w, platform::Form& box, const std::string& text, const std:
 }  // namespace
 
 const platform::FormSpec& FrmAboutSpec() {
-  static const platform::FormSpec spec = Build();
-  return spec;
+  static const platform::FormSpec design = Build();
+  return design;
 }
 
 void ShowAboutBox(MainWindow& w) {

@@ -2,7 +2,7 @@
 // home page.
 #pragma once
 #include "app/main_window.h"
-#include "platform/form_spec.h"
+#include "platform/form_design.h"
 
 namespace nemuris::app {
 

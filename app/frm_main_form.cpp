@@ -137,8 +137,8 @@ FormSpec Build() {
 }  // namespace
 
 const platform::FormSpec& FrmMainSpec() {
-  static const platform::FormSpec spec = Build();
-  return spec;
+  static const platform::FormSpec design = Build();
+  return design;
 }
 
 }  // namespace nemuris::app

@@ -1,6 +1,6 @@
 // The main window's design: its controls, menus, toolbar and status bar as one table.
 #pragma once
-#include "platform/form_spec.h"
+#include "platform/form_design.h"
 
 namespace nemuris::app {
 

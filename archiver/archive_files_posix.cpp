@@ -21,14 +21,14 @@ class PosixFiles : public ArchiveFiles {
     out->clear();
     const std::size_t slash = pattern.rfind('/');
     const std::string folder = slash == std::string::npos ? "." : pattern.substr(0, slash + 1);
-    std::string spec = slash == std::string::npos ? pattern : pattern.substr(slash + 1);
-    if (spec == "*.*") spec = "*";
+    std::string design = slash == std::string::npos ? pattern : pattern.substr(slash + 1);
+    if (design == "*.*") design = "*";
     DIR* dir = opendir(folder.c_str());
     if (!dir) return false;
     while (dirent* e = readdir(dir)) {
       const std::string name = e->d_name;
       if (name == "." || name == "..") continue;
-      if (!WildcardMatch(spec.c_str(), name.c_str(), Fold)) continue;
+      if (!WildcardMatch(design.c_str(), name.c_str(), Fold)) continue;
       const std::string path = slash == std::string::npos ? name : folder + name;
       struct stat st;
       if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;

@@ -56,15 +56,15 @@ class Win32Files : public ArchiveFiles {
     const std::wstring p = Wide(pattern);
     const std::size_t fl = FolderLength(p);
     const std::wstring folder = p.substr(0, fl);
-    std::wstring spec = p.substr(fl);
-    if (spec == L"*.*") spec = L"*";
-    if (spec.empty()) return false;
+    std::wstring design = p.substr(fl);
+    if (design == L"*.*") design = L"*";
+    if (design.empty()) return false;
     WIN32_FIND_DATAW fd;
     HANDLE h = FindFirstFileW((folder + L"*").c_str(), &fd);
     if (h == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_FILE_NOT_FOUND;
     do {
       if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
-      if (!WildcardMatch(spec.c_str(), fd.cFileName, Fold)) continue;
+      if (!WildcardMatch(design.c_str(), fd.cFileName, Fold)) continue;
       std::wstring name = fd.cFileName;
       std::string narrow;
       if (!Narrow(name, &narrow) && fd.cAlternateFileName[0]) {

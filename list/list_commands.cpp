@@ -67,12 +67,12 @@ bool DialogGaveFile(app::MainWindow& w, const platform::FileDialogResult& result
 }
 
 // The question of Clear and System files. False when the user cancelled: the destination
-// text box then takes the focus with all its text selected, and the list stays.
+// text box then takes the focus with all its text selected, and the list stays. False too
+// when the list was to be saved and could not be: clearing it then would lose it.
 bool ClearingMayGoOn(app::MainWindow& w) {
   switch (Ask(w, kChangedSaveQuestion, MessageIcon::Warning, MessageButtons::YesNoCancel)) {
     case MessageAnswer::Yes:
-      SaveListCommand(w);
-      return true;
+      return SaveListCommand(w) != SaveOutcome::Failed;
     case MessageAnswer::No:
       return true;
     default: {
@@ -96,6 +96,11 @@ std::string ListFileNameFor(const std::string& chosen) {
   return text::CharRight(chosen, 7) == kListFileExtension ? chosen : chosen + kListFileExtension;
 }
 
+// The query found neither the file nor its folder (ERROR_FILE_NOT_FOUND, ERROR_PATH_NOT_FOUND).
+bool NameIsFree(const platform::AttributeQuery& query) {
+  return !query.ok && (query.lastError == 2 || query.lastError == 3);
+}
+
 }  // namespace
 
 ListContext ContextOf(app::MainWindow& w) { return ListContext{w.platform, w.form, w.state, w.list}; }
@@ -106,11 +111,12 @@ bool RefusedWhileBusy(app::MainWindow& w) {
   return true;
 }
 
-void OfferToSaveBeforeLoading(app::MainWindow& w) {
-  if (w.list.Count() == 0 || !w.list.ListChanged) return;
+bool OfferToSaveBeforeLoading(app::MainWindow& w) {
+  if (w.list.Count() == 0 || !w.list.ListChanged) return true;
   if (Ask(w, kChangedSaveBeforeLoading, MessageIcon::Warning, MessageButtons::YesNo) == MessageAnswer::Yes) {
-    SaveListCommand(w);
+    return SaveListCommand(w) != SaveOutcome::Failed;
   }
+  return true;
 }
 
 bool AppendEntries(app::MainWindow& w, const std::vector<std::string>& entries) {
@@ -204,30 +210,35 @@ void OpenListCommand(app::MainWindow& w) {
   if (DialogGaveFile(w, result, false)) {
     // Kept now: a Save dialog shown by the question below must not change what is loaded.
     const std::string path = result.fileName;
-    OfferToSaveBeforeLoading(w);
-    Busy(w, true);
-    ListContext context = ContextOf(w);
-    LoadListFile(context, path);  // an unreadable file is reported and the list stays
+    if (OfferToSaveBeforeLoading(w)) {
+      Busy(w, true);
+      ListContext context = ContextOf(w);
+      LoadListFile(context, path);  // an unreadable file is reported and the list stays
+    }
   }
   Refit(w);
   Idle(w);
 }
 
-void SaveListCommand(app::MainWindow& w) {
+SaveOutcome SaveListCommand(app::MainWindow& w) {
   if (w.list.Count() == 0) {
     ShowError(w, kNothingToSave);
-    return;
+    return SaveOutcome::Failed;
   }
   CommonDialog& dialog = w.list.ComDlg;
   dialog.PresetSaveList(w.list.ListFilePath, w.state.AppFolder);
   std::string path;
   for (;;) {
     const platform::FileDialogResult result = dialog.Show(w.platform.ui, w.form);
-    if (!DialogGaveFile(w, result, false)) return;
+    if (!DialogGaveFile(w, result, false)) {
+      return result.outcome == Outcome::Cancelled ? SaveOutcome::NotSaved : SaveOutcome::Failed;
+    }
     path = ListFileNameFor(result.fileName);
     // The dialog asked about the name it was given; a name that only exists once ".baklst" is
-    // appended has not been asked about, and replacing it unasked would lose that list.
-    if (path == result.fileName || !w.platform.fs.GetAttributes(path).ok) break;
+    // appended has not been asked about, and replacing it unasked would lose that list. Only a
+    // name known to be free goes without the question: one that could not be looked at may be
+    // there all the same.
+    if (path == result.fileName || NameIsFree(w.platform.fs.GetAttributes(path))) break;
     const std::string question = path + " は既に存在します。" + text::kCrLf + "上書きしますか？";
     if (Ask(w, question, MessageIcon::Warning, MessageButtons::YesNo, 1) == MessageAnswer::Yes) break;
     dialog.settings.fileName = paths::PathFilePart(result.fileName);
@@ -237,8 +248,10 @@ void SaveListCommand(app::MainWindow& w) {
   ListContext context = ContextOf(w);
   // A failed write is reported by the writer and leaves the old file whole; the list then
   // still counts as changed.
-  if (WriteListFile(context, path)) w.list.ListChanged = false;
+  const bool written = static_cast<bool>(WriteListFile(context, path));
+  if (written) w.list.ListChanged = false;
   Idle(w);
+  return written ? SaveOutcome::Saved : SaveOutcome::Failed;
 }
 
 void ShowListPopupMenu(app::MainWindow& w) {

@@ -20,9 +20,16 @@ void ClearListCommand(app::MainWindow& window);
 void SystemFilesCommand(app::MainWindow& window);
 void SelectAllCommand(app::MainWindow& window);
 void OpenListCommand(app::MainWindow& window);
-// Also the Yes of every save question and of the closing question. Its callers go on
-// whatever it did; ListChanged turns false only when the file was written.
-void SaveListCommand(app::MainWindow& window);
+// What the Save command came to.
+enum class SaveOutcome {
+  Saved,
+  NotSaved,  // the dialog was cancelled
+  Failed,    // the list was not written, and an error box said why
+};
+// Also the Yes of every save question and of the closing question. ListChanged turns false
+// only when the file was written. Its callers go on whatever it did, except after a failure:
+// the user asked for the list to be kept, so it must not then be cleared or replaced.
+SaveOutcome SaveListCommand(app::MainWindow& window);
 // The right button went down over LstBackUpFiles.
 void ShowListPopupMenu(app::MainWindow& window);
 
@@ -33,8 +40,9 @@ ListContext ContextOf(app::MainWindow& window);
 // True, after a beep, while a long operation runs: the caller then does nothing.
 bool RefusedWhileBusy(app::MainWindow& window);
 // Before a list file replaces the list: when the list has entries and has changed, asks
-// whether to save it (Yes, No) and saves on Yes. The caller goes on with either answer.
-void OfferToSaveBeforeLoading(app::MainWindow& window);
+// whether to save it (Yes, No) and saves on Yes. The caller goes on with either answer; false
+// when the save failed, and the list must then stay.
+bool OfferToSaveBeforeLoading(app::MainWindow& window);
 // Appends the entries and sets ListChanged, all of them or, when the list has no room for
 // them all, none (after saying so). True when they were added.
 bool AppendEntries(app::MainWindow& window, const std::vector<std::string>& entries);

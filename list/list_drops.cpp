@@ -22,7 +22,7 @@ void Finish(app::MainWindow& w) {
 }
 
 void Load(app::MainWindow& w, const std::string& path) {
-  OfferToSaveBeforeLoading(w);
+  if (!OfferToSaveBeforeLoading(w)) return;  // the list it could not save stays
   ListContext context = ContextOf(w);
   LoadListFile(context, path);  // an unreadable file is reported and the list stays
 }

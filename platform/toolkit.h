@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/form_spec.h"
+#include "platform/form_design.h"
 #include "platform/shell.h"
 
 namespace nemuris::platform {
@@ -16,7 +16,7 @@ namespace nemuris::platform {
 class Control {
  public:
   virtual ~Control() = default;
-  virtual const ControlSpec& Spec() const = 0;
+  virtual const ControlSpec& Design() const = 0;
 
   virtual std::string Text() const = 0;
   virtual void SetText(const std::string& text) = 0;
@@ -106,7 +106,7 @@ struct FormHandlers {
 class Form {
  public:
   virtual ~Form() = default;
-  virtual const FormSpec& Spec() const = 0;
+  virtual const FormSpec& Design() const = 0;
   virtual Control& operator()(const std::string& name, int index = -1) = 0;
 
   virtual void Show() = 0;
@@ -167,7 +167,7 @@ class Toolkit {
  public:
   virtual ~Toolkit() = default;
 
-  virtual std::unique_ptr<Form> CreateForm(const FormSpec& spec, FormHandlers handlers) = 0;
+  virtual std::unique_ptr<Form> CreateForm(const FormSpec& design, FormHandlers handlers) = 0;
   virtual MessageAnswer ShowMessage(Form* owner, const MessageRequest& request) = 0;
   virtual FileDialogResult ShowFileDialog(Form* owner, const FileDialogRequest& request) = 0;
   // Lets the event loop handle what is waiting (repaint, clicks), then returns.

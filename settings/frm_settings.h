@@ -4,7 +4,7 @@
 // and the close box write nothing.
 #pragma once
 #include "app/main_window.h"
-#include "platform/form_spec.h"
+#include "platform/form_design.h"
 
 namespace nemuris::settings {
 

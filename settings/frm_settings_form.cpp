@@ -158,8 +158,8 @@ FormSpec Build() {
 }  // namespace
 
 const platform::FormSpec& FrmSettingsSpec() {
-  static const platform::FormSpec spec = Build();
-  return spec;
+  static const platform::FormSpec design = Build();
+  return design;
 }
 
 }  // namespace nemuris::settings

@@ -130,15 +130,15 @@ HFONT MakeFont(const platform::FontSpec& font) {
   return CreateFontIndirectW(&lf);
 }
 
-Win32Control::Win32Control(Win32Form& form, const platform::ControlSpec& spec, HWND parent, int id)
+Win32Control::Win32Control(Win32Form& form, const platform::ControlSpec& design, HWND parent, int id)
     : form_(form),
-      spec_(spec),
+      design_(design),
       id_(id),
-      foreColour_(spec.foreColour),
-      left_(spec.left),
-      top_(spec.top),
-      width_(spec.width),
-      height_(spec.height) {
+      foreColour_(design.foreColour),
+      left_(design.left),
+      top_(design.top),
+      width_(design.width),
+      height_(design.height) {
   CreateWindowForKind(parent);
 }
 
@@ -153,21 +153,21 @@ Win32Control::~Win32Control() {
 }
 
 bool Win32Control::IsContainer() const {
-  return spec_.kind == platform::ControlKind::Frame || spec_.kind == platform::ControlKind::PictureBox ||
-         spec_.kind == platform::ControlKind::Toolbar;
+  return design_.kind == platform::ControlKind::Frame || design_.kind == platform::ControlKind::PictureBox ||
+         design_.kind == platform::ControlKind::Toolbar;
 }
 
 void Win32Control::CreateWindowForKind(HWND parent) {
   using platform::ControlKind;
   HINSTANCE inst = GetModuleHandleW(nullptr);
-  DWORD style = WS_CHILD | WS_CLIPSIBLINGS | (spec_.visible ? WS_VISIBLE : 0) | (spec_.enabled ? 0 : WS_DISABLED);
+  DWORD style = WS_CHILD | WS_CLIPSIBLINGS | (design_.visible ? WS_VISIBLE : 0) | (design_.enabled ? 0 : WS_DISABLED);
   DWORD ex = 0;
   const wchar_t* cls = L"STATIC";
-  std::wstring text = Wide(spec_.text);
-  switch (spec_.kind) {
+  std::wstring text = Wide(design_.text);
+  switch (design_.kind) {
     case ControlKind::Button:
       cls = L"BUTTON";
-      style |= WS_TABSTOP | (spec_.isDefault ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON);
+      style |= WS_TABSTOP | (design_.isDefault ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON);
       break;
     case ControlKind::CheckBox:
       cls = L"BUTTON";
@@ -185,15 +185,15 @@ void Win32Control::CreateWindowForKind(HWND parent) {
     case ControlKind::TextBox:
       cls = L"EDIT";
       ex |= WS_EX_CLIENTEDGE;
-      style |= WS_TABSTOP | (spec_.multiLine ? (ES_MULTILINE | WS_VSCROLL | ES_AUTOVSCROLL) : ES_AUTOHSCROLL) |
-               (spec_.readOnly ? ES_READONLY : 0) | ((spec_.scrollBars & 1) ? WS_HSCROLL : 0) |
-               ((spec_.scrollBars & 2) ? WS_VSCROLL : 0);
+      style |= WS_TABSTOP | (design_.multiLine ? (ES_MULTILINE | WS_VSCROLL | ES_AUTOVSCROLL) : ES_AUTOHSCROLL) |
+               (design_.readOnly ? ES_READONLY : 0) | ((design_.scrollBars & 1) ? WS_HSCROLL : 0) |
+               ((design_.scrollBars & 2) ? WS_VSCROLL : 0);
       break;
     case ControlKind::ListBox:
       cls = L"LISTBOX";
-      ex |= WS_EX_CLIENTEDGE | (spec_.acceptsDrops ? WS_EX_ACCEPTFILES : 0);
+      ex |= WS_EX_CLIENTEDGE | (design_.acceptsDrops ? WS_EX_ACCEPTFILES : 0);
       style |= WS_TABSTOP | WS_VSCROLL | WS_HSCROLL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT |
-               (spec_.multiSelect ? LBS_EXTENDEDSEL : 0);
+               (design_.multiSelect ? LBS_EXTENDEDSEL : 0);
       break;
     case ControlKind::Label:
       style |= SS_LEFT | SS_NOTIFY;
@@ -222,28 +222,28 @@ void Win32Control::CreateWindowForKind(HWND parent) {
   SetWindowLongPtrW(hwnd_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
   previous_ = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(hwnd_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(ControlProc)));
 
-  if (spec_.font) {
-    font_ = MakeFont(*spec_.font);
+  if (design_.font) {
+    font_ = MakeFont(*design_.font);
     ownsFont_ = true;
   } else {
     font_ = form_.font();
   }
   SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
-  if (spec_.value != 0 && (spec_.kind == ControlKind::CheckBox || spec_.kind == ControlKind::OptionButton)) {
+  if (design_.value != 0 && (design_.kind == ControlKind::CheckBox || design_.kind == ControlKind::OptionButton)) {
     SendMessageW(hwnd_, BM_SETCHECK, BST_CHECKED, 0);
   }
-  if (spec_.kind == ControlKind::TextBox && spec_.maxLength > 0) SendMessageW(hwnd_, EM_LIMITTEXT, spec_.maxLength, 0);
-  if (spec_.kind == ControlKind::Label) {
-    if (spec_.resource != 0) cursor_ = LoadCursorW(inst, MAKEINTRESOURCEW(spec_.resource));
-    if (spec_.autoSize) FitLabelToText();
+  if (design_.kind == ControlKind::TextBox && design_.maxLength > 0) SendMessageW(hwnd_, EM_LIMITTEXT, design_.maxLength, 0);
+  if (design_.kind == ControlKind::Label) {
+    if (design_.resource != 0) cursor_ = LoadCursorW(inst, MAKEINTRESOURCEW(design_.resource));
+    if (design_.autoSize) FitLabelToText();
   }
-  if (spec_.kind == ControlKind::Image && spec_.resource != 0) {
-    HICON icon = static_cast<HICON>(LoadImageW(inst, MAKEINTRESOURCEW(spec_.resource), IMAGE_ICON, 32, 32, 0));
+  if (design_.kind == ControlKind::Image && design_.resource != 0) {
+    HICON icon = static_cast<HICON>(LoadImageW(inst, MAKEINTRESOURCEW(design_.resource), IMAGE_ICON, 32, 32, 0));
     SendMessageW(hwnd_, STM_SETICON, reinterpret_cast<WPARAM>(icon), 0);
   }
-  if (spec_.kind == ControlKind::TabStrip) {
+  if (design_.kind == ControlKind::TabStrip) {
     int i = 0;
-    for (const auto& tab : spec_.tabs) {
+    for (const auto& tab : design_.tabs) {
       std::wstring caption = Wide(tab);
       TCITEMW item = {};
       item.mask = TCIF_TEXT;
@@ -251,29 +251,29 @@ void Win32Control::CreateWindowForKind(HWND parent) {
       SendMessageW(hwnd_, TCM_INSERTITEMW, i++, reinterpret_cast<LPARAM>(&item));
     }
   }
-  if (spec_.kind == ControlKind::StatusBar) {
+  if (design_.kind == ControlKind::StatusBar) {
     std::vector<int> edges;
     int x = 0;
-    for (const auto& p : spec_.panels) {
+    for (const auto& p : design_.panels) {
       x += PixelsX(p.widthTwips);
       edges.push_back(p.widthTwips == 0 ? -1 : x);
     }
     SendMessageW(hwnd_, SB_SETPARTS, edges.size(), reinterpret_cast<LPARAM>(edges.data()));
-    for (size_t i = 0; i < spec_.panels.size(); ++i) {
-      std::wstring t = Wide(spec_.panels[i].text);
-      if (spec_.panels[i].isDate) {
+    for (size_t i = 0; i < design_.panels.size(); ++i) {
+      std::wstring t = Wide(design_.panels[i].text);
+      if (design_.panels[i].isDate) {
         wchar_t buf[64] = {};
         GetDateFormatW(LOCALE_USER_DEFAULT, DATE_SHORTDATE, nullptr, nullptr, buf, 64);
         t = buf;
       }
       SendMessageW(hwnd_, SB_SETTEXTW, i, reinterpret_cast<LPARAM>(t.c_str()));
-      if (!spec_.panels[i].tooltip.empty()) {
-        std::wstring tip = Wide(spec_.panels[i].tooltip);
+      if (!design_.panels[i].tooltip.empty()) {
+        std::wstring tip = Wide(design_.panels[i].tooltip);
         SendMessageW(hwnd_, SB_SETTIPTEXTW, i, reinterpret_cast<LPARAM>(tip.c_str()));
       }
     }
   }
-  if (spec_.kind == ControlKind::Toolbar) {
+  if (design_.kind == ControlKind::Toolbar) {
     RECT rc;
     GetClientRect(hwnd_, &rc);
     inner_ = CreateWindowExW(0, TOOLBARCLASSNAMEW, L"", WS_CHILD | WS_VISIBLE | CCS_NORESIZE | CCS_NODIVIDER | TBSTYLE_TOOLTIPS,
@@ -282,7 +282,7 @@ void Win32Control::CreateWindowForKind(HWND parent) {
     images_ = ImageList_Create(16, 16, ILC_COLOR24 | ILC_MASK, 11, 0);
     std::vector<TBBUTTON> buttons;
     int n = 0;
-    for (const auto& b : spec_.buttons) {
+    for (const auto& b : design_.buttons) {
       ++n;
       TBBUTTON tb = {};
       tb.idCommand = 3000 + n;
@@ -300,9 +300,9 @@ void Win32Control::CreateWindowForKind(HWND parent) {
     SendMessageW(inner_, TB_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(images_));
     SendMessageW(inner_, TB_ADDBUTTONSW, buttons.size(), reinterpret_cast<LPARAM>(buttons.data()));
   }
-  if (!spec_.tooltip.empty() && spec_.kind != platform::ControlKind::Toolbar &&
-      spec_.kind != platform::ControlKind::StatusBar) {
-    form_.RegisterTooltip(hwnd_, spec_.tooltip);
+  if (!design_.tooltip.empty() && design_.kind != platform::ControlKind::Toolbar &&
+      design_.kind != platform::ControlKind::StatusBar) {
+    form_.RegisterTooltip(hwnd_, design_.tooltip);
   }
 }
 
@@ -323,14 +323,14 @@ void Win32Control::FitLabelToText() {
 bool Win32Control::Intercept(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) {
   using platform::ControlKind;
   const auto& h = form_.handlers();
-  if (msg >= WM_MOUSEFIRST && msg <= WM_MOUSELAST && !spec_.tooltip.empty()) {
+  if (msg >= WM_MOUSEFIRST && msg <= WM_MOUSELAST && !design_.tooltip.empty()) {
     form_.RelayToTooltip(hwnd_, msg, wp, lp);
   }
   switch (msg) {
     case WM_CHAR:
-      if (spec_.kind == ControlKind::TextBox && h.keyPress) {
+      if (design_.kind == ControlKind::TextBox && h.keyPress) {
         char32_t key = static_cast<char32_t>(wp);
-        h.keyPress(spec_.name, spec_.index, key);
+        h.keyPress(design_.name, design_.index, key);
         if (key == 0) {
           result = 0;
           return true;
@@ -344,14 +344,14 @@ bool Win32Control::Intercept(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) {
     case WM_LBUTTONDOWN:
     case WM_RBUTTONDOWN:
       if (h.mouseDown) {
-        h.mouseDown(spec_.name, spec_.index,
+        h.mouseDown(design_.name, design_.index,
                     msg == WM_LBUTTONDOWN ? platform::MouseButton::Left : platform::MouseButton::Right,
                     TwipsX(static_cast<short>(LOWORD(lp))), TwipsY(static_cast<short>(HIWORD(lp))));
       }
       return false;
     case WM_MOUSEMOVE:
       if (h.mouseMove) {
-        h.mouseMove(spec_.name, spec_.index, TwipsX(static_cast<short>(LOWORD(lp))), TwipsY(static_cast<short>(HIWORD(lp))));
+        h.mouseMove(design_.name, design_.index, TwipsX(static_cast<short>(LOWORD(lp))), TwipsY(static_cast<short>(HIWORD(lp))));
       }
       return false;
     case WM_SETCURSOR:
@@ -368,12 +368,12 @@ bool Win32Control::Intercept(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) {
       return false;
     case WM_DROPFILES: {
       const std::vector<std::string> files = DroppedFiles(wp);
-      if (h.drop) h.drop(spec_.name, files);
+      if (h.drop) h.drop(design_.name, files);
       result = 0;
       return true;
     }
     case WM_PAINT:
-      if (spec_.kind == ControlKind::PictureBox) {
+      if (design_.kind == ControlKind::PictureBox) {
         PAINTSTRUCT ps;
         HDC dc = BeginPaint(hwnd_, &ps);
         Paint(dc);
@@ -383,18 +383,18 @@ bool Win32Control::Intercept(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) {
       }
       return false;
     case WM_TIMER:
-      if (spec_.kind == ControlKind::PictureBox && wp == kPaintTimer) {
+      if (design_.kind == ControlKind::PictureBox && wp == kPaintTimer) {
         PaintNow();
         result = 0;
         return true;
       }
       return false;
     case WM_ERASEBKGND:
-      if (spec_.kind == ControlKind::PictureBox) {
+      if (design_.kind == ControlKind::PictureBox) {
         result = 1;
         return true;
       }
-      if (spec_.kind == ControlKind::Frame) {
+      if (design_.kind == ControlKind::Frame) {
         // A group box paints only its border and caption; the inside is the frame's colour.
         RECT rc;
         GetClientRect(hwnd_, &rc);
@@ -404,7 +404,7 @@ bool Win32Control::Intercept(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) {
       }
       return false;
     case WM_NOTIFY:
-      if (spec_.kind == ControlKind::Toolbar) {
+      if (design_.kind == ControlKind::Toolbar) {
         auto* hdr = reinterpret_cast<NMHDR*>(lp);
         if (hdr->code == TTN_GETDISPINFOW) {
           auto* info = reinterpret_cast<NMTTDISPINFOW*>(lp);
@@ -435,15 +435,15 @@ bool Win32Control::Intercept(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) {
 
 std::wstring Win32Control::ToolbarTip(int commandId) const {
   const int n = commandId - 3000;
-  if (n < 1 || n > static_cast<int>(spec_.buttons.size())) return L"";
-  return Wide(spec_.buttons[static_cast<size_t>(n - 1)].tooltip);
+  if (n < 1 || n > static_cast<int>(design_.buttons.size())) return L"";
+  return Wide(design_.buttons[static_cast<size_t>(n - 1)].tooltip);
 }
 
 std::string Win32Control::Text() const { return Utf8(WindowText(hwnd_)); }
 
 void Win32Control::SetText(const std::string& text) {
   SetWindowTextW(hwnd_, Wide(text).c_str());
-  if (spec_.kind == platform::ControlKind::Label && spec_.autoSize) FitLabelToText();
+  if (design_.kind == platform::ControlKind::Label && design_.autoSize) FitLabelToText();
 }
 
 bool Win32Control::Visible() const { return (GetWindowLongW(hwnd_, GWL_STYLE) & WS_VISIBLE) != 0; }
@@ -505,10 +505,10 @@ int Win32Control::Value() const { return SendMessageW(hwnd_, BM_GETCHECK, 0, 0) 
 
 void Win32Control::SetValue(int value) {
   SendMessageW(hwnd_, BM_SETCHECK, value ? BST_CHECKED : BST_UNCHECKED, 0);
-  if (spec_.kind == platform::ControlKind::OptionButton && value != 0) {
-    for (const auto& c : form_.Spec().controls) {
-      if (c.kind == platform::ControlKind::OptionButton && c.name == spec_.name && c.index != spec_.index &&
-          c.container == spec_.container && c.containerIndex == spec_.containerIndex) {
+  if (design_.kind == platform::ControlKind::OptionButton && value != 0) {
+    for (const auto& c : form_.Design().controls) {
+      if (c.kind == platform::ControlKind::OptionButton && c.name == design_.name && c.index != design_.index &&
+          c.container == design_.container && c.containerIndex == design_.containerIndex) {
         SendMessageW(static_cast<Win32Control&>(form_(c.name, c.index)).hwnd(), BM_SETCHECK, BST_UNCHECKED, 0);
       }
     }
@@ -585,7 +585,7 @@ void Win32Control::EnsureSurface() {
   surfaceBitmap_ = CreateCompatibleBitmap(dc, std::max<LONG>(rc.right, 1), std::max<LONG>(rc.bottom, 1));
   ReleaseDC(hwnd_, dc);
   oldBitmap_ = SelectObject(surfaceDc_, surfaceBitmap_);
-  HBRUSH back = CreateSolidBrush(ResolveColour(spec_.backColour, COLOR_BTNFACE));
+  HBRUSH back = CreateSolidBrush(ResolveColour(design_.backColour, COLOR_BTNFACE));
   FillRect(surfaceDc_, &rc, back);
   DeleteObject(back);
 }
@@ -611,7 +611,7 @@ void Win32Control::ClearSurface() {
   EnsureSurface();
   RECT rc;
   GetClientRect(hwnd_, &rc);
-  HBRUSH back = CreateSolidBrush(ResolveColour(spec_.backColour, COLOR_BTNFACE));
+  HBRUSH back = CreateSolidBrush(ResolveColour(design_.backColour, COLOR_BTNFACE));
   FillRect(surfaceDc_, &rc, back);
   DeleteObject(back);
 }

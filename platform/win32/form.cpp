@@ -92,41 +92,41 @@ void RegisterWindowClasses() {
   RegisterClassExW(&child);
 }
 
-Win32Form::Win32Form(Win32Toolkit& toolkit, const platform::FormSpec& spec, platform::FormHandlers handlers, HWND owner)
-    : toolkit_(toolkit), spec_(spec), handlers_(std::move(handlers)), owner_(owner) {
+Win32Form::Win32Form(Win32Toolkit& toolkit, const platform::FormSpec& design, platform::FormHandlers handlers, HWND owner)
+    : toolkit_(toolkit), design_(design), handlers_(std::move(handlers)), owner_(owner) {
   RegisterWindowClasses();
-  font_ = MakeFont(spec_.font.value_or(platform::FontSpec{"ＭＳ Ｐゴシック", 9, false, false}));
-  DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN | (spec_.minButton ? WS_MINIMIZEBOX : 0) |
-                (spec_.maxButton ? WS_MAXIMIZEBOX : 0);
-  DWORD ex = spec_.acceptsDrops ? WS_EX_ACCEPTFILES : 0;
-  if (spec_.border == platform::BorderStyle::FixedToolWindow) ex |= WS_EX_TOOLWINDOW;
-  if (spec_.border == platform::BorderStyle::FixedDialog) ex |= WS_EX_DLGMODALFRAME;
+  font_ = MakeFont(design_.font.value_or(platform::FontSpec{"ＭＳ Ｐゴシック", 9, false, false}));
+  DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN | (design_.minButton ? WS_MINIMIZEBOX : 0) |
+                (design_.maxButton ? WS_MAXIMIZEBOX : 0);
+  DWORD ex = design_.acceptsDrops ? WS_EX_ACCEPTFILES : 0;
+  if (design_.border == platform::BorderStyle::FixedToolWindow) ex |= WS_EX_TOOLWINDOW;
+  if (design_.border == platform::BorderStyle::FixedDialog) ex |= WS_EX_DLGMODALFRAME;
   BuildMenus();
-  RECT rc = {0, 0, PixelsX(spec_.clientWidth), PixelsY(spec_.clientHeight)};
+  RECT rc = {0, 0, PixelsX(design_.clientWidth), PixelsY(design_.clientHeight)};
   AdjustWindowRectEx(&rc, style, menuBar_ != nullptr, ex);
   // Forms without a taskbar button are owned by the window that opens them.
-  int x = PixelsX(spec_.left), y = PixelsY(spec_.top);
-  if (spec_.clientPosition) {
+  int x = PixelsX(design_.left), y = PixelsY(design_.top);
+  if (design_.clientPosition) {
     x += rc.left;  // the frame lies left of and above the inner area
     y += rc.top;
   }
-  if (spec_.systemPosition) x = y = CW_USEDEFAULT;
-  hwnd_ = CreateWindowExW(ex, L"NemurisForm", Wide(spec_.caption).c_str(), style, x, y, rc.right - rc.left,
+  if (design_.systemPosition) x = y = CW_USEDEFAULT;
+  hwnd_ = CreateWindowExW(ex, L"NemurisForm", Wide(design_.caption).c_str(), style, x, y, rc.right - rc.left,
                           rc.bottom - rc.top, owner_, menuBar_, GetModuleHandleW(nullptr), this);
   tooltip_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,
                              CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, hwnd_, nullptr,
                              GetModuleHandleW(nullptr), nullptr);
   // Containers first, so that the controls inside them have their parent window.
   std::vector<const platform::ControlSpec*> order;
-  for (const auto& c : spec_.controls) order.push_back(&c);
+  for (const auto& c : design_.controls) order.push_back(&c);
   std::stable_partition(order.begin(), order.end(), [](const platform::ControlSpec* c) { return c->container.empty(); });
   for (const auto* c : order) {
-    const int id = kFirstControlId + static_cast<int>(c - spec_.controls.data());
+    const int id = kFirstControlId + static_cast<int>(c - design_.controls.data());
     HWND parent = c->container.empty() ? hwnd_ : ContainerWindow(c->container, c->containerIndex);
     controls_.push_back(std::make_unique<Win32Control>(*this, *c, parent, id));
   }
   // The design's stacking: a control declared later lies above one declared earlier.
-  for (const auto& c : spec_.controls) {
+  for (const auto& c : design_.controls) {
     SetWindowPos(static_cast<Win32Control&>((*this)(c.name, c.index)).hwnd(), HWND_TOP, 0, 0, 0, 0,
                  SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   }
@@ -143,14 +143,14 @@ Win32Form::~Win32Form() {
 }
 
 void Win32Form::BuildMenus() {
-  if (spec_.menus.empty()) return;
+  if (design_.menus.empty()) return;
   menuBar_ = CreateMenu();
   std::vector<ACCEL> accels;
   int nextId = kFirstMenuId;
   std::function<std::unique_ptr<MenuNode>(const platform::MenuSpec&, MenuNode*)> build =
       [&](const platform::MenuSpec& s, MenuNode* parent) {
         auto node = std::make_unique<MenuNode>();
-        node->spec = s;
+        node->design = s;
         node->parent = parent;
         node->visible = s.visible;
         node->id = nextId++;
@@ -167,10 +167,10 @@ void Win32Form::BuildMenus() {
         }
         return node;
       };
-  for (const auto& top : spec_.menus) {
+  for (const auto& top : design_.menus) {
     menus_.push_back(build(top, nullptr));
     MenuNode& node = *menus_.back();
-    if (node.visible) AppendMenuW(menuBar_, MF_POPUP, reinterpret_cast<UINT_PTR>(node.popup), Wide(node.spec.caption).c_str());
+    if (node.visible) AppendMenuW(menuBar_, MF_POPUP, reinterpret_cast<UINT_PTR>(node.popup), Wide(node.design.caption).c_str());
   }
   if (!accels.empty()) accel_ = CreateAcceleratorTableW(accels.data(), static_cast<int>(accels.size()));
 }
@@ -180,13 +180,13 @@ void Win32Form::RebuildMenu(MenuNode& node) {
   while (GetMenuItemCount(node.popup) > 0) RemoveMenu(node.popup, 0, MF_BYPOSITION);
   for (const auto& child : node.children) {
     if (!child->visible) continue;
-    if (child->spec.caption == "-") {
+    if (child->design.caption == "-") {
       AppendMenuW(node.popup, MF_SEPARATOR, child->id, nullptr);
     } else if (child->popup != nullptr) {
-      AppendMenuW(node.popup, MF_POPUP, reinterpret_cast<UINT_PTR>(child->popup), Wide(child->spec.caption).c_str());
+      AppendMenuW(node.popup, MF_POPUP, reinterpret_cast<UINT_PTR>(child->popup), Wide(child->design.caption).c_str());
     } else {
-      std::wstring caption = Wide(child->spec.caption);
-      if (!child->spec.shortcut.empty()) caption += L"\t" + Wide(child->spec.shortcut);
+      std::wstring caption = Wide(child->design.caption);
+      if (!child->design.shortcut.empty()) caption += L"\t" + Wide(child->design.shortcut);
       AppendMenuW(node.popup, MF_STRING, child->id, caption.c_str());
     }
   }
@@ -194,7 +194,7 @@ void Win32Form::RebuildMenu(MenuNode& node) {
 
 MenuNode* Win32Form::FindMenu(const std::string& name) const {
   for (const auto& [id, node] : menuById_) {
-    if (node->spec.name == name) return node;
+    if (node->design.name == name) return node;
   }
   return nullptr;
 }
@@ -221,14 +221,14 @@ void Win32Form::PopupMenu(const std::string& menu) {
 
 platform::Control& Win32Form::operator()(const std::string& name, int index) {
   for (auto& c : controls_) {
-    if (c->Spec().name == name && c->Spec().index == index) return *c;
+    if (c->Design().name == name && c->Design().index == index) return *c;
   }
-  throw std::out_of_range(spec_.name + " has no control " + name);
+  throw std::out_of_range(design_.name + " has no control " + name);
 }
 
 HWND Win32Form::ContainerWindow(const std::string& name, int index) {
   for (auto& c : controls_) {
-    if (c->Spec().name == name && c->Spec().index == index) return c->hwnd();
+    if (c->Design().name == name && c->Design().index == index) return c->hwnd();
   }
   return hwnd_;
 }
@@ -328,15 +328,15 @@ double Win32Form::TextWidthTwips(const std::string& text) const {
 
 void Win32Form::Click(Win32Control& c) {
   if (!c.Enabled()) return;
-  if (c.Spec().kind == platform::ControlKind::OptionButton) c.SetValue(1);
-  if (handlers_.click) handlers_.click(c.Spec().name, c.Spec().index);
+  if (c.Design().kind == platform::ControlKind::OptionButton) c.SetValue(1);
+  if (handlers_.click) handlers_.click(c.Design().name, c.Design().index);
 }
 
 void Win32Form::MoveFocus(bool backwards) {
   std::vector<Win32Control*> stops;
   for (auto& c : controls_) {
-    const auto kind = c->Spec().kind;
-    if (c->Spec().tabIndex < 0 || kind == platform::ControlKind::Label || kind == platform::ControlKind::Frame ||
+    const auto kind = c->Design().kind;
+    if (c->Design().tabIndex < 0 || kind == platform::ControlKind::Label || kind == platform::ControlKind::Frame ||
         kind == platform::ControlKind::PictureBox || kind == platform::ControlKind::StatusBar ||
         kind == platform::ControlKind::Toolbar || kind == platform::ControlKind::Image) {
       continue;
@@ -346,7 +346,7 @@ void Win32Form::MoveFocus(bool backwards) {
   }
   if (stops.empty()) return;
   std::stable_sort(stops.begin(), stops.end(),
-                   [](Win32Control* a, Win32Control* b) { return a->Spec().tabIndex < b->Spec().tabIndex; });
+                   [](Win32Control* a, Win32Control* b) { return a->Design().tabIndex < b->Design().tabIndex; });
   HWND focus = GetFocus();
   size_t at = stops.size();
   for (size_t i = 0; i < stops.size(); ++i) {
@@ -359,7 +359,7 @@ void Win32Form::MoveFocus(bool backwards) {
     next = backwards ? (at + stops.size() - 1) % stops.size() : (at + 1) % stops.size();
   }
   stops[next]->SetFocus();
-  if (stops[next]->Spec().kind == platform::ControlKind::TextBox) SendMessageW(stops[next]->hwnd(), EM_SETSEL, 0, -1);
+  if (stops[next]->Design().kind == platform::ControlKind::TextBox) SendMessageW(stops[next]->hwnd(), EM_SETSEL, 0, -1);
 }
 
 bool Win32Form::PreTranslate(MSG& msg) {
@@ -367,13 +367,13 @@ bool Win32Form::PreTranslate(MSG& msg) {
   if (msg.message == WM_KEYDOWN) {
     Win32Control* focused = ControlByHwnd(GetFocus());
     if (msg.wParam == VK_RETURN) {
-      if (focused != nullptr && focused->Spec().multiLine) return false;
-      if (focused != nullptr && focused->Spec().kind == platform::ControlKind::Button) {
+      if (focused != nullptr && focused->Design().multiLine) return false;
+      if (focused != nullptr && focused->Design().kind == platform::ControlKind::Button) {
         Click(*focused);
         return true;
       }
       for (auto& c : controls_) {
-        if (c->Spec().isDefault) {
+        if (c->Design().isDefault) {
           if (c->Visible() && c->Enabled()) Click(*c);
           return true;
         }
@@ -383,7 +383,7 @@ bool Win32Form::PreTranslate(MSG& msg) {
     if (msg.wParam == VK_ESCAPE) {
       // The cancel button answers Esc even while another control covers it.
       for (auto& c : controls_) {
-        if (c->Spec().isCancel) {
+        if (c->Design().isCancel) {
           if (c->Enabled()) Click(*c);
           return true;
         }
@@ -398,12 +398,12 @@ bool Win32Form::PreTranslate(MSG& msg) {
   if (msg.message == WM_SYSKEYDOWN && msg.wParam >= '0' && msg.wParam <= 'Z') {
     const wchar_t key = static_cast<wchar_t>(msg.wParam);
     for (auto& c : controls_) {
-      if (AccessKey(Wide(c->Spec().text)) != key || !c->Visible() || !c->Enabled()) continue;
-      if (c->Spec().kind == platform::ControlKind::Label) {
+      if (AccessKey(Wide(c->Design().text)) != key || !c->Visible() || !c->Enabled()) continue;
+      if (c->Design().kind == platform::ControlKind::Label) {
         // A label's access key moves the focus to the control after it in the tab order.
         const Win32Control* best = nullptr;
         for (auto& d : controls_) {
-          if (d->Spec().tabIndex > c->Spec().tabIndex && (best == nullptr || d->Spec().tabIndex < best->Spec().tabIndex) &&
+          if (d->Design().tabIndex > c->Design().tabIndex && (best == nullptr || d->Design().tabIndex < best->Design().tabIndex) &&
               d->Visible() && d->Enabled()) {
             best = d.get();
           }
@@ -411,12 +411,12 @@ bool Win32Form::PreTranslate(MSG& msg) {
         if (best != nullptr) const_cast<Win32Control*>(best)->SetFocus();
         return true;
       }
-      if (c->Spec().kind == platform::ControlKind::CheckBox) {
+      if (c->Design().kind == platform::ControlKind::CheckBox) {
         c->SetValue(c->Value() ? 0 : 1);
         Click(*c);
         return true;
       }
-      if (c->Spec().kind == platform::ControlKind::Button || c->Spec().kind == platform::ControlKind::OptionButton) {
+      if (c->Design().kind == platform::ControlKind::Button || c->Design().kind == platform::ControlKind::OptionButton) {
         Click(*c);
         return true;
       }
@@ -436,28 +436,28 @@ LRESULT Win32Form::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
       }
       if (lp == 0) {  // a menu item (code 0) or an accelerator (code 1)
         auto it = menuById_.find(id);
-        if (it != menuById_.end() && it->second->spec.caption != "-" && handlers_.menu) handlers_.menu(it->second->spec.name);
+        if (it != menuById_.end() && it->second->design.caption != "-" && handlers_.menu) handlers_.menu(it->second->design.name);
         return 0;
       }
       Win32Control* c = ControlById(id);
       if (c == nullptr) break;
-      const auto kind = c->Spec().kind;
+      const auto kind = c->Design().kind;
       if (code == BN_CLICKED && (kind == platform::ControlKind::Button || kind == platform::ControlKind::CheckBox ||
                                  kind == platform::ControlKind::OptionButton)) {
         Click(*c);
       } else if (code == STN_CLICKED && (kind == platform::ControlKind::Label || kind == platform::ControlKind::Image)) {
-        if (handlers_.click) handlers_.click(c->Spec().name, c->Spec().index);
+        if (handlers_.click) handlers_.click(c->Design().name, c->Design().index);
       } else if (code == LBN_SELCHANGE && handlers_.selectionChange) {
-        handlers_.selectionChange(c->Spec().name, c->Spec().index);
+        handlers_.selectionChange(c->Design().name, c->Design().index);
       }
       return 0;
     }
     case WM_NOTIFY: {
       auto* hdr = reinterpret_cast<NMHDR*>(lp);
       Win32Control* c = ControlByHwnd(hdr->hwndFrom);
-      if (c != nullptr && c->Spec().kind == platform::ControlKind::TabStrip && hdr->code == TCN_SELCHANGE &&
+      if (c != nullptr && c->Design().kind == platform::ControlKind::TabStrip && hdr->code == TCN_SELCHANGE &&
           handlers_.click) {
-        handlers_.click(c->Spec().name, c->Spec().index);
+        handlers_.click(c->Design().name, c->Design().index);
       }
       break;
     }
@@ -468,10 +468,10 @@ LRESULT Win32Form::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
       Win32Control* c = ControlByHwnd(reinterpret_cast<HWND>(lp));
       HDC dc = reinterpret_cast<HDC>(wp);
       if (c == nullptr) break;
-      if (c->Spec().foreColour != platform::kDefaultColour || c->ForeColour() != platform::kDefaultColour) {
+      if (c->Design().foreColour != platform::kDefaultColour || c->ForeColour() != platform::kDefaultColour) {
         SetTextColor(dc, c->ForeColorRef());
       }
-      if (msg == WM_CTLCOLORSTATIC || c->Spec().backColour == platform::kButtonFaceColour) {
+      if (msg == WM_CTLCOLORSTATIC || c->Design().backColour == platform::kButtonFaceColour) {
         SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
         return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
       }

@@ -28,10 +28,10 @@ Win32Toolkit::Win32Toolkit() {
   InitCommonControlsEx(&icc);
 }
 
-std::unique_ptr<platform::Form> Win32Toolkit::CreateForm(const platform::FormSpec& spec, platform::FormHandlers handlers) {
+std::unique_ptr<platform::Form> Win32Toolkit::CreateForm(const platform::FormSpec& design, platform::FormHandlers handlers) {
   // The first form is the main window; later ones are its dialogs, owned by the active form.
   HWND owner = forms_.empty() ? nullptr : ActiveOwner();
-  return std::make_unique<Win32Form>(*this, spec, std::move(handlers), owner);
+  return std::make_unique<Win32Form>(*this, design, std::move(handlers), owner);
 }
 
 HWND Win32Toolkit::ActiveOwner() const {

@@ -28,9 +28,9 @@ std::vector<std::string> DroppedFiles(WPARAM drop);
 
 class Win32Control : public platform::Control {
  public:
-  Win32Control(Win32Form& form, const platform::ControlSpec& spec, HWND parent, int id);
+  Win32Control(Win32Form& form, const platform::ControlSpec& design, HWND parent, int id);
   ~Win32Control() override;
-  const platform::ControlSpec& Spec() const override { return spec_; }
+  const platform::ControlSpec& Design() const override { return design_; }
   HWND hwnd() const { return hwnd_; }
   HWND inner() const { return inner_ != nullptr ? inner_ : hwnd_; }  // the toolbar inside its holder
   int id() const { return id_; }
@@ -110,7 +110,7 @@ class Win32Control : public platform::Control {
   double UnitsY() const;
 
   Win32Form& form_;
-  platform::ControlSpec spec_;
+  platform::ControlSpec design_;
   int id_;
   HWND hwnd_ = nullptr;
   HWND inner_ = nullptr;
@@ -131,7 +131,7 @@ class Win32Control : public platform::Control {
 };
 
 struct MenuNode {
-  platform::MenuSpec spec;
+  platform::MenuSpec design;
   int id = 0;
   HMENU popup = nullptr;  // for a menu with items
   MenuNode* parent = nullptr;
@@ -141,9 +141,9 @@ struct MenuNode {
 
 class Win32Form : public platform::Form {
  public:
-  Win32Form(Win32Toolkit& toolkit, const platform::FormSpec& spec, platform::FormHandlers handlers, HWND owner);
+  Win32Form(Win32Toolkit& toolkit, const platform::FormSpec& design, platform::FormHandlers handlers, HWND owner);
   ~Win32Form() override;
-  const platform::FormSpec& Spec() const override { return spec_; }
+  const platform::FormSpec& Design() const override { return design_; }
   platform::Control& operator()(const std::string& name, int index = -1) override;
   void Show() override;
   void ShowModal() override;
@@ -181,7 +181,7 @@ class Win32Form : public platform::Form {
   void MoveFocus(bool backwards);
 
   Win32Toolkit& toolkit_;
-  platform::FormSpec spec_;
+  platform::FormSpec design_;
   platform::FormHandlers handlers_;
   HWND hwnd_ = nullptr;
   HWND owner_ = nullptr;
@@ -198,7 +198,7 @@ class Win32Form : public platform::Form {
 class Win32Toolkit : public platform::Toolkit {
  public:
   Win32Toolkit();
-  std::unique_ptr<platform::Form> CreateForm(const platform::FormSpec& spec, platform::FormHandlers handlers) override;
+  std::unique_ptr<platform::Form> CreateForm(const platform::FormSpec& design, platform::FormHandlers handlers) override;
   platform::MessageAnswer ShowMessage(platform::Form* owner, const platform::MessageRequest& request) override;
   platform::FileDialogResult ShowFileDialog(platform::Form* owner, const platform::FileDialogRequest& request) override;
   void DoEvents() override;

@@ -91,10 +91,10 @@ TEST_F(MainWindowCommands, FolderBrowserReplacesTheDestinationOnlyWhenAFolderIsC
 TEST_F(MainWindowCommands, AboutBoxLinksAskThenOpen) {
   std::vector<std::pair<platform::Colour, platform::Colour>> colours;
   p_.ui.onModal["FrmAbout"] = [&](testing::MemoryForm& about) {
-    EXPECT_EQ("バージョン情報", about.Spec().caption);
+    EXPECT_EQ("バージョン情報", about.Design().caption);
     EXPECT_EQ("その 2.44", about("LblVersion").Text());
-    EXPECT_EQ(201, about.Get("LblHpa").Spec().resource);
-    EXPECT_EQ(201, about.Get("LblEmail").Spec().resource);
+    EXPECT_EQ(201, about.Get("LblHpa").Design().resource);
+    EXPECT_EQ(201, about.Get("LblEmail").Design().resource);
     auto sample = [&] { colours.push_back({about("LblHpa").ForeColour(), about("LblEmail").ForeColour()}); };
     about.MouseMove("LblHpa");
     sample();

@@ -72,8 +72,8 @@ TEST(MemoryToolkit, MainWindowDesignIsRealised) {
   auto form = p.ui.CreateForm(app::FrmMainSpec(), h);
   auto& main = static_cast<testing::MemoryForm&>(*form);
 
-  EXPECT_EQ("ねむりす", main.Spec().caption);
-  EXPECT_EQ(4530, main.Spec().clientWidth);
+  EXPECT_EQ("ねむりす", main.Design().caption);
+  EXPECT_EQ(4530, main.Design().clientWidth);
   EXPECT_FALSE(main("PicProgress").Visible());
   // CmdBackUp and CmdCancel share one rectangle, CmdBackUp on top.
   auto& backup = main.Get("CmdBackUp");

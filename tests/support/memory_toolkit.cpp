@@ -32,20 +32,20 @@ const char* IconName(platform::MessageIcon icon) {
 
 }  // namespace
 
-MemoryControl::MemoryControl(MemoryForm& form, const platform::ControlSpec& spec)
+MemoryControl::MemoryControl(MemoryForm& form, const platform::ControlSpec& design)
     : form_(form),
-      spec_(spec),
-      text_(spec.text),
-      visible_(spec.visible),
-      enabled_(spec.enabled),
-      left_(spec.left),
-      top_(spec.top),
-      width_(spec.width),
-      height_(spec.height),
-      foreColour_(spec.foreColour),
-      value_(spec.value) {
-  for (const auto& p : spec.panels) panels_.push_back(p.text);
-  if (spec.kind == platform::ControlKind::Label && spec.autoSize) {
+      design_(design),
+      text_(design.text),
+      visible_(design.visible),
+      enabled_(design.enabled),
+      left_(design.left),
+      top_(design.top),
+      width_(design.width),
+      height_(design.height),
+      foreColour_(design.foreColour),
+      value_(design.value) {
+  for (const auto& p : design.panels) panels_.push_back(p.text);
+  if (design.kind == platform::ControlKind::Label && design.autoSize) {
     width_ = static_cast<int>(text::CharCount(text_) * kCharWidthTwips);
     height_ = static_cast<int>(kCharHeightTwips);
   }
@@ -53,7 +53,7 @@ MemoryControl::MemoryControl(MemoryForm& form, const platform::ControlSpec& spec
 }
 
 void MemoryControl::SetText(const std::string& text) {
-  text_ = spec_.maxLength > 0 ? text::CharLeft(text, spec_.maxLength) : text;
+  text_ = design_.maxLength > 0 ? text::CharLeft(text, design_.maxLength) : text;
   selStart_ = std::min<int>(selStart_, static_cast<int>(text::CharCount(text_)));
   selLength_ = 0;
 }
@@ -69,10 +69,10 @@ void MemoryControl::ZOrderTop() { zOrder_ = form_.NextZ(); }
 
 void MemoryControl::ZOrderBottom() { zOrder_ = form_.NextBottomZ(); }
 
-void MemoryControl::SetFocus() { form_.SetFocusName(spec_.index >= 0 ? spec_.name + "(" + std::to_string(spec_.index) + ")" : spec_.name); }
+void MemoryControl::SetFocus() { form_.SetFocusName(design_.index >= 0 ? design_.name + "(" + std::to_string(design_.index) + ")" : design_.name); }
 
 bool MemoryControl::HasFocus() const {
-  return form_.FocusName() == (spec_.index >= 0 ? spec_.name + "(" + std::to_string(spec_.index) + ")" : spec_.name);
+  return form_.FocusName() == (design_.index >= 0 ? design_.name + "(" + std::to_string(design_.index) + ")" : design_.name);
 }
 
 void MemoryControl::SetSelStart(int start) {
@@ -89,10 +89,10 @@ void MemoryControl::SetSelLength(int length) {
 void MemoryControl::SetValue(int value) {
   value_ = value;
   // Selecting an option button clears the others of its group in the same container.
-  if (spec_.kind == platform::ControlKind::OptionButton && value != 0) {
-    for (const auto& c : form_.Spec().controls) {
-      if (c.kind == platform::ControlKind::OptionButton && c.name == spec_.name && c.index != spec_.index &&
-          c.container == spec_.container && c.containerIndex == spec_.containerIndex) {
+  if (design_.kind == platform::ControlKind::OptionButton && value != 0) {
+    for (const auto& c : form_.Design().controls) {
+      if (c.kind == platform::ControlKind::OptionButton && c.name == design_.name && c.index != design_.index &&
+          c.container == design_.container && c.containerIndex == design_.containerIndex) {
         static_cast<MemoryControl&>(form_(c.name, c.index)).value_ = 0;
       }
     }
@@ -180,16 +180,16 @@ void MemoryControl::FillBoxNotXor(double x1, double y1, double x2, double y2, pl
 
 void MemoryControl::Refresh() { drawLog_.push_back("refresh"); }
 
-MemoryForm::MemoryForm(MemoryToolkit& toolkit, const platform::FormSpec& spec, platform::FormHandlers handlers)
-    : toolkit_(toolkit), spec_(spec), handlers_(std::move(handlers)), left_(spec.left), top_(spec.top) {
-  for (const auto& c : spec_.controls) controls_[Key(c.name, c.index)] = std::make_unique<MemoryControl>(*this, c);
+MemoryForm::MemoryForm(MemoryToolkit& toolkit, const platform::FormSpec& design, platform::FormHandlers handlers)
+    : toolkit_(toolkit), design_(design), handlers_(std::move(handlers)), left_(design.left), top_(design.top) {
+  for (const auto& c : design_.controls) controls_[Key(c.name, c.index)] = std::make_unique<MemoryControl>(*this, c);
   std::function<void(const std::vector<platform::MenuSpec>&)> walk = [&](const std::vector<platform::MenuSpec>& menus) {
     for (const auto& m : menus) {
       menuVisible_[m.name] = m.visible;
       walk(m.items);
     }
   };
-  walk(spec_.menus);
+  walk(design_.menus);
   toolkit_.openForms.push_back(this);
 }
 
@@ -207,7 +207,7 @@ platform::Control& MemoryForm::operator()(const std::string& name, int index) { 
 MemoryControl& MemoryForm::Get(const std::string& name, int index) {
   auto it = controls_.find(Key(name, index));
   if (it == controls_.end()) {
-    ADD_FAILURE() << spec_.name << " has no control " << Key(name, index);
+    ADD_FAILURE() << design_.name << " has no control " << Key(name, index);
     throw std::out_of_range("no control " + Key(name, index));
   }
   return *it->second;
@@ -215,10 +215,10 @@ MemoryControl& MemoryForm::Get(const std::string& name, int index) {
 
 void MemoryForm::ShowModal() {
   shown_ = true;
-  toolkit_.modalForms.push_back(spec_.name);
-  auto it = toolkit_.onModal.find(spec_.name);
+  toolkit_.modalForms.push_back(design_.name);
+  auto it = toolkit_.onModal.find(design_.name);
   if (it == toolkit_.onModal.end()) {
-    ADD_FAILURE() << "form " << spec_.name << " was shown modally with no script for it";
+    ADD_FAILURE() << "form " << design_.name << " was shown modally with no script for it";
   } else {
     it->second(*this);
   }
@@ -241,8 +241,8 @@ double MemoryForm::TextWidthTwips(const std::string& text) const { return text::
 void MemoryForm::Click(const std::string& name, int index) {
   MemoryControl& c = Get(name, index);
   if (!c.Enabled()) return;
-  if (c.Spec().kind == platform::ControlKind::CheckBox) c.SetValue(c.Value() ? 0 : 1);
-  if (c.Spec().kind == platform::ControlKind::OptionButton) c.SetValue(1);
+  if (c.Design().kind == platform::ControlKind::CheckBox) c.SetValue(c.Value() ? 0 : 1);
+  if (c.Design().kind == platform::ControlKind::OptionButton) c.SetValue(1);
   if (handlers_.click) handlers_.click(name, index);
 }
 
@@ -281,16 +281,16 @@ void MemoryForm::Type(const std::string& name, char32_t key) {
           static_cast<char>(0x80 | (key & 0x3F))};
   }
   const std::string edited = text::CharLeft(text, start) + ch + text::CharMid(text, start + length);
-  if (c.Spec().maxLength > 0 && static_cast<int>(text::CharCount(edited)) > c.Spec().maxLength) return;
+  if (c.Design().maxLength > 0 && static_cast<int>(text::CharCount(edited)) > c.Design().maxLength) return;
   c.SetText(edited);
   c.SetSelStart(start + 1);
 }
 
 void MemoryForm::PressEnter() {
-  for (const auto& spec : spec_.controls) {
-    if (spec.isDefault) {
-      MemoryControl& c = Get(spec.name, spec.index);
-      if (c.Visible() && c.Enabled()) Click(spec.name, spec.index);
+  for (const auto& design : design_.controls) {
+    if (design.isDefault) {
+      MemoryControl& c = Get(design.name, design.index);
+      if (c.Visible() && c.Enabled()) Click(design.name, design.index);
       return;
     }
   }
@@ -298,9 +298,9 @@ void MemoryForm::PressEnter() {
 
 void MemoryForm::PressEsc() {
   // The cancel button answers Esc even while another control covers it.
-  for (const auto& spec : spec_.controls) {
-    if (spec.isCancel) {
-      if (Get(spec.name, spec.index).Enabled()) Click(spec.name, spec.index);
+  for (const auto& design : design_.controls) {
+    if (design.isCancel) {
+      if (Get(design.name, design.index).Enabled()) Click(design.name, design.index);
       return;
     }
   }
@@ -330,9 +330,9 @@ MemoryToolkit::~MemoryToolkit() {
   for (const auto& m : expected_) ADD_FAILURE() << "message box never shown: " << m.text;
 }
 
-std::unique_ptr<platform::Form> MemoryToolkit::CreateForm(const platform::FormSpec& spec, platform::FormHandlers handlers) {
+std::unique_ptr<platform::Form> MemoryToolkit::CreateForm(const platform::FormSpec& design, platform::FormHandlers handlers) {
   if (faults_.Hit("ui.CreateForm")) return nullptr;
-  return std::make_unique<MemoryForm>(*this, spec, std::move(handlers));
+  return std::make_unique<MemoryForm>(*this, design, std::move(handlers));
 }
 
 platform::MessageAnswer MemoryToolkit::ShowMessage(platform::Form*, const platform::MessageRequest& request) {
@@ -361,6 +361,14 @@ platform::MessageAnswer MemoryToolkit::ShowMessage(platform::Form*, const platfo
 
 platform::FileDialogResult MemoryToolkit::ShowFileDialog(platform::Form*, const platform::FileDialogRequest& request) {
   fileDialogRequests.push_back(request);
+  if (faults_.Hit("ui.ShowFileDialog")) {
+    // The dialog could not be created (CDERR_INITIALIZATION); the user never saw it, so the
+    // scripted answer stays for the next one.
+    platform::FileDialogResult failed;
+    failed.outcome = platform::FileDialogResult::Outcome::Failed;
+    failed.errorCode = 2;
+    return failed;
+  }
   if (fileDialogAnswers.empty()) {
     if (acceptUnexpectedMessages) return {};
     ADD_FAILURE() << "unexpected file dialog: " << request.title;

@@ -18,8 +18,8 @@ class MemoryForm;
 
 class MemoryControl : public platform::Control {
  public:
-  MemoryControl(MemoryForm& form, const platform::ControlSpec& spec);
-  const platform::ControlSpec& Spec() const override { return spec_; }
+  MemoryControl(MemoryForm& form, const platform::ControlSpec& design);
+  const platform::ControlSpec& Design() const override { return design_; }
 
   std::string Text() const override { return text_; }
   void SetText(const std::string& text) override;
@@ -84,7 +84,7 @@ class MemoryControl : public platform::Control {
 
  private:
   MemoryForm& form_;
-  platform::ControlSpec spec_;
+  platform::ControlSpec design_;
   std::string text_;
   bool visible_, enabled_;
   int left_, top_, width_, height_;
@@ -107,9 +107,9 @@ class MemoryToolkit;
 
 class MemoryForm : public platform::Form {
  public:
-  MemoryForm(MemoryToolkit& toolkit, const platform::FormSpec& spec, platform::FormHandlers handlers);
+  MemoryForm(MemoryToolkit& toolkit, const platform::FormSpec& design, platform::FormHandlers handlers);
   ~MemoryForm() override;
-  const platform::FormSpec& Spec() const override { return spec_; }
+  const platform::FormSpec& Design() const override { return design_; }
   platform::Control& operator()(const std::string& name, int index = -1) override;
   MemoryControl& Get(const std::string& name, int index = -1);
 
@@ -156,7 +156,7 @@ class MemoryForm : public platform::Form {
  private:
   static std::string Key(const std::string& name, int index);
   MemoryToolkit& toolkit_;
-  platform::FormSpec spec_;
+  platform::FormSpec design_;
   platform::FormHandlers handlers_;
   std::map<std::string, std::unique_ptr<MemoryControl>> controls_;
   std::map<std::string, bool> menuVisible_;
@@ -184,7 +184,7 @@ class MemoryToolkit : public platform::Toolkit {
   explicit MemoryToolkit(Faults& faults) : faults_(faults) {}
   ~MemoryToolkit() override;
 
-  std::unique_ptr<platform::Form> CreateForm(const platform::FormSpec& spec, platform::FormHandlers handlers) override;
+  std::unique_ptr<platform::Form> CreateForm(const platform::FormSpec& design, platform::FormHandlers handlers) override;
   platform::MessageAnswer ShowMessage(platform::Form* owner, const platform::MessageRequest& request) override;
   platform::FileDialogResult ShowFileDialog(platform::Form* owner, const platform::FileDialogRequest& request) override;
   void DoEvents() override;

@@ -1,5 +1,5 @@
 // Fuzz target: command lines through the parser and the commands, against an in-memory file
-// access that holds a couple of files and an archive. Built by tools/fuzz-archiver.sh.
+// access that holds a couple of files and an archive. Built by tools/fuzz.sh.
 #include <cstdint>
 #include <map>
 #include <string>
@@ -30,12 +30,12 @@ class MemoryFiles : public ArchiveFiles {
   bool Expand(const std::string& pattern, std::vector<FoundFile>* out) override {
     const std::size_t slash = pattern.rfind('/');
     const std::string folder = slash == std::string::npos ? "" : pattern.substr(0, slash + 1);
-    const std::string spec = pattern.substr(folder.size());
+    const std::string design = pattern.substr(folder.size());
     for (const auto& f : files_) {
       if (f.first.compare(0, folder.size(), folder) != 0) continue;
       const std::string name = f.first.substr(folder.size());
       if (name.find('/') != std::string::npos) continue;
-      if (nemuris::lzh::WildcardMatch(spec.c_str(), name.c_str(), [](char c) { return c; }))
+      if (nemuris::lzh::WildcardMatch(design.c_str(), name.c_str(), [](char c) { return c; }))
         out->push_back({f.first, name, 0});
     }
     return true;

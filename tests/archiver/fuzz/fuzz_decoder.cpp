@@ -1,5 +1,5 @@
 // Fuzz target: archive images through the header reader and the decoder, and raw bit
-// streams through the decoder with each window size. Built by tools/fuzz-archiver.sh.
+// streams through the decoder with each window size. Built by tools/fuzz.sh.
 // Members are decoded only up to 256 KiB of output: a code of zero-length symbols can make
 // a few bytes decode to gigabytes, which is valid and only slows the fuzzer down.
 #include <cstdint>

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/form_spec.h"
+#include "platform/form_design.h"
 
 namespace nemuris::driver {
 
