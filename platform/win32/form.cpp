@@ -493,7 +493,9 @@ LRESULT Win32Form::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
       if (handlers_.mouseMove) handlers_.mouseMove("", -1, TwipsX(static_cast<short>(LOWORD(lp))), TwipsY(static_cast<short>(HIWORD(lp))));
       break;
     case WM_CLOSE:
-      RequestClose();
+      // While a modal dialog of this window is up the window is disabled: a close request that
+      // reaches it anyway (from the taskbar, from another program) waits for the dialog.
+      if (IsWindowEnabled(hwnd_)) RequestClose();
       return 0;
     default:
       break;

@@ -2,6 +2,8 @@
 // the initial list, a second instance, a missing archiver library, closing and Uninstall.
 #include "platform/win32/wide.h"
 
+#include <commctrl.h>
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -108,6 +110,26 @@ TEST_F(EndToEnd, FirstStartProposesTheDatedFolderAndShowsThePreset) {
   HWND box = driver::WaitMessageBox(p, L"はじめに機種設定を行ってください。", kWait);
   ASSERT_NE(nullptr, box);
   driver::PressButton(box, L"OK");
+  // The settings dialog opens on its machine page; OK stores all eight values.
+  HWND dialog = driver::WaitWindow(p, L"NemurisForm", L"オプション", kWait);
+  ASSERT_NE(nullptr, dialog);
+  HWND tabs = driver::ChildByClass(dialog, WC_TABCONTROLW);
+  ASSERT_NE(nullptr, tabs);
+  EXPECT_EQ(2, SendMessageW(tabs, TCM_GETCURSEL, 0, 0));
+  EXPECT_TRUE(driver::PressButton(dialog, L"OK"));
+  const DWORD until = GetTickCount() + kWait;
+  while (IsWindow(dialog) && GetTickCount() < until) Sleep(50);
+  EXPECT_FALSE(IsWindow(dialog));
+  const std::pair<const char*, const char*> stored[] = {
+      {"Settings", "DefaultDirNameDate"}, {"Settings", "BeforeBackupTest"}, {"Settings", "AfterBackup"},
+      {"Settings", "ResFilesCopy"},       {"Machine", "Machine"},           {"Machine", "FDDriveCount"},
+      {"Machine", "FDDrive"}};
+  for (const auto& [section, value] : stored) EXPECT_TRUE(RegText(section, value).has_value()) << value;
+  EXPECT_EQ("1", RegText("Machine", "Machine").value_or("<missing>"));  // a PC/AT keyboard
+  EXPECT_EQ("False", RegText("Settings", "ResFilesCopy").value_or("<missing>"));
+  char winA[MAX_PATH];
+  GetWindowsDirectoryA(winA, MAX_PATH);
+  EXPECT_EQ(std::string(winA) + "\\Nemuris", RegText("Settings", "DefaultDirName").value_or("<missing>"));
   HWND main = driver::WaitWindow(p, L"NemurisForm", L"ねむりす", kWait);
   ASSERT_NE(nullptr, main);
 
