@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "app/frm_main_form.h"
@@ -225,6 +226,91 @@ TEST_F(EndToEnd, UninstallRemovesTheKeyAndEndsAtOnce) {
   driver::PressButton(done, L"OK");
   EXPECT_NE(static_cast<DWORD>(STILL_ACTIVE), driver::WaitExit(p, kWait));
   EXPECT_FALSE(KeyExists());
+}
+
+// Fills the file-name box of a common file dialog and presses its OK button (Open or Save).
+// A folder name makes the dialog go into the folder and stay open.
+void AnswerFileDialog(const Process& p, const std::wstring& title, const std::wstring& name, bool closes = true) {
+  HWND dialog = driver::WaitWindow(p, L"#32770", title, kWait);
+  ASSERT_NE(nullptr, dialog) << "no dialog " << title.size();
+  HWND edit = nullptr;
+  for (HWND h : driver::Descendants(dialog)) {
+    if (GetDlgCtrlID(h) == 1148 && driver::ClassOf(h) == L"Edit") edit = h;
+  }
+  ASSERT_NE(nullptr, edit);
+  SendMessageW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(name.c_str()));
+  PostMessageW(GetDlgItem(dialog, IDOK), BM_CLICK, 0, 0);
+  if (!closes) {
+    Sleep(1000);
+    return;
+  }
+  const DWORD until = GetTickCount() + kWait;
+  while (IsWindow(dialog) && GetTickCount() < until) Sleep(50);
+  EXPECT_FALSE(IsWindow(dialog));
+}
+
+bool WaitForCount(HWND main, size_t n) {
+  const DWORD until = GetTickCount() + kWait;
+  while (ListEntries(main).size() != n && GetTickCount() < until) Sleep(50);
+  return ListEntries(main).size() == n;
+}
+
+// The list through the real common dialogs: files added with the Add dialog (a multiple
+// selection), the list saved under a new name, cleared, and opened again.
+TEST_F(EndToEnd, ListThroughTheCommonDialogs) {
+  SetMachine("1");
+  const std::wstring data = kInstall + L"\\data";
+  CreateDirectoryW(data.c_str(), nullptr);
+  for (const wchar_t* name : {L"a.txt", L"表.txt"}) {
+    HANDLE h = CreateFileW((data + L"\\" + name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    DWORD done = 0;
+    WriteFile(h, "data", 4, &done, nullptr);
+    CloseHandle(h);
+  }
+  DeleteFileW((data + L"\\mine.baklst").c_str());
+  Process p = Start();
+  HWND main = driver::WaitWindow(p, L"NemurisForm", L"ねむりす", kWait);
+  ASSERT_NE(nullptr, main);
+  ASSERT_TRUE(WaitForCount(main, 6));
+
+  driver::ChooseMenu(main, MenuId("MnuAddFiles"));
+  AnswerFileDialog(p, L"バックアップファイルの追加", data, false);  // into the folder
+  AnswerFileDialog(p, L"バックアップファイルの追加", L"\"a.txt\" \"表.txt\"");
+  ASSERT_TRUE(WaitForCount(main, 8));
+  auto entries = ListEntries(main);
+  std::sort(entries.begin() + 6, entries.end());
+  EXPECT_EQ(data + L"\\a.txt", entries[6]);
+  EXPECT_EQ(data + L"\\表.txt", entries[7]);
+
+  driver::ChooseMenu(main, MenuId("MnuListSave"));
+  AnswerFileDialog(p, L"リストファイルの保存", data + L"\\mine");  // ".baklst" is added
+  HANDLE h = INVALID_HANDLE_VALUE;
+  for (DWORD until = GetTickCount() + kWait; h == INVALID_HANDLE_VALUE && GetTickCount() < until; Sleep(50)) {
+    h = CreateFileW((data + L"\\mine.baklst").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  }
+  ASSERT_NE(INVALID_HANDLE_VALUE, h);
+  char bytes[4096];
+  DWORD size = 0;
+  ReadFile(h, bytes, sizeof bytes, &size, nullptr);
+  CloseHandle(h);
+  // The list file holds every entry in the system code page, each ended by CR LF.
+  std::string want;
+  for (const auto& e : ListEntries(main)) {
+    char line[1024];
+    const int n = WideCharToMultiByte(932, 0, e.c_str(), -1, line, sizeof line, nullptr, nullptr);
+    want += std::string(line, static_cast<size_t>(n - 1)) + "\r\n";
+  }
+  EXPECT_EQ(want, std::string(bytes, size));
+  EXPECT_NE(std::string::npos, want.find("\x95\x5C.txt"));  // 表 ends in 0x5C
+
+  const auto saved = ListEntries(main);
+  driver::ChooseMenu(main, MenuId("MnuListClear"));  // saved: no question
+  ASSERT_TRUE(WaitForCount(main, 0));
+  driver::ChooseMenu(main, MenuId("MnuListOpen"));
+  AnswerFileDialog(p, L"リストファイルを開く", data + L"\\mine.baklst");
+  ASSERT_TRUE(WaitForCount(main, 8));
+  EXPECT_EQ(saved, ListEntries(main));
+  CloseAndWait(p, main);
 }
 
 // Keys as a user presses them, with the focus in the destination text box: the path filter

@@ -5,6 +5,7 @@
 #include "platform/win32/wide.h"
 
 #include <shellapi.h>
+#include <shlobj.h>
 
 #include "app/frm_main_form.h"
 #include "platform/win32/toolkit_internal.h"
@@ -219,6 +220,43 @@ TEST_F(Win32PlatformTest, UserEventsReachTheHandlers) {
   ui.DoEvents();
   EXPECT_EQ((std::vector<std::string>{"select LstBackUpFiles", "menu MnuHelpOpen", "toolbar 11", "click CmdBackUp"}),
             events);
+  form->Close();
+}
+
+// A drop from the file manager: WM_DROPFILES with a shell drop handle, on the list and on the
+// window itself.
+HDROP MakeDrop(const std::vector<std::wstring>& paths) {
+  size_t chars = 1;
+  for (const auto& p : paths) chars += p.size() + 1;
+  HGLOBAL memory = GlobalAlloc(GHND, sizeof(DROPFILES) + chars * sizeof(wchar_t));
+  auto* drop = static_cast<DROPFILES*>(GlobalLock(memory));
+  drop->pFiles = sizeof(DROPFILES);
+  drop->fWide = TRUE;
+  auto* out = reinterpret_cast<wchar_t*>(reinterpret_cast<char*>(drop) + sizeof(DROPFILES));
+  for (const auto& p : paths) {
+    std::copy(p.begin(), p.end(), out);
+    out += p.size() + 1;
+  }
+  GlobalUnlock(memory);
+  return static_cast<HDROP>(memory);
+}
+
+TEST_F(Win32PlatformTest, DroppedFilesReachTheHandler) {
+  std::vector<std::pair<std::string, std::vector<std::string>>> drops;
+  platform::FormHandlers h;
+  h.drop = [&](const std::string& name, const std::vector<std::string>& files) { drops.push_back({name, files}); };
+  auto form = p_.Get().ui.CreateForm(app::FrmMainSpec(), h);
+  HWND main = reinterpret_cast<HWND>(form->Handle());
+  HWND list = driver::ChildById(main, driver::ControlIdOf(app::FrmMainSpec(), "LstBackUpFiles"));
+  SendMessageW(list, WM_DROPFILES, reinterpret_cast<WPARAM>(MakeDrop({L"C:\\a.txt", L"C:\\表\\ソ.txt"})), 0);
+  SendMessageW(main, WM_DROPFILES, reinterpret_cast<WPARAM>(MakeDrop({L"C:\\list.baklst"})), 0);
+  ASSERT_EQ(2u, drops.size());
+  EXPECT_EQ("LstBackUpFiles", drops[0].first);
+  EXPECT_EQ((std::vector<std::string>{"C:\\a.txt", "C:\\表\\ソ.txt"}), drops[0].second);
+  EXPECT_EQ("", drops[1].first);
+  EXPECT_EQ((std::vector<std::string>{"C:\\list.baklst"}), drops[1].second);
+  EXPECT_NE(0, GetWindowLongW(list, GWL_EXSTYLE) & WS_EX_ACCEPTFILES);
+  EXPECT_NE(0, GetWindowLongW(main, GWL_EXSTYLE) & WS_EX_ACCEPTFILES);
   form->Close();
 }
 

@@ -145,6 +145,19 @@ HWND ChildById(HWND parent, int id) {
   return nullptr;
 }
 
+namespace {
+BOOL CALLBACK CollectChild(HWND h, LPARAM lp) {
+  reinterpret_cast<std::vector<HWND>*>(lp)->push_back(h);
+  return TRUE;
+}
+}  // namespace
+
+std::vector<HWND> Descendants(HWND parent) {
+  std::vector<HWND> all;
+  EnumChildWindows(parent, CollectChild, reinterpret_cast<LPARAM>(&all));
+  return all;
+}
+
 HWND ChildByClass(HWND parent, const std::wstring& className, int nth) {
   ChildSearch s{className, nth};
   EnumChildWindows(parent, FindChildByClass, reinterpret_cast<LPARAM>(&s));

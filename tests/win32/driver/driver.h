@@ -35,6 +35,8 @@ bool PressButton(HWND dialog, const std::wstring& caption);
 std::vector<HWND> Windows(const Process& p);
 
 HWND ChildById(HWND parent, int id);
+// Every window inside `parent`, at any depth.
+std::vector<HWND> Descendants(HWND parent);
 HWND ChildByClass(HWND parent, const std::wstring& className, int nth = 0);
 std::wstring Text(HWND window);
 std::wstring ClassOf(HWND window);

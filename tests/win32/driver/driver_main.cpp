@@ -10,6 +10,7 @@
 //   nemuris-driver click CAPTION CONTROL         clicks a button of the main window
 //   nemuris-driver gettext CAPTION CONTROL       prints the text of a control of the main window
 //   nemuris-driver menu CAPTION MENU             chooses a menu item of the main window by its name
+//   nemuris-driver children TITLE                prints the controls of any window with that title
 // CONTROL is the control's name in the main window's design (TxtBackUpDir, CmdBackUp, ...).
 // The exit code is 0 on success, 1 when the window or box did not come.
 #include <cstdio>
@@ -67,6 +68,16 @@ int wmain(int argc, wchar_t** argv) {
     RECT rc;
     GetWindowRect(w, &rc);
     std::printf("%ld %ld %ld %ld\n", rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top);
+    return 0;
+  }
+  if (verb == L"children" && argc >= 3) {
+    HWND w = WaitWindow(any, L"", argv[2], 5000);
+    if (w == nullptr) return 1;
+    for (HWND h : Descendants(w)) {
+      wchar_t line[64];
+      swprintf(line, 64, L"%5d ", GetDlgCtrlID(h));
+      PrintUtf8(line + ClassOf(h) + L" " + Text(h));
+    }
     return 0;
   }
   if (verb == L"menu" && argc >= 4) {
