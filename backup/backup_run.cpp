@@ -1,5 +1,7 @@
 #include "backup/backup_run.h"
 
+#include <algorithm>
+
 #include "app/cls_progress_bar.h"
 #include "backup/list_validation.h"
 #include "backup/restore_batch.h"
@@ -76,6 +78,18 @@ class Run {
       // A drive's root (any drive) would leave the backup without a name: ".exe", ".bat".
       refusal = "バックアップ先はルートディレクトリ以外を指定してください。";
     }
+    // Windows drops a trailing dot or blank from a folder name, and DOS cannot name such a
+    // backup ("20000803..Exe"): the backup would not restore.
+    const std::string name = paths::PathFilePart(WithoutOneTrailingBackslash(destination));
+    if (refusal == nullptr && (text::EndsWith(name, ".") || text::EndsWith(name, " "))) {
+      refusal = "バックアップ先のフォルダ名の最後にピリオドや空白は使えません。";
+    }
+    // The longest path the run makes is <folder>\<name>.baklst, in the temporary folder and in
+    // the destination; past the system's 260 characters the archiver or the move would fail.
+    const size_t longest = text::CharCount(WithoutOneTrailingBackslash(destination)) + text::CharCount(name) + 8;
+    if (refusal == nullptr && std::max(longest, text::CharCount(s_.TempFolder) + text::CharCount(name) + 8) > 259) {
+      refusal = "バックアップ先のパスが長すぎます。\r\n短いフォルダを指定してください。";
+    }
     if (refusal == nullptr) return true;
     Tell(refusal, MessageIcon::Error);
     Browse();
@@ -135,7 +149,10 @@ class Run {
     FloppyDriveCount_ = machine == 2 ? static_cast<int>(numbers::ReadNumber(Setting("Machine", "FDDriveCount", "1"))) : 0;
     for (;;) {
       FloppyDrive_ = machine == 1 ? "a:" : Setting("Machine", "FDDrive", "err") + ":";
-      if (FloppyDrive_ == "err:") {
+      // A drive is a letter: "?" or a digit is no more a drive than a missing setting.
+      const char letter = FloppyDrive_.size() == 2 ? FloppyDrive_[0] : '\0';
+      const bool isLetter = (letter >= 'A' && letter <= 'Z') || (letter >= 'a' && letter <= 'z');
+      if (FloppyDrive_ == "err:" || !isLetter) {
         Tell(std::string("フロッピーディスドライブが設定がされていません。") + kCrLf + "今すぐ行ってください。",
              MessageIcon::Error);
         OpenSettings();

@@ -290,6 +290,18 @@ TEST_F(BackupRunTest, BarIsFullExactlyAtTheSuccessStep) {
   EXPECT_EQ(0u, lastBox.find("box 0 0 9 9 "));
 }
 
+TEST_F(BackupRunTest, SwitchLikeFolderNamesStayPaths) {
+  SetList({"C:\\WINDOWS\\Win.ini"});
+  SetDestination("D:\\-gr x");
+  ExpectConfirmations("D:\\-gr x", 1);
+  Expect("バックアップ終了。", MessageIcon::Information);
+  Backup();
+  ASSERT_EQ(2u, p.archiver.commandLines.size());
+  EXPECT_EQ("a \"C:\\WINDOWS\\TEMP\\-gr x.lzh\" C:\\WINDOWS\\TEMP\\*.ast", p.archiver.commandLines[0]);
+  EXPECT_EQ("s -gu1 \"C:\\WINDOWS\\TEMP\\-gr x.lzh\" C:\\WINDOWS\\TEMP\\ \"-gr-gr x.exe\"", p.archiver.commandLines[1]);
+  EXPECT_EQ((std::set<std::string>{"-gr x.baklst", "-gr x.bat", "-gr x.exe"}), p.fs.FilesIn("D:\\-gr x"));
+}
+
 TEST_F(BackupRunTest, BlanksInThePathsAreQuotedInTheCommandLines) {
   state.TempFolder = "C:\\Temp Dir";
   p.fs.AddFolder("C:\\Temp Dir");
@@ -319,6 +331,10 @@ TEST_F(BackupRunTest, DestinationRefusals) {
       {"c:\\", "バックアップ先はルートディレクトリ以外を指定してください。"},
       {"D:\\", "バックアップ先はルートディレクトリ以外を指定してください。"},
       {"D:\\Backup\\\\", "バックアップ先はルートディレクトリ以外を指定してください。"},
+      // Names Windows would shorten and DOS could not restore.
+      {"D:\\Backup.", "バックアップ先のフォルダ名の最後にピリオドや空白は使えません。"},
+      {"D:\\Backup \\", "バックアップ先のフォルダ名の最後にピリオドや空白は使えません。"},
+      {"D:\\" + std::string(250, 'x'), "バックアップ先のパスが長すぎます。\r\n短いフォルダを指定してください。"},
   };
   SetList({"C:\\WINDOWS\\Win.ini"});
   for (const auto& c : cases) {
@@ -474,6 +490,16 @@ TEST_F(BackupRunTest, FloppyChecks) {
   Expect(driveNotSet, MessageIcon::Error);
   Backup();
   EXPECT_EQ(2, settingsOpened);
+
+  // A drive setting that is no letter counts as not set.
+  for (const char* odd : {"?", "1", "ab"}) {
+    p.registry.SetRaw(kMachine, "FDDrive", std::string(odd) + std::string(1, '\0'));
+    ExpectConfirmations("D:\\B\\x", 1);
+    Expect(driveNotSet, MessageIcon::Error);
+    Backup();
+  }
+  EXPECT_EQ(5, settingsOpened);
+  settingsOpened = 2;
 
   // FDDrive "b": no disk (OK), an unformatted disk (OK), a formatted one without Command.com
   // (OK, still none, then Cancel). Each OK reads the setting and probes the drive again.
