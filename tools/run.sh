@@ -40,8 +40,12 @@ if ! wine "$driver" wait 'ねむりす' 90; then
   wine "$driver" boxes >&2 || true
   exit 1
 fi
-# A first start asks for the machine type; answer it so the window itself shows.
-wine "$driver" answer 'はじめに機種設定' OK 3 >/dev/null 2>&1 || true
+# A first start asks for the machine type and opens the settings on their machine page; leave
+# them unchanged (the close box) so that the window itself shows.
+if wine "$driver" answer 'はじめに機種設定' OK 3 >/dev/null 2>&1; then
+  sleep 1
+  wine "$driver" close 'オプション' >/dev/null 2>&1 || true
+fi
 sleep 2
 shot=$root/build/win32/nemuris-main-window.png
 tools/screenshot.sh 'ねむりす' "$shot"

@@ -464,7 +464,14 @@ void Win32Control::ZOrderBottom() {
   SetWindowPos(hwnd_, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
-void Win32Control::SetFocus() { ::SetFocus(hwnd_); }
+void Win32Control::SetFocus() {
+  // Before its form is shown the focus cannot go anywhere yet; the form gives it on showing.
+  if (!IsWindowVisible(form_.hwnd())) {
+    form_.FocusOnShow(hwnd_);
+    return;
+  }
+  ::SetFocus(hwnd_);
+}
 bool Win32Control::HasFocus() const { return GetFocus() == hwnd_; }
 
 void Win32Control::SetForeColour(platform::Colour colour) {

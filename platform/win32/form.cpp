@@ -269,6 +269,15 @@ void Win32Form::RelayToTooltip(HWND control, UINT msg, WPARAM wp, LPARAM lp) {
 
 void Win32Form::Show() {
   ShowWindow(hwnd_, SW_SHOW);
+  // The focus goes where the program put it before showing, else to the first control of the
+  // tab order, as a form does when it opens.
+  if (focusOnShow_ != nullptr) {
+    ::SetFocus(focusOnShow_);
+    focusOnShow_ = nullptr;
+  } else {
+    HWND focus = GetFocus();
+    if (focus == nullptr || focus == hwnd_ || !IsChild(hwnd_, focus)) MoveFocus(false);
+  }
   UpdateWindow(hwnd_);
 }
 
@@ -491,6 +500,17 @@ LRESULT Win32Form::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
     }
     case WM_MOUSEMOVE:
       if (handlers_.mouseMove) handlers_.mouseMove("", -1, TwipsX(static_cast<short>(LOWORD(lp))), TwipsY(static_cast<short>(HIWORD(lp))));
+      break;
+    case WM_ACTIVATE:
+      // As a dialog does: the control that had the focus when another window (a message box, a
+      // dialog) took over gets it back when this window is active again.
+      if (LOWORD(wp) == WA_INACTIVE) {
+        HWND focus = GetFocus();
+        if (focus != nullptr && IsChild(hwnd_, focus)) lastFocus_ = focus;
+      } else if (lastFocus_ != nullptr && IsWindow(lastFocus_)) {
+        ::SetFocus(lastFocus_);
+        return 0;
+      }
       break;
     case WM_CLOSE:
       // While a modal dialog of this window is up the window is disabled: a close request that

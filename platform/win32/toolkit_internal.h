@@ -171,6 +171,7 @@ class Win32Form : public platform::Form {
   Win32Control* ControlByHwnd(HWND hwnd);
   HWND ContainerWindow(const std::string& name, int index);
   void RegisterTooltip(HWND control, const std::string& text);
+  void FocusOnShow(HWND control) { focusOnShow_ = control; }
   void RelayToTooltip(HWND control, UINT msg, WPARAM wp, LPARAM lp);
   void Click(Win32Control& c);
 
@@ -190,6 +191,8 @@ class Win32Form : public platform::Form {
   HMENU menuBar_ = nullptr;
   HACCEL accel_ = nullptr;
   bool open_ = true;
+  HWND focusOnShow_ = nullptr;
+  HWND lastFocus_ = nullptr;
   std::vector<std::unique_ptr<Win32Control>> controls_;
   std::vector<std::unique_ptr<MenuNode>> menus_;
   std::map<int, MenuNode*> menuById_;
