@@ -15,12 +15,7 @@ constexpr const char* kMailAddress = "kumotobi@pelorin.example";
 constexpr const char* kHomePage = "http://www.pelorin.example/";
 
 ControlSpec Label(const char* name, int left, int top, const char* text) {
-  ControlSpec c;
-  c.name = name;
-  c.kind = ControlKind::Label;
-  c.left = left;
-  c.top = top;
-  c.text = text;
+  ControlSpec c = platform::DesignControl(name, -1, ControlKind::Label, left, top, 0, 0, text);
   c.autoSize = true;
   return c;
 }
@@ -46,13 +41,7 @@ platform::FormSpec Build() {
   f.border = platform::BorderStyle::FixedToolWindow;
   f.showInTaskbar = false;
 
-  ControlSpec icon;
-  icon.name = "ImgIcon";
-  icon.kind = ControlKind::Image;
-  icon.left = 180;
-  icon.top = 180;
-  icon.width = 480;
-  icon.height = 480;
+  ControlSpec icon = platform::DesignControl("ImgIcon", -1, ControlKind::Image, 180, 180, 480, 480);
   icon.resource = kIconResource;
   f.controls.push_back(icon);
   ControlSpec title = Label("LblTitle", 840, 240, "ねむりす");
@@ -64,15 +53,7 @@ platform::FormSpec Build() {
   f.controls.push_back(credit);
   f.controls.push_back(Link("LblEmail", 1545, kMailAddress, "バグや要望、感想などお気軽に"));
   f.controls.push_back(Link("LblHpa", 1785, kHomePage, "ぜひ来てください"));
-  ControlSpec ok;
-  ok.name = "CmdOK";
-  ok.kind = ControlKind::Button;
-  ok.left = 1365;
-  ok.top = 2205;
-  ok.width = 1170;
-  ok.height = 300;
-  ok.text = "&OK";
-  ok.tabIndex = 0;
+  ControlSpec ok = platform::DesignControl("CmdOK", -1, ControlKind::Button, 1365, 2205, 1170, 300, "&OK", 0);
   ok.isDefault = true;
   ok.isCancel = true;
   f.controls.push_back(ok);

@@ -15,16 +15,8 @@ const FontSpec kPGothic{"ＭＳ Ｐゴシック", 9, false, false};
 
 ControlSpec Make(const char* name, ControlKind kind, int left, int top, int width, int height, const char* text,
                  const char* tooltip, int tab) {
-  ControlSpec c;
-  c.name = name;
-  c.kind = kind;
-  c.left = left;
-  c.top = top;
-  c.width = width;
-  c.height = height;
-  c.text = text;
+  ControlSpec c = platform::DesignControl(name, -1, kind, left, top, width, height, text, tab);
   c.tooltip = tooltip;
-  c.tabIndex = tab;
   return c;
 }
 

@@ -22,40 +22,20 @@ platform::FormSpec Build() {
   f.showInTaskbar = false;
   f.iconResource = app::kIconResource;  // the main window's icon
 
-  ControlSpec label;
-  label.name = "LblMain";
-  label.kind = ControlKind::Label;
-  label.left = 210;
-  label.top = 105;
+  ControlSpec label = platform::DesignControl("LblMain", -1, ControlKind::Label, 210, 105, 0, 0, "", 0);
   label.autoSize = true;
-  label.tabIndex = 0;
   f.controls.push_back(label);
 
-  ControlSpec box;
-  box.name = "TxtFuseiFiles";
-  box.kind = ControlKind::TextBox;
-  box.left = 105;
-  box.top = 525;
-  box.width = 4215;
-  box.height = 2115;
+  ControlSpec box = platform::DesignControl("TxtFuseiFiles", -1, ControlKind::TextBox, 105, 525, 4215, 2115, "", 1);
   box.multiLine = true;
   box.scrollBars = 3;
   box.readOnly = true;
   box.backColour = platform::kButtonFaceColour;
-  box.tabIndex = 1;
   f.controls.push_back(box);
 
-  ControlSpec ok;
-  ok.name = "CmdOk";
-  ok.kind = ControlKind::Button;
-  ok.left = 1575;
-  ok.top = 2730;
-  ok.width = 1380;
-  ok.height = 330;
-  ok.text = "&OK";
+  ControlSpec ok = platform::DesignControl("CmdOk", -1, ControlKind::Button, 1575, 2730, 1380, 330, "&OK", 2);
   ok.isDefault = true;
   ok.isCancel = true;
-  ok.tabIndex = 2;
   f.controls.push_back(ok);
   return f;
 }

@@ -108,4 +108,21 @@ struct FormSpec {
   std::vector<MenuSpec> menus;
 };
 
+// A row of a design table: the control's name (and its index in an indexed group), kind, place
+// and size in twips, caption and tab position. The other properties are set on the result.
+inline ControlSpec DesignControl(const std::string& name, int index, ControlKind kind, int left, int top, int width,
+                                 int height, const std::string& text = "", int tabIndex = -1) {
+  ControlSpec c;
+  c.name = name;
+  c.index = index;
+  c.kind = kind;
+  c.left = left;
+  c.top = top;
+  c.width = width;
+  c.height = height;
+  c.text = text;
+  c.tabIndex = tabIndex;
+  return c;
+}
+
 }  // namespace nemuris::platform

@@ -34,17 +34,7 @@ struct Place {
 };
 
 ControlSpec Make(const char* name, int index, ControlKind kind, Place at, const char* text, int tab = -1) {
-  ControlSpec c;
-  c.name = name;
-  c.index = index;
-  c.kind = kind;
-  c.left = at.left;
-  c.top = at.top;
-  c.width = at.width;
-  c.height = at.height;
-  c.text = text;
-  c.tabIndex = tab;
-  return c;
+  return platform::DesignControl(name, index, kind, at.left, at.top, at.width, at.height, text, tab);
 }
 
 ControlSpec In(ControlSpec c, const char* container, int containerIndex = -1) {
