@@ -10,7 +10,7 @@
 #include "app/cls_progress_bar.h"
 #include "app/frm_main_form.h"
 #include "backup/backup_run.h"
-#include "tests/support/memory_platform.h"
+#include "tests/backup/validation_fixture.h"
 
 namespace nemuris::backup {
 namespace {
@@ -18,6 +18,7 @@ namespace {
 using platform::MessageAnswer;
 using platform::MessageButtons;
 using platform::MessageIcon;
+using testing::MainWindowFixture;
 using testing::MemoryForm;
 
 const std::string kTemp = "C:\\WINDOWS\\TEMP";
@@ -49,7 +50,7 @@ std::vector<std::string> SplitArguments(const std::string& line) {
 }
 
 // One machine with the program's window: C: with the Windows folder, D: for backups.
-struct Rig {
+struct Rig : MainWindowFixture {
   Rig() {
     p.fs.AddDrive('D');
     p.fs.AddFolder("C:\\WINDOWS\\Command");
@@ -57,19 +58,7 @@ struct Rig {
     p.fs.AddFile("C:\\WINDOWS\\Win.ini", "[windows]\r\n");
     p.fs.AddFile("C:\\WINDOWS\\System.dat", "registry", platform::kReadOnly | platform::kHidden | platform::kSystem);
     p.fs.AddFile("C:\\WINDOWS\\Command\\Attrib.exe", "MZattrib");
-    state.WinFolder = "C:\\WINDOWS";
-    state.TempFolder = kTemp;
-    state.SysDrive = "C:";
     state.AppFolder = "C:\\Program Files\\Nemuris";
-    platform::FormHandlers h;
-    h.click = [this](const std::string& name, int) {
-      if (name == "CmdCancel") state.CancelRequested = true;
-    };
-    form = p.ui.CreateForm(app::FrmMainSpec(), h);
-    main = static_cast<MemoryForm*>(form.get());
-    list.emplace((*form)("LstBackUpFiles"));
-    window.emplace(app::MainWindow{p.platform, *form, state, *list, progress});
-    progress.Target((*form)("PicProgress"));
     p.archiver.behaviour = [this](const std::string& line) { return Archiver(line); };
     hooks.browseDestination = [this](app::MainWindow&) { ++browses; };
     hooks.openSettingsOnMachinePage = [this](app::MainWindow&) { ++settingsOpened; };
@@ -99,9 +88,9 @@ struct Rig {
   }
 
   void SetList(const std::vector<std::string>& entries) {
-    for (const auto& e : entries) (*form)("LstBackUpFiles").AddItem(e);
+    for (const auto& e : entries) form("LstBackUpFiles").AddItem(e);
   }
-  void SetDestination(const std::string& text) { (*form)("TxtBackUpDir").SetText(text); }
+  void SetDestination(const std::string& text) { form("TxtBackUpDir").SetText(text); }
   void Expect(const std::string& text, MessageIcon icon, MessageButtons buttons = MessageButtons::Ok,
               MessageAnswer answer = MessageAnswer::Ok) {
     p.ui.Expect({text, icon, buttons, answer, "", 0});
@@ -111,29 +100,22 @@ struct Rig {
     Expect("リスト中の " + std::to_string(n) + "個のファイルを\r\n  " + folder + "\r\nにバックアップします。よろしいですか。",
            MessageIcon::Question, MessageButtons::OkCancel);
   }
-  void Backup() { RunBackup(*window, hooks); }
+  void Backup() { RunBackup(window, hooks); }
 
   // The window as every end of the run must leave it.
   void ExpectRestored() {
     EXPECT_FALSE(state.BackupRunning);
     EXPECT_FALSE(state.CancelRequested);
     EXPECT_FALSE(state.LongOperationRunning);
-    EXPECT_TRUE((*form)("CmdBackUp").Visible());
-    EXPECT_TRUE((*form)("CmdBrowse").Enabled());
-    EXPECT_FALSE((*form)("PicProgress").Visible());
+    EXPECT_TRUE(form("CmdBackUp").Visible());
+    EXPECT_TRUE(form("CmdBrowse").Enabled());
+    EXPECT_FALSE(form("PicProgress").Visible());
     EXPECT_EQ(platform::Pointer::Default, p.ui.CurrentPointer());
-    EXPECT_EQ("", (*form)("StatusBar").PanelText(0));
-    EXPECT_EQ(0, progress.MaxValue());
+    EXPECT_EQ("", form("StatusBar").PanelText(0));
+    EXPECT_EQ(0, bar.MaxValue());
   }
   std::set<std::string> TempFiles() { return p.fs.FilesIn(kTemp); }
 
-  testing::MemoryPlatform p;
-  SharedState state;
-  app::clsProgressBar progress;
-  std::unique_ptr<platform::Form> form;
-  MemoryForm* main = nullptr;
-  std::optional<list::BackupList> list;
-  std::optional<app::MainWindow> window;
   BackupRunHooks hooks;
   int browses = 0, settingsOpened = 0;
   int64_t exeSize = -1;
@@ -188,7 +170,7 @@ TEST(BackupRunSweep, CancelAtEveryYield) {
     r.p.ui.acceptUnexpectedMessages = true;
     const auto sources = Sources(r.p.fs);
     r.p.ui.onDoEvents = [&](int y) {
-      if (y == k) r.main->PressEsc();
+      if (y == k) r.form.PressEsc();
     };
     r.Backup();
     const bool wasCancelled = Shown(r, "キャンセルされました。");
@@ -269,8 +251,8 @@ TEST_F(BackupRunTest, PlainRunLeavesExactlyTheThreeProductsAndNothingInTemp) {
                                       "D:\\Nemuris\\20000803"}),
             p.shell.calls[0].arguments);
   ExpectRestored();
-  EXPECT_EQ("TxtBackUpDir", main->FocusName());
-  EXPECT_EQ(static_cast<int>(std::string("D:\\Nemuris\\20000803\\").size()), (*form)("TxtBackUpDir").SelLength());
+  EXPECT_EQ("TxtBackUpDir", form.FocusName());
+  EXPECT_EQ(static_cast<int>(std::string("D:\\Nemuris\\20000803\\").size()), form("TxtBackUpDir").SelLength());
 }
 
 TEST_F(BackupRunTest, BarIsFullExactlyAtTheSuccessStep) {
@@ -280,7 +262,7 @@ TEST_F(BackupRunTest, BarIsFullExactlyAtTheSuccessStep) {
   Expect("バックアップ終了。", MessageIcon::Information);
   Backup();
   // The last drawing before the clean-up cleared it: the final caption and a bar over all 9 steps.
-  const auto& log = main->Get("PicProgress").DrawLog();
+  const auto& log = form.Get("PicProgress").DrawLog();
   std::string lastText, lastBox;
   for (const auto& op : log) {
     if (op.rfind("text ", 0) == 0) lastText = op;
@@ -444,7 +426,7 @@ TEST_F(BackupRunTest, FloppyRunPutsTheBatchAndAttribOnTheFloppy) {
   p.registry.SetRaw(kMachine, "Machine", std::string("1\0", 2));
   SetList({"C:\\Autoexec.bat"});
   SetDestination("D:\\B\\20000803");
-  main->Get("chkBatchInFD").SetValue(1);
+  form.Get("chkBatchInFD").SetValue(1);
   ExpectConfirmations("D:\\B\\20000803", 1);
   Expect("バックアップ終了。", MessageIcon::Information);
   Backup();
@@ -455,7 +437,7 @@ TEST_F(BackupRunTest, FloppyRunPutsTheBatchAndAttribOnTheFloppy) {
   EXPECT_TRUE(TempFiles().empty());
 
   // The next run without the check box is a plain one: nothing new on the floppy.
-  main->Get("chkBatchInFD").SetValue(0);
+  form.Get("chkBatchInFD").SetValue(0);
   p.fs.DeleteFile("A:\\Autoexec.bat");
   SetDestination("D:\\B\\20000804");
   ExpectConfirmations("D:\\B\\20000804", 1);
@@ -470,7 +452,7 @@ TEST_F(BackupRunTest, FloppyChecks) {
   p.fs.AddDrive('B', {platform::kDriveRemovable, 1457664, 0});
   SetList({"C:\\Autoexec.bat"});
   SetDestination("D:\\B\\x");
-  main->Get("chkBatchInFD").SetValue(1);
+  form.Get("chkBatchInFD").SetValue(1);
   const std::string machineNotSet = "機種設定がされていません。\r\n今すぐ行ってください。";
   const std::string driveNotSet = "フロッピーディスドライブが設定がされていません。\r\n今すぐ行ってください。";
   const std::string noDisk = "フロッピーディスクをセットして [OK] を押してください。";
