@@ -8,6 +8,7 @@
 #include "core/files.h"
 #include "core/numbers.h"
 #include "core/text.h"
+#include "list/list_commands.h"
 #include "list/list_files.h"
 #include "settings/mod_regist.h"
 
@@ -224,19 +225,18 @@ StartUpOutcome StartUp(MainWindow& w) {
 bool CloseRequest(MainWindow& w) {
   if (w.state.BackupRunning) return false;
   if (w.list.Count() > 0 && w.list.ListChanged) {
-    switch (Ask(w, kListChangedMessage, MessageIcon::Warning, MessageButtons::YesNoCancel)) {
-      case MessageAnswer::Yes:
-        RunSaveCommand(w);
-        break;
-      case MessageAnswer::No:
-        break;
-      default: {
-        platform::Control& box = w.form("TxtBackUpDir");
-        box.SetSelStart(0);
-        box.SetSelLength(static_cast<int>(text::CharCount(box.Text())));
-        box.SetFocus();
-        return false;
-      }
+    const MessageAnswer answer = Ask(w, kListChangedMessage, MessageIcon::Warning, MessageButtons::YesNoCancel);
+    // A save that failed (its error was shown) must not end the program: the list would be lost,
+    // since it lives nowhere else. A cancelled Save dialog closes, as No does.
+    const bool keepOpen =
+        answer == MessageAnswer::Cancel ||
+        (answer == MessageAnswer::Yes && list::SaveListCommand(w) == list::SaveOutcome::Failed);
+    if (keepOpen) {
+      platform::Control& box = w.form("TxtBackUpDir");
+      box.SetSelStart(0);
+      box.SetSelLength(static_cast<int>(text::CharCount(box.Text())));
+      box.SetFocus();
+      return false;
     }
   }
   Write(w, "Settings", "Version", kVersionText);

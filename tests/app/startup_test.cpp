@@ -449,6 +449,21 @@ TEST_F(MainWindowTest, ClosingAChangedListAsksAndCancelWritesNothing) {
     EXPECT_EQ(answer == MessageAnswer::Yes && dialog == platform::FileDialogResult::Outcome::Ok, p.fs.Exists(saved));
     p.fs.DeleteFile(saved);
   }
+
+  // A save that fails keeps the window open: closing would lose the list.
+  ASSERT_TRUE(Start());
+  main->List().ListChanged = true;
+  recorder.writes.clear();
+  Expect(kListChanged, MessageIcon::Warning, MessageButtons::YesNoCancel, MessageAnswer::Yes);
+  p.ui.fileDialogAnswers.push_back({platform::FileDialogResult::Outcome::Ok, saved, 0});
+  p.faults.Reset();
+  p.faults.FailAt("fs.WriteWholeFile");
+  p.ui.acceptUnexpectedMessages = true;  // the Save command's own error box
+  EXPECT_FALSE(Form().RequestClose());
+  EXPECT_TRUE(Form().IsOpen());
+  EXPECT_TRUE(recorder.writes.empty());
+  EXPECT_EQ(6, main->List().Count());
+  EXPECT_TRUE(main->List().ListChanged);
 }
 
 TEST_F(MainWindowTest, ClosingDuringABackupRunDoesNothingUntilItEnds) {
