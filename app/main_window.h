@@ -2,6 +2,7 @@
 // shared state, the backup list and the one progress display.
 #pragma once
 #include "core/shared_state.h"
+#include "core/text.h"
 #include "list/backup_list.h"
 #include "platform/platform.h"
 
@@ -16,5 +17,13 @@ struct MainWindow {
   list::BackupList& list;
   clsProgressBar& progress;
 };
+
+// Selects the whole text of the destination box TxtBackUpDir, and gives it the focus when asked.
+inline void SelectDestinationText(MainWindow& window, bool focus) {
+  platform::Control& box = window.form("TxtBackUpDir");
+  box.SetSelStart(0);
+  box.SetSelLength(static_cast<int>(text::CharCount(box.Text())));
+  if (focus) box.SetFocus();
+}
 
 }  // namespace nemuris::app

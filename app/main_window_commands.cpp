@@ -22,11 +22,8 @@ void BrowseDestination(MainWindow& w) {
   const std::string folder = w.platform.shell.BrowseForFolder(w.form.Handle(), "バックアップ先フォルダ選択");
   // Cancelled, or an item with no file-system path: the text box stays as it was.
   if (folder.empty()) return;
-  auto& box = w.form("TxtBackUpDir");
-  box.SetText(folder);
-  box.SetSelStart(0);
-  box.SetSelLength(static_cast<int>(text::CharCount(folder)));
-  box.SetFocus();
+  w.form("TxtBackUpDir").SetText(folder);
+  SelectDestinationText(w, true);
 }
 
 }  // namespace nemuris::app

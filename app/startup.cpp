@@ -137,10 +137,8 @@ void ProposeDestination(MainWindow& w, const std::string& today) {
   } else {
     s = w.state.WinFolder + "\\Nemuris\\" + today;
   }
-  platform::Control& box = w.form("TxtBackUpDir");
-  box.SetText(s);
-  box.SetSelStart(0);
-  box.SetSelLength(static_cast<int>(text::CharCount(s)));
+  w.form("TxtBackUpDir").SetText(s);
+  SelectDestinationText(w, false);
 }
 
 void RestoreFloppyOption(MainWindow& w) {
@@ -232,10 +230,7 @@ bool CloseRequest(MainWindow& w) {
         answer == MessageAnswer::Cancel ||
         (answer == MessageAnswer::Yes && list::SaveListCommand(w) == list::SaveOutcome::Failed);
     if (keepOpen) {
-      platform::Control& box = w.form("TxtBackUpDir");
-      box.SetSelStart(0);
-      box.SetSelLength(static_cast<int>(text::CharCount(box.Text())));
-      box.SetFocus();
+      SelectDestinationText(w, true);
       return false;
     }
   }

@@ -329,10 +329,7 @@ class Run {
     s_.BackupRunning = false;
     s_.LongOperationRunning = false;
     if (numbers::ReadNumber(Setting("Settings", "AfterBackup", "0")) == 1 && w_.form.RequestClose()) return;
-    auto& box = w_.form("TxtBackUpDir");
-    box.SetSelStart(0);
-    box.SetSelLength(static_cast<int>(text::CharCount(box.Text())));
-    box.SetFocus();
+    app::SelectDestinationText(w_, true);
   }
 
   std::string Temp(const std::string& name) const { return s_.TempFolder + "\\" + name; }

@@ -75,13 +75,9 @@ bool ClearingMayGoOn(app::MainWindow& w) {
       return SaveListCommand(w) != SaveOutcome::Failed;
     case MessageAnswer::No:
       return true;
-    default: {
-      platform::Control& box = w.form("TxtBackUpDir");
-      box.SetSelStart(0);
-      box.SetSelLength(static_cast<int>(text::CharCount(box.Text())));
-      box.SetFocus();
+    default:
+      app::SelectDestinationText(w, true);
       return false;
-    }
   }
 }
 
