@@ -5,7 +5,7 @@
 #include "app/frm_about.h"
 #include "app/frm_main_form.h"
 #include "app/main_window_commands.h"
-#include "tests/support/memory_platform.h"
+#include "tests/support/main_window_fixture.h"
 
 namespace nemuris::app {
 namespace {
@@ -14,22 +14,9 @@ using platform::MessageAnswer;
 using platform::MessageButtons;
 using platform::MessageIcon;
 
-class MainWindowCommands : public ::testing::Test {
+class MainWindowCommands : public ::testing::Test, protected testing::MainWindowFixture {
  protected:
-  MainWindowCommands()
-      : form_(p_.ui.CreateForm(FrmMainSpec(), {})),
-        main_(static_cast<testing::MemoryForm&>(*form_)),
-        list_(main_("LstBackUpFiles")),
-        window_{p_.platform, main_, state_, list_, progress_} {
-    state_.AppFolder = "C:\\Program Files\\Nemuris";
-  }
-  testing::MemoryPlatform p_;
-  SharedState state_;
-  clsProgressBar progress_;
-  std::unique_ptr<platform::Form> form_;
-  testing::MemoryForm& main_;
-  list::BackupList list_;
-  MainWindow window_;
+  MainWindowCommands() { state.AppFolder = "C:\\Program Files\\Nemuris"; }
 };
 
 TEST_F(MainWindowCommands, HelpOpensTheFileOrSaysItIsMissing) {
@@ -41,13 +28,10 @@ TEST_F(MainWindowCommands, HelpOpensTheFileOrSaysItIsMissing) {
   } cases[] = {{true, platform::kArchive, true}, {false, 0, false}, {true, platform::kHidden, false},
                {true, platform::kSystem, false}};
   for (const auto& c : cases) {
-    testing::MemoryPlatform p;
-    SharedState state;
-    state.AppFolder = "C:\\Program Files\\Nemuris";
-    clsProgressBar progress;
-    auto form = p.ui.CreateForm(FrmMainSpec(), {});
-    list::BackupList list((*form)("LstBackUpFiles"));
-    MainWindow w{p.platform, *form, state, list, progress};
+    testing::MainWindowFixture fresh;
+    fresh.state.AppFolder = "C:\\Program Files\\Nemuris";
+    auto& p = fresh.p;
+    auto& w = fresh.window;
     if (c.exists) p.fs.AddFile(help, "help", c.attributes);
     if (!c.opens) {
       p.ui.Expect({"ヘルプ(Nemuris.hlp)が見つかりませんでした。\r\nファイルをダウンロードし直してください。",
@@ -63,34 +47,34 @@ TEST_F(MainWindowCommands, HelpOpensTheFileOrSaysItIsMissing) {
 }
 
 TEST_F(MainWindowCommands, FolderBrowserReplacesTheDestinationOnlyWhenAFolderIsChosen) {
-  auto& box = main_.Get("TxtBackUpDir");
+  auto& box = form.Get("TxtBackUpDir");
   box.SetText("C:\\WINDOWS\\Nemuris\\20000803");
   box.SetSelStart(3);
-  main_.SetFocusName("LstBackUpFiles");
+  form.SetFocusName("LstBackUpFiles");
 
-  p_.shell.browseAnswers = {""};  // cancelled
-  BrowseDestination(window_);
+  p.shell.browseAnswers = {""};  // cancelled
+  BrowseDestination(window);
   EXPECT_EQ("C:\\WINDOWS\\Nemuris\\20000803", box.Text());
   EXPECT_EQ(3, box.SelStart());
-  EXPECT_EQ("LstBackUpFiles", main_.FocusName());
-  ASSERT_EQ(1u, p_.shell.calls.size());
-  EXPECT_EQ("バックアップ先フォルダ選択", p_.shell.calls[0].arguments[0]);
+  EXPECT_EQ("LstBackUpFiles", form.FocusName());
+  ASSERT_EQ(1u, p.shell.calls.size());
+  EXPECT_EQ("バックアップ先フォルダ選択", p.shell.calls[0].arguments[0]);
 
-  p_.shell.browseAnswers = {"D:\\"};
-  BrowseDestination(window_);
+  p.shell.browseAnswers = {"D:\\"};
+  BrowseDestination(window);
   EXPECT_EQ("D:\\", box.Text());
   EXPECT_EQ(0, box.SelStart());
   EXPECT_EQ(3, box.SelLength());
-  EXPECT_EQ("TxtBackUpDir", main_.FocusName());
+  EXPECT_EQ("TxtBackUpDir", form.FocusName());
 
-  p_.shell.browseAnswers = {"D:\\バックアップ"};
-  BrowseDestination(window_);
+  p.shell.browseAnswers = {"D:\\バックアップ"};
+  BrowseDestination(window);
   EXPECT_EQ(9, box.SelLength());  // characters, not bytes
 }
 
 TEST_F(MainWindowCommands, AboutBoxLinksAskThenOpen) {
   std::vector<std::pair<platform::Colour, platform::Colour>> colours;
-  p_.ui.onModal["FrmAbout"] = [&](testing::MemoryForm& about) {
+  p.ui.onModal["FrmAbout"] = [&](testing::MemoryForm& about) {
     EXPECT_EQ("バージョン情報", about.Design().caption);
     EXPECT_EQ("その 2.44", about("LblVersion").Text());
     EXPECT_EQ(201, about.Get("LblHpa").Design().resource);
@@ -108,18 +92,18 @@ TEST_F(MainWindowCommands, AboutBoxLinksAskThenOpen) {
     about.PressEsc();
     EXPECT_FALSE(about.IsOpen());
   };
-  p_.ui.Expect({"Pelorin Studio\r\nにジャンプしますか？", MessageIcon::Question, MessageButtons::YesNo, MessageAnswer::No,
+  p.ui.Expect({"Pelorin Studio\r\nにジャンプしますか？", MessageIcon::Question, MessageButtons::YesNo, MessageAnswer::No,
                 "Pelorin Studio", 0});
-  p_.ui.Expect({"Pelorin Studio\r\nにジャンプしますか？", MessageIcon::Question, MessageButtons::YesNo, MessageAnswer::Yes,
+  p.ui.Expect({"Pelorin Studio\r\nにジャンプしますか？", MessageIcon::Question, MessageButtons::YesNo, MessageAnswer::Yes,
                 "Pelorin Studio", 0});
-  p_.ui.Expect({"作者にメールを書きますか？", MessageIcon::Question, MessageButtons::YesNo, MessageAnswer::Yes, "メール", 0});
-  ShowAboutBox(window_);
+  p.ui.Expect({"作者にメールを書きますか？", MessageIcon::Question, MessageButtons::YesNo, MessageAnswer::Yes, "メール", 0});
+  ShowAboutBox(window);
 
   const platform::Colour red = 0x000000FF, blue = 0x00FF0000;
   EXPECT_EQ((std::vector<std::pair<platform::Colour, platform::Colour>>{{red, blue}, {blue, red}, {blue, blue}}), colours);
-  ASSERT_EQ(2u, p_.shell.calls.size());
-  EXPECT_EQ((std::vector<std::string>{"open", "http://www.pelorin.example/", "", "", "5"}), p_.shell.calls[0].arguments);
-  EXPECT_EQ((std::vector<std::string>{"open", "mailto:kumotobi@pelorin.example", "", "", "5"}), p_.shell.calls[1].arguments);
+  ASSERT_EQ(2u, p.shell.calls.size());
+  EXPECT_EQ((std::vector<std::string>{"open", "http://www.pelorin.example/", "", "", "5"}), p.shell.calls[0].arguments);
+  EXPECT_EQ((std::vector<std::string>{"open", "mailto:kumotobi@pelorin.example", "", "", "5"}), p.shell.calls[1].arguments);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// A main window over the in-memory platform, as the list validation and the batch builder see it.
+// What the list validation and batch builder tests share besides the main window.
 #pragma once
 #include <memory>
 #include <string>
@@ -7,7 +7,7 @@
 #include "app/cls_progress_bar.h"
 #include "app/frm_main_form.h"
 #include "app/main_window.h"
-#include "tests/support/memory_platform.h"
+#include "tests/support/main_window_fixture.h"
 
 namespace nemuris::testing {
 
@@ -20,64 +20,5 @@ inline ExpectedMessage Msg(const std::string& text, platform::MessageIcon icon,
   return m;
 }
 
-class MainWindowFixture {
- public:
-  MainWindowFixture()
-      : formOwner_(p.ui.CreateForm(app::FrmMainSpec(), Handlers())),
-        form(static_cast<MemoryForm&>(*formOwner_)),
-        list(form("LstBackUpFiles")),
-        window{p.platform, form, state, list, bar} {
-    state.SysDrive = "C:";
-    state.WinFolder = "C:\\WINDOWS";
-    state.TempFolder = "C:\\WINDOWS\\TEMP";
-    bar.Target(form("PicProgress"));
-  }
-
-  // FrmMain's Cancel button (and Esc) as the window wires it: it only sets the flag.
-  platform::FormHandlers Handlers() {
-    platform::FormHandlers h;
-    h.click = [this](const std::string& name, int) {
-      if (name == "CmdCancel") state.CancelRequested = true;
-    };
-    return h;
-  }
-
-  void SetEntries(const std::vector<std::string>& entries) {
-    list.LstBackUpFiles.Clear();
-    for (const auto& e : entries) list.LstBackUpFiles.AddItem(e);
-  }
-  std::vector<std::string> Entries() const {
-    std::vector<std::string> out;
-    for (int i = 0; i < list.Count(); ++i) out.push_back(list.Entry(i));
-    return out;
-  }
-  // Every caption the progress display has drawn, in order.
-  std::vector<std::string> Captions() {
-    std::vector<std::string> out;
-    for (const auto& op : form.Get("PicProgress").DrawLog()) {
-      if (op.rfind("text ", 0) != 0) continue;
-      // "text X Y caption"
-      const size_t x = op.find(' ', 5);
-      const size_t y = op.find(' ', x + 1);
-      out.push_back(op.substr(y + 1));
-    }
-    return out;
-  }
-  void SetSetting(const std::string& value, const std::string& text) {
-    p.registry.SetStringValue("Software\\Kumotobi\\Nemuris\\Settings", value, *p.codec.ToSystem(text));
-  }
-
-  MemoryPlatform p;
-
- private:
-  std::unique_ptr<platform::Form> formOwner_;
-
- public:
-  MemoryForm& form;
-  SharedState state;
-  list::BackupList list;
-  app::clsProgressBar bar;
-  app::MainWindow window;
-};
 
 }  // namespace nemuris::testing

@@ -13,7 +13,7 @@
 #include "list/list_commands.h"
 #include "list/list_drops.h"
 #include "list/selection_size.h"
-#include "tests/support/memory_platform.h"
+#include "tests/support/main_window_fixture.h"
 
 namespace nemuris::testing {
 
@@ -44,27 +44,20 @@ inline platform::FileDialogResult Cancelled() {
   return r;
 }
 
-class ListWindowFixture {
+class ListWindowFixture : public MainWindowFixture {
  public:
   static constexpr const char* kAppFolder = "C:\\Program Files\\Nemuris";
 
-  ListWindowFixture()
-      : formOwner_(p.ui.CreateForm(app::FrmMainSpec(), Handlers())),
-        form(static_cast<MemoryForm&>(*formOwner_)),
-        list(form("LstBackUpFiles")),
-        window{p.platform, form, state, list, bar} {
+  ListWindowFixture() {
     state.AppFolder = kAppFolder;
-    state.WinFolder = "C:\\WINDOWS";
-    state.SysDrive = "C:";
-    state.TempFolder = "C:\\WINDOWS\\TEMP";
     p.fs.AddFolder("C:\\Program Files");
     p.fs.AddFolder(kAppFolder);
     p.fs.AddFolder("C:\\DATA");
-    bar.Target(form("PicProgress"));
+    RouteListEvents(extra);
   }
 
-  platform::FormHandlers Handlers() {
-    platform::FormHandlers h;
+  // The list's events as FrmMain routes them to the list commands.
+  void RouteListEvents(platform::FormHandlers& h) {
     h.menu = [this](const std::string& menu) {
       if (menu == "MnuAddFilesP") list::AddFilesCommand(window);
       if (menu == "MnuDeleteFilesP") list::DeleteFilesCommand(window);
@@ -81,18 +74,8 @@ class ListWindowFixture {
       if (name.empty()) list::DropOnWindow(window, files);
       if (name == "LstBackUpFiles") list::DropOnList(window, files);
     };
-    return h;
   }
 
-  void SetEntries(const Strings& entries) {
-    list.LstBackUpFiles.Clear();
-    for (const auto& e : entries) list.LstBackUpFiles.AddItem(e);
-  }
-  Strings Entries() const {
-    Strings out;
-    for (int i = 0; i < list.Count(); ++i) out.push_back(list.Entry(i));
-    return out;
-  }
   std::vector<int> SelectedEntries() const {
     std::vector<int> out;
     for (int i = 0; i < list.Count(); ++i)
@@ -111,18 +94,6 @@ class ListWindowFixture {
     const MemoryFile* f = p.fs.File(path);
     return f != nullptr ? f->bytes : std::string("<missing>");
   }
-
-  MemoryPlatform p;
-
- private:
-  std::unique_ptr<platform::Form> formOwner_;
-
- public:
-  MemoryForm& form;
-  SharedState state;
-  list::BackupList list;
-  app::clsProgressBar bar;
-  app::MainWindow window;
 };
 
 }  // namespace nemuris::testing
