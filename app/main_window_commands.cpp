@@ -12,10 +12,9 @@ void HelpCommand(MainWindow& w) {
     w.platform.shell.Execute(w.form.Handle(), "", help, "", help, platform::kShowNoActivate);
     return;
   }
-  platform::MessageRequest m;
-  m.text = "ヘルプ(Nemuris.hlp)が見つかりませんでした。\r\nファイルをダウンロードし直してください。";
-  m.icon = platform::MessageIcon::Error;
-  w.platform.ui.ShowMessage(&w.form, m);
+  platform::ShowBox(w.platform.ui, &w.form,
+                    "ヘルプ(Nemuris.hlp)が見つかりませんでした。\r\nファイルをダウンロードし直してください。",
+                    platform::MessageIcon::Error);
 }
 
 void BrowseDestination(MainWindow& w) {

@@ -50,12 +50,7 @@ constexpr int kPc98SubtypeLast = 0x0D04;
 
 MessageAnswer Ask(MainWindow& w, const std::string& text, MessageIcon icon, MessageButtons buttons,
                   int defaultButton = 0) {
-  platform::MessageRequest request;
-  request.text = text;
-  request.icon = icon;
-  request.buttons = buttons;
-  request.defaultButton = defaultButton;
-  return w.platform.ui.ShowMessage(&w.form, request);
+  return platform::ShowBox(w.platform.ui, &w.form, text, icon, buttons, defaultButton);
 }
 
 void Tell(MainWindow& w, const std::string& text, MessageIcon icon) { Ask(w, text, icon, MessageButtons::Ok); }

@@ -336,18 +336,9 @@ class Run {
   std::string Setting(const std::string& section, const std::string& value, const std::string& fallback) {
     return settings::RegReadText(p_, kApplication, section, value, fallback);
   }
-  void Tell(const std::string& text, MessageIcon icon) {
-    platform::MessageRequest m;
-    m.text = text;
-    m.icon = icon;
-    p_.ui.ShowMessage(&w_.form, m);
-  }
+  void Tell(const std::string& text, MessageIcon icon) { platform::ShowBox(p_.ui, &w_.form, text, icon); }
   MessageAnswer Ask(const std::string& text, MessageIcon icon) {
-    platform::MessageRequest m;
-    m.text = text;
-    m.icon = icon;
-    m.buttons = MessageButtons::OkCancel;
-    return p_.ui.ShowMessage(&w_.form, m);
+    return platform::ShowBox(p_.ui, &w_.form, text, icon, MessageButtons::OkCancel);
   }
   void Browse() {
     if (hooks_.browseDestination) hooks_.browseDestination(w_);

@@ -57,10 +57,7 @@ void ShowFuseiFiles(platform::Platform& platform, const std::string& summary, co
   platform.ui.SetPointer(platform::Pointer::Default);
   if (!form) {
     // The entries are gone from the list either way; the user must still learn which.
-    platform::MessageRequest m;
-    m.text = summary + text::kCrLf + report;
-    m.icon = platform::MessageIcon::Information;
-    platform.ui.ShowMessage(nullptr, m);
+    platform::ShowBox(platform.ui, nullptr, summary + text::kCrLf + report, platform::MessageIcon::Information);
     return;
   }
   self = form.get();

@@ -142,16 +142,12 @@ void ListValidation(app::MainWindow& window) {
       ShowFuseiFiles(window.platform, summary, report);
       window.list.ListChanged = true;
     } else if (!state.BackupRunning) {
-      platform::MessageRequest m;
       if (cancelled) {
         // Entries stayed unchecked: saying that every file was in order would be untrue.
-        m.text = "キャンセルされました。";
-        m.icon = platform::MessageIcon::Warning;
+        platform::ShowBox(ui, &window.form, "キャンセルされました。", platform::MessageIcon::Warning);
       } else {
-        m.text = "リスト中のファイルは正常でした。";
-        m.icon = platform::MessageIcon::Information;
+        platform::ShowBox(ui, &window.form, "リスト中のファイルは正常でした。", platform::MessageIcon::Information);
       }
-      ui.ShowMessage(&window.form, m);
     }
   }
 

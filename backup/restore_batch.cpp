@@ -113,11 +113,10 @@ std::string BuildRestoreBatch(app::MainWindow& window, const std::string& destin
     tails.push_back(text::CharMid(entry, 2));
     const platform::AttributeQuery q = window.platform.fs.GetAttributes(entry);
     if (!q.ok) {
-      platform::MessageRequest m;
-      m.text = std::string("次のファイルの属性を読み取れませんでした。") + crlf + entry + crlf + crlf +
-               "バックアップの後に削除または移動された可能性があります。";
-      m.icon = platform::MessageIcon::Error;
-      ui.ShowMessage(&window.form, m);
+      platform::ShowBox(ui, &window.form,
+                        std::string("次のファイルの属性を読み取れませんでした。") + crlf + entry + crlf + crlf +
+                            "バックアップの後に削除または移動された可能性があります。",
+                        platform::MessageIcon::Error);
       state.CancelRequested = true;
       return "";
     }

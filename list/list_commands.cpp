@@ -21,12 +21,7 @@ constexpr const char* kTooManySelected = "選択ファイルが多すぎます";
 
 MessageAnswer Ask(app::MainWindow& w, const std::string& text, MessageIcon icon, MessageButtons buttons,
                   int defaultButton = 0) {
-  platform::MessageRequest request;
-  request.text = text;
-  request.icon = icon;
-  request.buttons = buttons;
-  request.defaultButton = defaultButton;
-  return w.platform.ui.ShowMessage(&w.form, request);
+  return platform::ShowBox(w.platform.ui, &w.form, text, icon, buttons, defaultButton);
 }
 
 void ShowError(app::MainWindow& w, const std::string& text) {

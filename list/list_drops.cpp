@@ -60,12 +60,10 @@ void DropOnList(app::MainWindow& w, const std::vector<std::string>& files) {
   if (RefusedWhileBusy(w)) return;
   Busy(w);
   if (files.size() == 1 && IsListFileName(files.front())) {
-    platform::MessageRequest question;
-    question.text = std::string("このファイルは ねむりすリストファイルと思われます。") + text::kCrLf +
-                    "リストファイルとして開きますか？";
-    question.icon = platform::MessageIcon::Question;
-    question.buttons = platform::MessageButtons::YesNo;
-    if (w.platform.ui.ShowMessage(&w.form, question) == MessageAnswer::Yes) {
+    const std::string question =
+        std::string("このファイルは ねむりすリストファイルと思われます。") + text::kCrLf + "リストファイルとして開きますか？";
+    if (platform::ShowBox(w.platform.ui, &w.form, question, platform::MessageIcon::Question,
+                          platform::MessageButtons::YesNo) == MessageAnswer::Yes) {
       Load(w, files.front());
       Finish(w);
       return;

@@ -29,11 +29,7 @@ std::vector<std::string> SplitLines(const std::string& s) {
 }
 
 void ShowError(ListContext& context, const std::string& text) {
-  platform::MessageRequest request;
-  request.text = text;
-  request.icon = platform::MessageIcon::Error;
-  request.buttons = platform::MessageButtons::Ok;
-  context.platform.ui.ShowMessage(&context.form, request);
+  platform::ShowBox(context.platform.ui, &context.form, text, platform::MessageIcon::Error);
 }
 
 void AppendAll(BackupList& list, const std::vector<std::string>& entries) {

@@ -19,11 +19,8 @@ std::optional<int64_t> UsableFileSize(app::MainWindow& w, const std::string& ent
 }
 
 void RemoveUnusable(app::MainWindow& w, int index) {
-  platform::MessageRequest request;
-  request.text = w.list.Entry(index) + text::kCrLf + "不正なファイル名です。リストから削除します。";
-  request.icon = platform::MessageIcon::Error;
-  request.buttons = platform::MessageButtons::Ok;
-  w.platform.ui.ShowMessage(&w.form, request);
+  platform::ShowBox(w.platform.ui, &w.form, w.list.Entry(index) + text::kCrLf + "不正なファイル名です。リストから削除します。",
+                    platform::MessageIcon::Error);
   w.list.LstBackUpFiles.RemoveItem(index);
   w.list.ListChanged = true;
 }

@@ -163,6 +163,12 @@ struct FileDialogResult {
 
 enum class Pointer { Default, Hourglass };
 
+class Toolkit;
+
+// A box with the application title: the text, its icon, its buttons and which is the default.
+MessageAnswer ShowBox(Toolkit& ui, Form* owner, const std::string& text, MessageIcon icon,
+                      MessageButtons buttons = MessageButtons::Ok, int defaultButton = 0);
+
 class Toolkit {
  public:
   virtual ~Toolkit() = default;
@@ -180,5 +186,10 @@ class Toolkit {
   // Runs the event loop until the main form has closed.
   virtual void Run(Form& mainForm) = 0;
 };
+
+inline MessageAnswer ShowBox(Toolkit& ui, Form* owner, const std::string& text, MessageIcon icon,
+                             MessageButtons buttons, int defaultButton) {
+  return ui.ShowMessage(owner, MessageRequest{text, "", icon, buttons, defaultButton});
+}
 
 }  // namespace nemuris::platform

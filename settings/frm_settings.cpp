@@ -41,10 +41,7 @@ class FrmSettings {
     h.queryClose = [] { return true; };
     form_ = w_.platform.ui.CreateForm(FrmSettingsSpec(), std::move(h));
     if (!form_) {
-      platform::MessageRequest m;
-      m.text = kCannotOpen;
-      m.icon = platform::MessageIcon::Error;
-      w_.platform.ui.ShowMessage(&w_.form, m);
+      platform::ShowBox(w_.platform.ui, &w_.form, kCannotOpen, platform::MessageIcon::Error);
       return false;
     }
     StackPages();
@@ -159,10 +156,8 @@ class FrmSettings {
   // while the dialog looked saved. Such a text is refused before anything is written.
   bool StorableOrSaid(const char* box, int tab) {
     if (w_.platform.codec.ToSystem(C(box).Text())) return true;
-    platform::MessageRequest m;
-    m.text = std::string(kCannotStore) + text::kCrLf + text::kCrLf + C(box).Text();
-    m.icon = platform::MessageIcon::Error;
-    w_.platform.ui.ShowMessage(form_.get(), m);
+    platform::ShowBox(w_.platform.ui, form_.get(), std::string(kCannotStore) + text::kCrLf + text::kCrLf + C(box).Text(),
+                      platform::MessageIcon::Error);
     SelectTab(tab);
     C(box).SetFocus();
     return false;
