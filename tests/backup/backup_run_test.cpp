@@ -350,6 +350,27 @@ TEST_F(BackupRunTest, EmptyListAndCancelledConfirmationsMakeNothing) {
   ExpectRestored();
 }
 
+TEST_F(BackupRunTest, AfterBackupClosesTheWindowAfterEveryEndOfTheRun) {
+  const std::string settings = "Software\\Kumotobi\\Nemuris\\Settings";
+  // A refusal ends the run too: the box, the folder browser, then the window closes.
+  p.registry.SetRaw(settings, "AfterBackup", std::string("1\0", 2));
+  SetList({"C:\\WINDOWS\\Win.ini"});
+  Expect("バックアップ先を指定してください。", MessageIcon::Error);
+  Backup();
+  EXPECT_EQ(1, browses);
+  EXPECT_FALSE(form.IsOpen());
+
+  // Any other text than the number 1 leaves it open, here after a finished run.
+  Rig other;
+  other.p.registry.SetRaw(settings, "AfterBackup", std::string("2\0", 2));
+  other.SetList({"C:\\WINDOWS\\Win.ini"});
+  other.SetDestination("D:\\B\\x");
+  other.ExpectConfirmations("D:\\B\\x", 1);
+  other.Expect("バックアップ終了。", MessageIcon::Information);
+  other.Backup();
+  EXPECT_TRUE(other.form.IsOpen());
+}
+
 TEST_F(BackupRunTest, StaleCancelFlagHasNoEffect) {
   state.CancelRequested = true;
   SetList({"C:\\WINDOWS\\Win.ini"});
