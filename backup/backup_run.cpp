@@ -39,7 +39,7 @@ class Run {
  private:
   // Each step returns false when the run must go to the clean-up.
   void Body() {
-    if (!Start()) return;
+    Start();
     if (!CheckDestinationText()) return;
     if (!ValidateAndConfirm()) return;
     EnterWorkingState();
@@ -54,7 +54,7 @@ class Run {
     Succeed();
   }
 
-  bool Start() {
+  void Start() {
     s_.CancelRequested = false;
     s_.BackupRunning = true;
     // The list must not change under the run, and no second run may start while it yields.
@@ -63,31 +63,30 @@ class Run {
     // The dummy makes sure the wildcard deletion has something to match, then every *.ast goes.
     p_.fs.WriteWholeFile(Temp("0.ast"), kCrLf);
     p_.fs.DeleteMatching(Temp("*.ast"));
-    return true;
   }
 
   bool CheckDestinationText() {
     const std::string destination = w_.form("TxtBackUpDir").Text();
+    const std::string folder = WithoutOneTrailingBackslash(destination);
+    const std::string name = paths::PathFilePart(folder);
     const char* refusal = nullptr;
     if (destination.empty()) {
       refusal = "バックアップ先を指定してください。";
     } else if (text::CharAt(destination, 1) != ":") {
       refusal = "ドライブ名から指定してください。\r\n(「X:\\--」 の形)";
-    } else if (destination == s_.SysDrive || destination == s_.SysDrive + "\\" ||
-               paths::PathFilePart(WithoutOneTrailingBackslash(destination)).empty()) {
+    } else if (destination == s_.SysDrive || destination == s_.SysDrive + "\\" || name.empty()) {
       // A drive's root (any drive) would leave the backup without a name: ".exe", ".bat".
       refusal = "バックアップ先はルートディレクトリ以外を指定してください。";
     }
     // Windows drops a trailing dot or blank from a folder name, and DOS cannot name such a
     // backup ("20000803..Exe"): the backup would not restore.
-    const std::string name = paths::PathFilePart(WithoutOneTrailingBackslash(destination));
     if (refusal == nullptr && (text::EndsWith(name, ".") || text::EndsWith(name, " "))) {
       refusal = "バックアップ先のフォルダ名の最後にピリオドや空白は使えません。";
     }
     // The longest path the run makes is <folder>\<name>.baklst, in the temporary folder and in
     // the destination; past the system's 260 characters the archiver or the move would fail.
-    const size_t longest = text::CharCount(WithoutOneTrailingBackslash(destination)) + text::CharCount(name) + 8;
-    if (refusal == nullptr && std::max(longest, text::CharCount(s_.TempFolder) + text::CharCount(name) + 8) > 259) {
+    const size_t longestFolder = std::max(text::CharCount(folder), text::CharCount(s_.TempFolder));
+    if (refusal == nullptr && longestFolder + text::CharCount(name) + 8 > 259) {
       refusal = "バックアップ先のパスが長すぎます。\r\n短いフォルダを指定してください。";
     }
     if (refusal == nullptr) return true;
