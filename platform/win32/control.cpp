@@ -20,13 +20,6 @@ LRESULT CALLBACK ControlProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
   return CallWindowProcW(c->previous(), h, msg, wp, lp);
 }
 
-int Dpi(int axis) {
-  HDC dc = GetDC(nullptr);
-  const int dpi = GetDeviceCaps(dc, axis);
-  ReleaseDC(nullptr, dc);
-  return dpi > 0 ? dpi : 96;
-}
-
 // Text widths count UTF-16 units on the Win32 side; carets count characters (code points).
 int CharsToUnits(const std::wstring& w, int chars) {
   int units = 0;
@@ -69,10 +62,28 @@ std::vector<std::string> DroppedFiles(WPARAM wp) {
   return files;
 }
 
-int PixelsX(int twips) { return MulDiv(twips, Dpi(LOGPIXELSX), 1440); }
-int PixelsY(int twips) { return MulDiv(twips, Dpi(LOGPIXELSY), 1440); }
-int TwipsX(int pixels) { return MulDiv(pixels, 1440, Dpi(LOGPIXELSX)); }
-int TwipsY(int pixels) { return MulDiv(pixels, 1440, Dpi(LOGPIXELSY)); }
+int ScreenDpi(int axis) {
+  HDC dc = GetDC(nullptr);
+  const int dpi = GetDeviceCaps(dc, axis);
+  ReleaseDC(nullptr, dc);
+  return dpi > 0 ? dpi : 96;
+}
+
+SIZE MeasureText(HWND window, HFONT font, const std::string& text) {
+  const std::wstring w = Wide(text);
+  HDC dc = GetDC(window);
+  HGDIOBJ old = SelectObject(dc, font);
+  SIZE size = {};
+  GetTextExtentPoint32W(dc, w.c_str(), static_cast<int>(w.size()), &size);
+  SelectObject(dc, old);
+  ReleaseDC(window, dc);
+  return size;
+}
+
+int PixelsX(int twips) { return MulDiv(twips, ScreenDpi(LOGPIXELSX), 1440); }
+int PixelsY(int twips) { return MulDiv(twips, ScreenDpi(LOGPIXELSY), 1440); }
+int TwipsX(int pixels) { return MulDiv(pixels, 1440, ScreenDpi(LOGPIXELSX)); }
+int TwipsY(int pixels) { return MulDiv(pixels, 1440, ScreenDpi(LOGPIXELSY)); }
 
 COLORREF ResolveColour(platform::Colour colour, int systemDefault) {
   if (colour == platform::kDefaultColour) return GetSysColor(systemDefault);
@@ -120,7 +131,7 @@ std::wstring ChooseFace(const std::string& designed) {
 
 HFONT MakeFont(const platform::FontSpec& font) {
   LOGFONTW lf = {};
-  lf.lfHeight = -MulDiv(static_cast<int>(font.points * 100 + 0.5), Dpi(LOGPIXELSY), 7200);
+  lf.lfHeight = -MulDiv(static_cast<int>(font.points * 100 + 0.5), ScreenDpi(LOGPIXELSY), 7200);
   lf.lfWeight = font.bold ? FW_BOLD : FW_NORMAL;
   lf.lfUnderline = font.underline ? TRUE : FALSE;
   lf.lfCharSet = SHIFTJIS_CHARSET;
@@ -623,16 +634,7 @@ void Win32Control::ClearSurface() {
   DeleteObject(back);
 }
 
-SIZE Win32Control::TextExtent(const std::string& text) const {
-  const std::wstring w = Wide(text);
-  HDC dc = GetDC(hwnd_);
-  HGDIOBJ old = SelectObject(dc, font_);
-  SIZE size = {};
-  GetTextExtentPoint32W(dc, w.c_str(), static_cast<int>(w.size()), &size);
-  SelectObject(dc, old);
-  ReleaseDC(hwnd_, dc);
-  return size;
-}
+SIZE Win32Control::TextExtent(const std::string& text) const { return MeasureText(hwnd_, font_, text); }
 
 double Win32Control::TextWidth(const std::string& text) const { return TextExtent(text).cx * UnitsX(); }
 

@@ -324,15 +324,7 @@ void Win32Form::MoveTo(int left, int top) {
 }
 
 double Win32Form::TextWidthTwips(const std::string& text) const {
-  const std::wstring w = Wide(text);
-  HDC dc = GetDC(hwnd_);
-  HGDIOBJ old = SelectObject(dc, font_);
-  SIZE size = {};
-  GetTextExtentPoint32W(dc, w.c_str(), static_cast<int>(w.size()), &size);
-  const int dpi = GetDeviceCaps(dc, LOGPIXELSX);
-  SelectObject(dc, old);
-  ReleaseDC(hwnd_, dc);
-  return size.cx * 1440.0 / (dpi > 0 ? dpi : 96);
+  return MeasureText(hwnd_, font_, text).cx * 1440.0 / ScreenDpi(LOGPIXELSX);
 }
 
 void Win32Form::Click(Win32Control& c) {

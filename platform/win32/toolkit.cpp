@@ -14,13 +14,6 @@ namespace {
 
 constexpr const wchar_t* kApplicationTitle = L"ねむりす";
 
-int Dpi() {
-  HDC dc = GetDC(nullptr);
-  const int dpi = GetDeviceCaps(dc, LOGPIXELSX);
-  ReleaseDC(nullptr, dc);
-  return dpi > 0 ? dpi : 96;
-}
-
 }  // namespace
 
 Win32Toolkit::Win32Toolkit() {
@@ -155,13 +148,8 @@ void Win32Toolkit::SetPointer(platform::Pointer pointer) {
 
 void Win32Toolkit::Beep() { MessageBeep(MB_OK); }
 
-double Win32Toolkit::TwipsPerPixelX() const { return 1440.0 / Dpi(); }
-double Win32Toolkit::TwipsPerPixelY() const {
-  HDC dc = GetDC(nullptr);
-  const int dpi = GetDeviceCaps(dc, LOGPIXELSY);
-  ReleaseDC(nullptr, dc);
-  return 1440.0 / (dpi > 0 ? dpi : 96);
-}
+double Win32Toolkit::TwipsPerPixelX() const { return 1440.0 / ScreenDpi(LOGPIXELSX); }
+double Win32Toolkit::TwipsPerPixelY() const { return 1440.0 / ScreenDpi(LOGPIXELSY); }
 
 void Win32Toolkit::Run(platform::Form& mainForm) {
   Loop([&mainForm] { return !mainForm.IsOpen(); });

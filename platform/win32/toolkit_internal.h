@@ -16,13 +16,16 @@ namespace nemuris::win32 {
 class Win32Form;
 class Win32Toolkit;
 
-// Screen resolution: twips are 1/1440 inch.
+// Screen resolution (LOGPIXELSX or LOGPIXELSY): twips are 1/1440 inch.
+int ScreenDpi(int axis);
 int PixelsX(int twips);
 int PixelsY(int twips);
 int TwipsX(int pixels);
 int TwipsY(int pixels);
 COLORREF ResolveColour(platform::Colour colour, int systemDefault);
 HFONT MakeFont(const platform::FontSpec& font);
+// The size in pixels of a text drawn in `font` on `window`.
+SIZE MeasureText(HWND window, HFONT font, const std::string& text);
 // The paths of a WM_DROPFILES drop, which it also releases.
 std::vector<std::string> DroppedFiles(WPARAM drop);
 
