@@ -1,6 +1,6 @@
 // Win32 file access. Paths arrive in the ANSI code page (932 on Japanese Windows) and are
 // converted to UTF-16 at once, so splitting and matching never see a Shift-JIS trail byte
-// 0x5C as a backslash; the wide-character APIs do the rest.
+// 0x5C as a backslash; the files are reached through the A functions, which Windows 95/98 have.
 #include <windows.h>
 
 #include <algorithm>
@@ -45,9 +45,8 @@ std::size_t FolderLength(const std::wstring& p) {
   return 0;
 }
 
-wchar_t Fold(wchar_t c) {
-  return wchar_t(reinterpret_cast<ULONG_PTR>(CharUpperW(reinterpret_cast<LPWSTR>(ULONG_PTR(c)))));
-}
+// Case folding of ASCII letters, as FAT compares short names (CharUpperW is a stub on 9x).
+wchar_t Fold(wchar_t c) { return c >= L'a' && c <= L'z' ? wchar_t(c - L'a' + L'A') : c; }
 
 class Win32Files : public ArchiveFiles {
  public:
@@ -59,18 +58,18 @@ class Win32Files : public ArchiveFiles {
     std::wstring design = p.substr(fl);
     if (design == L"*.*") design = L"*";
     if (design.empty()) return false;
-    WIN32_FIND_DATAW fd;
-    HANDLE h = FindFirstFileW((folder + L"*").c_str(), &fd);
+    WIN32_FIND_DATAA fd;
+    HANDLE h = FindFirstFileA(NarrowOr(folder + L"*").c_str(), &fd);
     if (h == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_FILE_NOT_FOUND;
     do {
       if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
-      if (!WildcardMatch(design.c_str(), fd.cFileName, Fold)) continue;
-      std::wstring name = fd.cFileName;
-      std::string narrow;
-      if (!Narrow(name, &narrow) && fd.cAlternateFileName[0]) {
-        name = fd.cAlternateFileName;  // no ANSI form: the short name has one
-        Narrow(name, &narrow);
+      std::wstring name = Wide(fd.cFileName);
+      std::string narrow = fd.cFileName;
+      if (narrow.find('?') != std::string::npos && fd.cAlternateFileName[0]) {
+        narrow = fd.cAlternateFileName;  // no ANSI form of the long name: the short name has one
+        name = Wide(narrow);
       }
+      if (!WildcardMatch(design.c_str(), name.c_str(), Fold)) continue;
       FILETIME local;
       WORD date = 0, time = 0;
       FileTimeToLocalFileTime(&fd.ftLastWriteTime, &local);
@@ -79,20 +78,21 @@ class Win32Files : public ArchiveFiles {
         time = 0;
       }
       out->push_back({NarrowOr(folder + name), narrow, std::uint32_t(date) << 16 | time});
-    } while (FindNextFileW(h, &fd));
+    } while (FindNextFileA(h, &fd));
     FindClose(h);
     return true;
   }
 
   bool ReadAll(const std::string& path, std::vector<std::uint8_t>* data) override {
     data->clear();
-    HANDLE h = CreateFileW(Wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+    HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) return false;
-    LARGE_INTEGER size;
-    bool ok = GetFileSizeEx(h, &size) && size.QuadPart < (LONGLONG(1) << 31);
+    DWORD high = 0;
+    const DWORD low = GetFileSize(h, &high);
+    bool ok = !(low == INVALID_FILE_SIZE && GetLastError() != NO_ERROR) && high == 0 && low < (DWORD(1) << 31);
     if (ok) {
-      data->resize(std::size_t(size.QuadPart));
+      data->resize(std::size_t(low));
       std::size_t done = 0;
       while (ok && done < data->size()) {
         DWORD got = 0;
@@ -116,12 +116,12 @@ class Win32Files : public ArchiveFiles {
     const std::wstring t = Wide(target);
     std::wstring folder = t.substr(0, FolderLength(t));
     if (folder.empty()) folder = L".";
-    wchar_t buf[MAX_PATH + 16];
-    if (!GetTempFileNameW(folder.c_str(), L"lzh", 0, buf)) return false;
-    HANDLE h = CreateFileW(buf, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+    char buf[MAX_PATH + 16];
+    if (!GetTempFileNameA(NarrowOr(folder).c_str(), "lzh", 0, buf)) return false;
+    HANDLE h = CreateFileA(buf, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
                            nullptr);
     if (h == INVALID_HANDLE_VALUE) {
-      DeleteFileW(buf);
+      DeleteFileA(buf);
       return false;
     }
     bool ok = true;
@@ -135,25 +135,22 @@ class Win32Files : public ArchiveFiles {
     ok = FlushFileBuffers(h) && ok;
     ok = CloseHandle(h) && ok;
     if (!ok) {
-      DeleteFileW(buf);
+      DeleteFileA(buf);
       return false;
     }
-    *temp = NarrowOr(buf);
+    *temp = buf;
     return true;
   }
 
   bool Replace(const std::string& temp, const std::string& target) override {
-    const std::wstring from = Wide(temp), to = Wide(target);
-    const DWORD attr = GetFileAttributesW(to.c_str());
+    const DWORD attr = GetFileAttributesA(target.c_str());
     if (attr != INVALID_FILE_ATTRIBUTES && (attr & FILE_ATTRIBUTE_DIRECTORY)) return false;
-    if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-      return true;
-    // Without MoveFileEx (Windows 9x): delete, then rename.
-    if (attr != INVALID_FILE_ATTRIBUTES && !DeleteFileW(to.c_str())) return false;
-    return MoveFileW(from.c_str(), to.c_str()) != 0;
+    // Windows 9x has no MoveFileEx: delete, then rename.
+    if (attr != INVALID_FILE_ATTRIBUTES && !DeleteFileA(target.c_str())) return false;
+    return MoveFileA(temp.c_str(), target.c_str()) != 0;
   }
 
-  void Remove(const std::string& path) override { DeleteFileW(Wide(path).c_str()); }
+  void Remove(const std::string& path) override { DeleteFileA(path.c_str()); }
 };
 
 }  // namespace

@@ -1,9 +1,7 @@
 #include "archiver/lh5_encoder.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstring>
-#include <thread>
 
 namespace nemuris::lzh {
 namespace {
@@ -545,23 +543,12 @@ std::vector<std::uint8_t> CompressLh5(const std::uint8_t* data, std::size_t size
     if (size) SegmentEncoder(data, size, options).Encode(0, size, w);
     return w.Finish();
   }
-  int threads = options.threads;
-  if (threads <= 0) threads = int(std::min(4u, std::max(1u, std::thread::hardware_concurrency())));
-  threads = int(std::min<std::size_t>(std::size_t(threads), segments));
+  // One segment after another: the target machines have one processor, and a thread runtime
+  // would bring imports that Windows 95/98 lack.
   std::vector<BitWriter> parts(segments);
-  std::atomic<std::size_t> next{0};
-  auto work = [&] {
-    SegmentEncoder enc(data, size, options);
-    for (std::size_t s; (s = next++) < segments;)
-      enc.Encode(s * kSegmentBytes, std::min(size, (s + 1) * kSegmentBytes), parts[s]);
-  };
-  if (threads <= 1) {
-    work();
-  } else {
-    std::vector<std::thread> pool;
-    for (int t = 0; t < threads; t++) pool.emplace_back(work);
-    for (auto& t : pool) t.join();
-  }
+  SegmentEncoder enc(data, size, options);
+  for (std::size_t s = 0; s < segments; s++)
+    enc.Encode(s * kSegmentBytes, std::min(size, (s + 1) * kSegmentBytes), parts[s]);
   BitWriter w = std::move(parts[0]);
   for (std::size_t s = 1; s < segments; s++) w.Append(parts[s]);
   return w.Finish();

@@ -17,7 +17,7 @@ struct Lh5Options {
   int chain_depth = 48;   // candidates looked at per position
   int nice_length = 96;   // a match this long is taken without looking further
   int passes = 2;         // parses of each block; the first uses the previous block's codes
-  int threads = 0;        // 0: as many as the machine has (at most 4), 1: no threads
+  int threads = 0;        // not used: segments are encoded one after another
 };
 
 // Compresses size bytes (size < 2^31) into a -lh5- bit stream.

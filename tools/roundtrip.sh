@@ -5,6 +5,7 @@
 # self-extractor and the drive letters of that machine; every file must come back byte for byte.
 # Needs both builds (build/native for the DOS test tools, build/win32 for the program).
 #   tools/roundtrip.sh [plain|pcat|pc98]...
+# NEMURIS_WINDOWS_VERSION (win98, winxp, ...) runs it in a prefix set to that Windows version.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 modes=("$@")
@@ -13,7 +14,7 @@ modes=("$@")
 bin=$root/build/win32/bin
 dostools=$root/build/native/tests/backup/dos
 driver=$bin/nemuris-driver.exe
-export WINEPREFIX=$root/build/win32/wineprefix-roundtrip WINEARCH=win32 WINEDEBUG=-all
+export WINEPREFIX=$root/build/win32/wineprefix-roundtrip${NEMURIS_WINDOWS_VERSION:+-$NEMURIS_WINDOWS_VERSION} WINEARCH=win32 WINEDEBUG=-all
 export LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8 WINEDLLOVERRIDES=mscoree,mshtml=
 "$root/tools/wine-prefix.sh" "$WINEPREFIX"
 c=$WINEPREFIX/drive_c

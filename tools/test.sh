@@ -12,14 +12,20 @@ cmake --preset native >/dev/null
 cmake --build build/native -j"$jobs"
 ctest --test-dir build/native --output-on-failure -j"$jobs"
 
+# What ships, built with the compilers whose runtime loads on Windows 95/98 ...
 cmake --preset win32 >/dev/null
 cmake --build build/win32 -j"$jobs"
-# The Wine tests share one prefix and one virtual display.
+ctest --test-dir build/win32 --output-on-failure
+# ... and the Win32 tests, built with the compilers GoogleTest needs, driving those binaries.
+# The end-to-end tests run in a prefix set to Windows 98, the platform tests in Wine's default.
+cmake --preset win32-tests >/dev/null
+cmake --build build/win32-tests -j"$jobs"
+# The Wine tests share one virtual display.
 if [ -z "${DISPLAY:-}" ]; then
-  xvfb-run -a -s "-screen 0 1024x768x24" ctest --test-dir build/win32 --output-on-failure
+  xvfb-run -a -s "-screen 0 1024x768x24" ctest --test-dir build/win32-tests --output-on-failure
 else
-  ctest --test-dir build/win32 --output-on-failure
+  ctest --test-dir build/win32-tests --output-on-failure
 fi
-# The whole product: backups by the real program under Wine, restored in DOSBox.
-tools/roundtrip.sh
+# The whole product: backups by the real program under Wine (set to Windows 98), restored in DOSBox.
+NEMURIS_WINDOWS_VERSION=win98 tools/roundtrip.sh
 echo "test: every test passed"

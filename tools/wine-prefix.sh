@@ -3,14 +3,18 @@
 # on a Windows 9x machine so that the system-file preset names real files, and a D: drive
 # for backups. Safe to call again: it does nothing when the prefix is ready.
 #   tools/wine-prefix.sh PREFIX
+# NEMURIS_WINDOWS_VERSION (win98, winxp, ...) sets the Windows version the prefix reports;
+# unset, Wine's default stays.
 set -euo pipefail
 prefix=$1
-[ -f "$prefix/.nemuris-ready" ] && exit 0
+version=${NEMURIS_WINDOWS_VERSION:-}
+ready() { [ -f "$prefix/.nemuris-ready" ] && [ "$(cat "$prefix/.nemuris-ready")" = "$version" ]; }
+ready && exit 0
 mkdir -p "$prefix"
 lock="$prefix.lock"
 exec 9>"$lock"
 flock 9
-[ -f "$prefix/.nemuris-ready" ] && exit 0
+ready && exit 0
 export WINEPREFIX=$prefix WINEARCH=win32 WINEDEBUG=-all LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8
 export WINEDLLOVERRIDES=mscoree,mshtml=
 wineboot -i >/dev/null 2>&1 || true
@@ -24,7 +28,17 @@ crlf() { printf '%s\r\n' "$@"; }
 [ -f "$win/User.dat" ] || head -c 2048 /dev/urandom > "$win/User.dat"
 # Without a window manager (a virtual display) Wine draws the windows' frames and captions itself.
 wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1 || true
+if [ -n "$version" ]; then
+  wine reg add 'HKCU\Software\Wine' /v Version /d "$version" /f >/dev/null
+  wineserver -w || true
+  if ! wine reg query 'HKCU\Software\Wine' /v Version 2>/dev/null | grep -q "$version"; then
+    echo "wine-prefix: could not set the Windows version $version in $prefix" >&2
+    exit 1
+  fi
+else
+  wine reg delete 'HKCU\Software\Wine' /v Version /f >/dev/null 2>&1 || true
+fi
 wineserver -w || true
 mkdir -p "$prefix/backup-d"
 ln -sfn ../backup-d "$prefix/dosdevices/d:"
-touch "$prefix/.nemuris-ready"
+printf '%s' "$version" > "$prefix/.nemuris-ready"

@@ -29,7 +29,7 @@ class Win32ArchiverLibrary : public platform::ArchiverLibrary {
   bool Load() {
     if (module_ == nullptr) {
       // The program's own folder is searched first, so the library shipped beside it wins.
-      module_ = LoadLibraryW(L"Unlha32.dll");
+      module_ = LoadLibraryA("Unlha32.dll");
       if (module_ == nullptr) return false;
       unlha_ = reinterpret_cast<UnlhaFn>(reinterpret_cast<void*>(GetProcAddress(module_, "Unlha")));
       getVersion_ = reinterpret_cast<UnlhaGetVersionFn>(reinterpret_cast<void*>(GetProcAddress(module_, "UnlhaGetVersion")));

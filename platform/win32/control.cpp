@@ -13,36 +13,63 @@ namespace {
 // The control object rides in the window's user data: every message to the control looks it up,
 // and a window property would cost a round trip to the Wine server each time.
 LRESULT CALLBACK ControlProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
-  auto* c = reinterpret_cast<Win32Control*>(GetWindowLongPtrW(h, GWLP_USERDATA));
-  if (c == nullptr) return DefWindowProcW(h, msg, wp, lp);
+  auto* c = reinterpret_cast<Win32Control*>(GetWindowLongPtrA(h, GWLP_USERDATA));
+  if (c == nullptr) return DefWindowProcA(h, msg, wp, lp);
   LRESULT result = 0;
   if (c->Intercept(msg, wp, lp, result)) return result;
-  return CallWindowProcW(c->previous(), h, msg, wp, lp);
+  return CallWindowProcA(c->previous(), h, msg, wp, lp);
 }
 
-// Text widths count UTF-16 units on the Win32 side; carets count characters (code points).
-int CharsToUnits(const std::wstring& w, int chars) {
-  int units = 0;
-  for (int c = 0; c < chars && units < static_cast<int>(w.size()); ++c) {
-    units += (w[static_cast<size_t>(units)] >= 0xD800 && w[static_cast<size_t>(units)] <= 0xDBFF) ? 2 : 1;
+// The window's text in the code page.
+std::string WindowText(HWND h) {
+  const int n = GetWindowTextLengthA(h);
+  std::string text(static_cast<size_t>(n) + 1, '\0');
+  const int got = GetWindowTextA(h, text.data(), n + 1);
+  text.resize(static_cast<size_t>(std::max(0, got)));
+  return text;
+}
+
+// Caret positions of an edit control: the program counts characters. An A edit control of
+// Windows 9x or NT counts bytes of the code page; Wine's counts characters whatever the window's
+// type. The control's own length of its first line tells which, wherever that line holds a
+// double-byte character (elsewhere both counts agree).
+bool CountsBytes(HWND edit, const std::string& text) {
+  size_t line = text.find_first_of("\r\n");
+  if (line == std::string::npos) line = text.size();
+  const int chars = SysCharCount(text, line);
+  if (chars == static_cast<int>(line)) return true;
+  return SendMessageA(edit, EM_LINELENGTH, 0, 0) == static_cast<LRESULT>(line);
+}
+
+int UnitsToChars(HWND edit, const std::string& text, int units) {
+  if (!CountsBytes(edit, text)) return units;
+  return SysCharCount(text, static_cast<size_t>(std::max(0, units)));
+}
+
+int CharsToUnits(HWND edit, const std::string& text, int chars) {
+  if (!CountsBytes(edit, text)) return std::min(chars, SysCharCount(text, text.size()));
+  return static_cast<int>(SysByteOffset(text, chars));
+}
+
+// One character in UTF-8.
+std::string Utf8Of(char32_t c) {
+  std::string out;
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
   }
-  return std::min<int>(units, static_cast<int>(w.size()));
-}
-
-int UnitsToChars(const std::wstring& w, int units) {
-  int chars = 0;
-  for (int u = 0; u < units && u < static_cast<int>(w.size()); ++u) {
-    if (!(w[static_cast<size_t>(u)] >= 0xDC00 && w[static_cast<size_t>(u)] <= 0xDFFF)) ++chars;
-  }
-  return chars;
-}
-
-std::wstring WindowText(HWND h) {
-  const int n = GetWindowTextLengthW(h);
-  std::wstring w(static_cast<size_t>(n) + 1, L'\0');
-  GetWindowTextW(h, w.data(), n + 1);
-  w.resize(static_cast<size_t>(n));
-  return w;
+  return out;
 }
 
 }  // namespace
@@ -50,13 +77,13 @@ std::wstring WindowText(HWND h) {
 std::vector<std::string> DroppedFiles(WPARAM wp) {
   HDROP drop = reinterpret_cast<HDROP>(wp);
   std::vector<std::string> files;
-  const UINT n = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
+  const UINT n = DragQueryFileA(drop, 0xFFFFFFFF, nullptr, 0);
   for (UINT i = 0; i < n; ++i) {
-    const UINT length = DragQueryFileW(drop, i, nullptr, 0);
-    std::wstring path(length + 1, L'\0');
-    DragQueryFileW(drop, i, path.data(), length + 1);
+    const UINT length = DragQueryFileA(drop, i, nullptr, 0);
+    std::string path(length + 1, '\0');
+    DragQueryFileA(drop, i, path.data(), length + 1);
     path.resize(length);
-    files.push_back(Utf8(path));
+    files.push_back(FromSys(path));
   }
   DragFinish(drop);
   return files;
@@ -70,11 +97,11 @@ int ScreenDpi(int axis) {
 }
 
 SIZE MeasureText(HWND window, HFONT font, const std::string& text) {
-  const std::wstring w = Wide(text);
+  const std::string sys = Sys(text);
   HDC dc = GetDC(window);
   HGDIOBJ old = SelectObject(dc, font);
   SIZE size = {};
-  GetTextExtentPoint32W(dc, w.c_str(), static_cast<int>(w.size()), &size);
+  GetTextExtentPoint32A(dc, sys.c_str(), static_cast<int>(sys.size()), &size);
   SelectObject(dc, old);
   ReleaseDC(window, dc);
   return size;
@@ -93,30 +120,31 @@ COLORREF ResolveColour(platform::Colour colour, int systemDefault) {
 
 namespace {
 
-int CALLBACK FaceFound(const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM found) {
+int CALLBACK FaceFound(const LOGFONTA*, const TEXTMETRICA*, DWORD, LPARAM found) {
   *reinterpret_cast<bool*>(found) = true;
   return 0;
 }
 
-bool FaceExists(const std::wstring& face) {
-  LOGFONTW lf = {};
+// Face names in the code page, as the A font functions take them.
+bool FaceExists(const std::string& face) {
+  LOGFONTA lf = {};
   lf.lfCharSet = DEFAULT_CHARSET;
-  wcsncpy(lf.lfFaceName, face.c_str(), LF_FACESIZE - 1);
+  strncpy(lf.lfFaceName, face.c_str(), LF_FACESIZE - 1);
   bool found = false;
   HDC dc = GetDC(nullptr);
-  EnumFontFamiliesExW(dc, &lf, FaceFound, reinterpret_cast<LPARAM>(&found), 0);
+  EnumFontFamiliesExA(dc, &lf, FaceFound, reinterpret_cast<LPARAM>(&found), 0);
   ReleaseDC(nullptr, dc);
   return found;
 }
 
 // The designed face where it exists, else a Japanese face that current Windows or Wine has.
-std::wstring ChooseFace(const std::string& designed) {
-  static std::map<std::string, std::wstring> cache;
+std::string ChooseFace(const std::string& designed) {
+  static std::map<std::string, std::string> cache;
   auto it = cache.find(designed);
   if (it != cache.end()) return it->second;
-  std::vector<std::wstring> candidates = {Wide(designed), L"MS PGothic", L"MS UI Gothic", L"Meiryo UI",
-                                          L"Yu Gothic UI", L"IPAPGothic", L"IPAPゴシック", L"IPAGothic"};
-  std::wstring chosen = L"MS Shell Dlg";
+  std::vector<std::string> candidates = {Sys(designed), "MS PGothic", "MS UI Gothic", "Meiryo UI",
+                                         "Yu Gothic UI", "IPAPGothic", Sys("IPAPゴシック"), "IPAGothic"};
+  std::string chosen = "MS Shell Dlg";
   for (const auto& face : candidates) {
     if (!face.empty() && FaceExists(face)) {
       chosen = face;
@@ -130,15 +158,15 @@ std::wstring ChooseFace(const std::string& designed) {
 }  // namespace
 
 HFONT MakeFont(const platform::FontSpec& font) {
-  LOGFONTW lf = {};
+  LOGFONTA lf = {};
   lf.lfHeight = -MulDiv(static_cast<int>(font.points * 100 + 0.5), ScreenDpi(LOGPIXELSY), 7200);
   lf.lfWeight = font.bold ? FW_BOLD : FW_NORMAL;
   lf.lfUnderline = font.underline ? TRUE : FALSE;
   lf.lfCharSet = SHIFTJIS_CHARSET;
   lf.lfQuality = DEFAULT_QUALITY;
-  const std::wstring face = ChooseFace(font.face);
-  wcsncpy(lf.lfFaceName, face.c_str(), LF_FACESIZE - 1);
-  return CreateFontIndirectW(&lf);
+  const std::string face = ChooseFace(font.face);
+  strncpy(lf.lfFaceName, face.c_str(), LF_FACESIZE - 1);
+  return CreateFontIndirectA(&lf);
 }
 
 Win32Control::Win32Control(Win32Form& form, const platform::ControlSpec& design, HWND parent, int id)
@@ -170,38 +198,38 @@ bool Win32Control::IsContainer() const {
 
 void Win32Control::CreateWindowForKind(HWND parent) {
   using platform::ControlKind;
-  HINSTANCE inst = GetModuleHandleW(nullptr);
+  HINSTANCE inst = GetModuleHandleA(nullptr);
   DWORD style = WS_CHILD | WS_CLIPSIBLINGS | (design_.visible ? WS_VISIBLE : 0) | (design_.enabled ? 0 : WS_DISABLED);
   DWORD ex = 0;
-  const wchar_t* cls = L"STATIC";
-  std::wstring text = Wide(design_.text);
+  const char* cls = "STATIC";
+  std::string text = Sys(design_.text);
   switch (design_.kind) {
     case ControlKind::Button:
-      cls = L"BUTTON";
+      cls = "BUTTON";
       style |= WS_TABSTOP | (design_.isDefault ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON);
       break;
     case ControlKind::CheckBox:
-      cls = L"BUTTON";
+      cls = "BUTTON";
       style |= WS_TABSTOP | BS_AUTOCHECKBOX;
       break;
     case ControlKind::OptionButton:
       // Plain radio buttons: the group (same name, same container) is kept by SetValue.
-      cls = L"BUTTON";
+      cls = "BUTTON";
       style |= WS_TABSTOP | BS_RADIOBUTTON;
       break;
     case ControlKind::Frame:
-      cls = L"BUTTON";
+      cls = "BUTTON";
       style |= BS_GROUPBOX | WS_CLIPCHILDREN;
       break;
     case ControlKind::TextBox:
-      cls = L"EDIT";
+      cls = "EDIT";
       ex |= WS_EX_CLIENTEDGE;
       style |= WS_TABSTOP | (design_.multiLine ? (ES_MULTILINE | WS_VSCROLL | ES_AUTOVSCROLL) : ES_AUTOHSCROLL) |
                (design_.readOnly ? ES_READONLY : 0) | ((design_.scrollBars & 1) ? WS_HSCROLL : 0) |
                ((design_.scrollBars & 2) ? WS_VSCROLL : 0);
       break;
     case ControlKind::ListBox:
-      cls = L"LISTBOX";
+      cls = "LISTBOX";
       ex |= WS_EX_CLIENTEDGE | (design_.acceptsDrops ? WS_EX_ACCEPTFILES : 0);
       style |= WS_TABSTOP | WS_VSCROLL | WS_HSCROLL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT |
                (design_.multiSelect ? LBS_EXTENDEDSEL : 0);
@@ -213,25 +241,25 @@ void Win32Control::CreateWindowForKind(HWND parent) {
       style |= SS_ICON | SS_NOTIFY;
       break;
     case ControlKind::PictureBox:
-      cls = L"NemurisPicture";
+      cls = "NemurisPicture";
       style |= WS_CLIPCHILDREN;
       break;
     case ControlKind::TabStrip:
-      cls = WC_TABCONTROLW;
+      cls = WC_TABCONTROLA;
       style |= WS_TABSTOP;
       break;
     case ControlKind::Toolbar:
-      cls = L"NemurisHolder";
+      cls = "NemurisHolder";
       break;
     case ControlKind::StatusBar:
-      cls = STATUSCLASSNAMEW;
+      cls = STATUSCLASSNAMEA;
       style |= SBARS_TOOLTIPS;
       break;
   }
-  hwnd_ = CreateWindowExW(ex, cls, text.c_str(), style, PixelsX(left_), PixelsY(top_), PixelsX(width_),
+  hwnd_ = CreateWindowExA(ex, cls, text.c_str(), style, PixelsX(left_), PixelsY(top_), PixelsX(width_),
                           PixelsY(height_), parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id_)), inst, nullptr);
-  SetWindowLongPtrW(hwnd_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-  previous_ = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(hwnd_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(ControlProc)));
+  SetWindowLongPtrA(hwnd_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+  previous_ = reinterpret_cast<WNDPROC>(SetWindowLongPtrA(hwnd_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(ControlProc)));
 
   if (design_.font) {
     font_ = MakeFont(*design_.font);
@@ -239,27 +267,27 @@ void Win32Control::CreateWindowForKind(HWND parent) {
   } else {
     font_ = form_.font();
   }
-  SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
+  SendMessageA(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
   if (design_.value != 0 && (design_.kind == ControlKind::CheckBox || design_.kind == ControlKind::OptionButton)) {
-    SendMessageW(hwnd_, BM_SETCHECK, BST_CHECKED, 0);
+    SendMessageA(hwnd_, BM_SETCHECK, BST_CHECKED, 0);
   }
-  if (design_.kind == ControlKind::TextBox && design_.maxLength > 0) SendMessageW(hwnd_, EM_LIMITTEXT, design_.maxLength, 0);
+  if (design_.kind == ControlKind::TextBox && design_.maxLength > 0) SendMessageA(hwnd_, EM_LIMITTEXT, design_.maxLength, 0);
   if (design_.kind == ControlKind::Label) {
-    if (design_.resource != 0) cursor_ = LoadCursorW(inst, MAKEINTRESOURCEW(design_.resource));
+    if (design_.resource != 0) cursor_ = LoadCursorA(inst, MAKEINTRESOURCEA(design_.resource));
     if (design_.autoSize) FitLabelToText();
   }
   if (design_.kind == ControlKind::Image && design_.resource != 0) {
-    HICON icon = static_cast<HICON>(LoadImageW(inst, MAKEINTRESOURCEW(design_.resource), IMAGE_ICON, 32, 32, 0));
-    SendMessageW(hwnd_, STM_SETICON, reinterpret_cast<WPARAM>(icon), 0);
+    HICON icon = static_cast<HICON>(LoadImageA(inst, MAKEINTRESOURCEA(design_.resource), IMAGE_ICON, 32, 32, 0));
+    SendMessageA(hwnd_, STM_SETICON, reinterpret_cast<WPARAM>(icon), 0);
   }
   if (design_.kind == ControlKind::TabStrip) {
     int i = 0;
     for (const auto& tab : design_.tabs) {
-      std::wstring caption = Wide(tab);
-      TCITEMW item = {};
+      std::string caption = Sys(tab);
+      TCITEMA item = {};
       item.mask = TCIF_TEXT;
       item.pszText = caption.data();
-      SendMessageW(hwnd_, TCM_INSERTITEMW, i++, reinterpret_cast<LPARAM>(&item));
+      SendMessageA(hwnd_, TCM_INSERTITEMA, i++, reinterpret_cast<LPARAM>(&item));
     }
   }
   if (design_.kind == ControlKind::StatusBar) {
@@ -269,27 +297,27 @@ void Win32Control::CreateWindowForKind(HWND parent) {
       x += PixelsX(p.widthTwips);
       edges.push_back(p.widthTwips == 0 ? -1 : x);
     }
-    SendMessageW(hwnd_, SB_SETPARTS, edges.size(), reinterpret_cast<LPARAM>(edges.data()));
+    SendMessageA(hwnd_, SB_SETPARTS, edges.size(), reinterpret_cast<LPARAM>(edges.data()));
     for (size_t i = 0; i < design_.panels.size(); ++i) {
-      std::wstring t = Wide(design_.panels[i].text);
+      std::string t = Sys(design_.panels[i].text);
       if (design_.panels[i].isDate) {
-        wchar_t buf[64] = {};
-        GetDateFormatW(LOCALE_USER_DEFAULT, DATE_SHORTDATE, nullptr, nullptr, buf, 64);
+        char buf[64] = {};
+        GetDateFormatA(LOCALE_USER_DEFAULT, DATE_SHORTDATE, nullptr, nullptr, buf, sizeof buf);
         t = buf;
       }
-      SendMessageW(hwnd_, SB_SETTEXTW, i, reinterpret_cast<LPARAM>(t.c_str()));
+      SendMessageA(hwnd_, SB_SETTEXTA, i, reinterpret_cast<LPARAM>(t.c_str()));
       if (!design_.panels[i].tooltip.empty()) {
-        std::wstring tip = Wide(design_.panels[i].tooltip);
-        SendMessageW(hwnd_, SB_SETTIPTEXTW, i, reinterpret_cast<LPARAM>(tip.c_str()));
+        std::string tip = Sys(design_.panels[i].tooltip);
+        SendMessageA(hwnd_, SB_SETTIPTEXTA, i, reinterpret_cast<LPARAM>(tip.c_str()));
       }
     }
   }
   if (design_.kind == ControlKind::Toolbar) {
     RECT rc;
     GetClientRect(hwnd_, &rc);
-    inner_ = CreateWindowExW(0, TOOLBARCLASSNAMEW, L"", WS_CHILD | WS_VISIBLE | CCS_NORESIZE | CCS_NODIVIDER | TBSTYLE_TOOLTIPS,
+    inner_ = CreateWindowExA(0, TOOLBARCLASSNAMEA, "", WS_CHILD | WS_VISIBLE | CCS_NORESIZE | CCS_NODIVIDER | TBSTYLE_TOOLTIPS,
                              0, 0, rc.right, rc.bottom, hwnd_, nullptr, inst, nullptr);
-    SendMessageW(inner_, TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON), 0);
+    SendMessageA(inner_, TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON), 0);
     images_ = ImageList_Create(16, 16, ILC_COLOR24 | ILC_MASK, 11, 0);
     std::vector<TBBUTTON> buttons;
     int n = 0;
@@ -301,15 +329,15 @@ void Win32Control::CreateWindowForKind(HWND parent) {
       if (b.separator) {
         tb.fsStyle = BTNS_SEP;
       } else {
-        HBITMAP bmp = static_cast<HBITMAP>(LoadImageW(inst, MAKEINTRESOURCEW(300 + b.image), IMAGE_BITMAP, 16, 16, 0));
+        HBITMAP bmp = static_cast<HBITMAP>(LoadImageA(inst, MAKEINTRESOURCEA(300 + b.image), IMAGE_BITMAP, 16, 16, 0));
         tb.iBitmap = bmp != nullptr ? ImageList_AddMasked(images_, bmp, RGB(0xC0, 0xC0, 0xC0)) : I_IMAGENONE;
         if (bmp != nullptr) DeleteObject(bmp);
         tb.fsStyle = BTNS_BUTTON;
       }
       buttons.push_back(tb);
     }
-    SendMessageW(inner_, TB_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(images_));
-    SendMessageW(inner_, TB_ADDBUTTONSW, buttons.size(), reinterpret_cast<LPARAM>(buttons.data()));
+    SendMessageA(inner_, TB_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(images_));
+    SendMessageA(inner_, TB_ADDBUTTONSA, buttons.size(), reinterpret_cast<LPARAM>(buttons.data()));
   }
   if (!design_.tooltip.empty() && design_.kind != platform::ControlKind::Toolbar &&
       design_.kind != platform::ControlKind::StatusBar) {
@@ -318,12 +346,12 @@ void Win32Control::CreateWindowForKind(HWND parent) {
 }
 
 void Win32Control::FitLabelToText() {
-  std::wstring w = WindowText(hwnd_);
+  std::string w = WindowText(hwnd_);
   HDC dc = GetDC(hwnd_);
   HGDIOBJ old = SelectObject(dc, font_);
   RECT rc = {0, 0, 0, 0};
   // A caption of several lines (CR LF) is sized to all of them.
-  ::DrawTextW(dc, w.c_str(), static_cast<int>(w.size()), &rc, DT_CALCRECT);
+  ::DrawTextA(dc, w.c_str(), static_cast<int>(w.size()), &rc, DT_CALCRECT);
   SelectObject(dc, old);
   ReleaseDC(hwnd_, dc);
   width_ = TwipsX(rc.right);
@@ -339,17 +367,32 @@ bool Win32Control::Intercept(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) {
   }
   switch (msg) {
     case WM_CHAR:
+      // An A window gets a double-byte character as two WM_CHAR, lead byte first: the key
+      // handler sees the whole character once its trail byte is here.
       if (design_.kind == ControlKind::TextBox && h.keyPress) {
-        char32_t key = static_cast<char32_t>(wp);
-        h.keyPress(design_.name, design_.index, key);
-        if (key == 0) {
+        const BYTE byte = static_cast<BYTE>(wp & 0xFF);
+        if (HIBYTE(LOWORD(wp)) != 0) return TypeCharacter({static_cast<char>(HIBYTE(LOWORD(wp))), static_cast<char>(byte)}, lp, result);
+        if (leadByte_ != 0) {
+          const char lead = static_cast<char>(leadByte_);
+          leadByte_ = 0;
+          return TypeCharacter({lead, static_cast<char>(byte)}, lp, result);
+        }
+        if (IsDBCSLeadByte(byte)) {
+          leadByte_ = byte;
           result = 0;
           return true;
         }
-        if (key != static_cast<char32_t>(wp) && key < 0x10000) {
-          result = CallWindowProcW(previous_, hwnd_, msg, static_cast<WPARAM>(key), lp);
-          return true;
-        }
+        return TypeCharacter(std::string(1, static_cast<char>(byte)), lp, result);
+      }
+      return false;
+    case WM_IME_CHAR:
+      // One whole character from the input method: the lead byte in the high byte. Handled here,
+      // not by the default (which would post it again as two WM_CHAR).
+      if (design_.kind == ControlKind::TextBox && h.keyPress) {
+        const BYTE lead = HIBYTE(LOWORD(wp)), trail = LOBYTE(LOWORD(wp));
+        return TypeCharacter(lead != 0 ? std::string{static_cast<char>(lead), static_cast<char>(trail)}
+                                       : std::string(1, static_cast<char>(trail)),
+                             lp, result);
       }
       return false;
     case WM_LBUTTONDOWN:
@@ -367,7 +410,7 @@ bool Win32Control::Intercept(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) {
       return false;
     case WM_SETCURSOR:
       if (form_.toolkit().hourglass()) {
-        SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+        SetCursor(LoadCursorA(nullptr, IDC_WAIT));
         result = TRUE;
         return true;
       }
@@ -417,10 +460,20 @@ bool Win32Control::Intercept(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) {
     case WM_NOTIFY:
       if (design_.kind == ControlKind::Toolbar) {
         auto* hdr = reinterpret_cast<NMHDR*>(lp);
+        // The holder is an A window, so the tooltip asks in the code page; a W request
+        // (comctl32 may still send one) gets the same text in UTF-16.
+        if (hdr->code == TTN_GETDISPINFOA) {
+          auto* info = reinterpret_cast<NMTTDISPINFOA*>(lp);
+          static std::string tip;
+          tip = Sys(ToolbarTip(static_cast<int>(hdr->idFrom)));
+          info->lpszText = tip.data();
+          result = 0;
+          return true;
+        }
         if (hdr->code == TTN_GETDISPINFOW) {
           auto* info = reinterpret_cast<NMTTDISPINFOW*>(lp);
           static std::wstring tip;
-          tip = ToolbarTip(static_cast<int>(hdr->idFrom));
+          tip = Wide(ToolbarTip(static_cast<int>(hdr->idFrom)));
           info->lpszText = tip.data();
           result = 0;
           return true;
@@ -435,7 +488,7 @@ bool Win32Control::Intercept(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) {
       // Controls inside a frame, picture box or the toolbar's holder report to their parent;
       // the form handles them all.
       if (IsContainer()) {
-        result = SendMessageW(form_.hwnd(), msg, wp, lp);
+        result = SendMessageA(form_.hwnd(), msg, wp, lp);
         return true;
       }
       return false;
@@ -444,20 +497,39 @@ bool Win32Control::Intercept(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) {
   }
 }
 
-std::wstring Win32Control::ToolbarTip(int commandId) const {
+std::string Win32Control::ToolbarTip(int commandId) const {
   const int n = commandId - 3000;
-  if (n < 1 || n > static_cast<int>(design_.buttons.size())) return L"";
-  return Wide(design_.buttons[static_cast<size_t>(n - 1)].tooltip);
+  if (n < 1 || n > static_cast<int>(design_.buttons.size())) return "";
+  return design_.buttons[static_cast<size_t>(n - 1)].tooltip;
 }
 
-std::string Win32Control::Text() const { return Utf8(WindowText(hwnd_)); }
+bool Win32Control::TypeCharacter(const std::string& bytes, LPARAM lp, LRESULT& result) {
+  const std::wstring w = Wide(FromSys(bytes));
+  if (w.size() != 1) return CallWithBytes(bytes, lp, result);  // not a character of the code page
+  char32_t key = w[0];
+  const char32_t typed = key;
+  form_.handlers().keyPress(design_.name, design_.index, key);
+  if (key == 0) {
+    result = 0;
+    return true;
+  }
+  return CallWithBytes(key == typed ? bytes : Sys(Utf8Of(key)), lp, result);
+}
+
+bool Win32Control::CallWithBytes(const std::string& bytes, LPARAM lp, LRESULT& result) {
+  result = 0;
+  for (const char b : bytes) result = CallWindowProcA(previous_, hwnd_, WM_CHAR, static_cast<BYTE>(b), lp);
+  return true;
+}
+
+std::string Win32Control::Text() const { return FromSys(WindowText(hwnd_)); }
 
 void Win32Control::SetText(const std::string& text) {
-  SetWindowTextW(hwnd_, Wide(text).c_str());
+  SetWindowTextA(hwnd_, Sys(text).c_str());
   if (design_.kind == platform::ControlKind::Label && design_.autoSize) FitLabelToText();
 }
 
-bool Win32Control::Visible() const { return (GetWindowLongW(hwnd_, GWL_STYLE) & WS_VISIBLE) != 0; }
+bool Win32Control::Visible() const { return (GetWindowLongA(hwnd_, GWL_STYLE) & WS_VISIBLE) != 0; }
 void Win32Control::SetVisible(bool visible) { ShowWindow(hwnd_, visible ? SW_SHOWNA : SW_HIDE); }
 bool Win32Control::Enabled() const { return IsWindowEnabled(hwnd_) != FALSE; }
 void Win32Control::SetEnabled(bool enabled) { EnableWindow(hwnd_, enabled ? TRUE : FALSE); }
@@ -494,102 +566,102 @@ COLORREF Win32Control::ForeColorRef() const { return ResolveColour(foreColour_, 
 
 int Win32Control::SelStart() const {
   DWORD start = 0, end = 0;
-  SendMessageW(hwnd_, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
-  return UnitsToChars(WindowText(hwnd_), static_cast<int>(start));
+  SendMessageA(hwnd_, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+  return UnitsToChars(hwnd_, WindowText(hwnd_), static_cast<int>(start));
 }
 
 int Win32Control::SelLength() const {
   DWORD start = 0, end = 0;
-  SendMessageW(hwnd_, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
-  const std::wstring w = WindowText(hwnd_);
-  return UnitsToChars(w, static_cast<int>(end)) - UnitsToChars(w, static_cast<int>(start));
+  SendMessageA(hwnd_, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+  const std::string w = WindowText(hwnd_);
+  return UnitsToChars(hwnd_, w, static_cast<int>(end)) - UnitsToChars(hwnd_, w, static_cast<int>(start));
 }
 
 void Win32Control::SetSelStart(int start) {
-  const std::wstring w = WindowText(hwnd_);
-  const int u = CharsToUnits(w, std::max(0, start));
-  SendMessageW(hwnd_, EM_SETSEL, u, u);
+  const std::string w = WindowText(hwnd_);
+  const int u = CharsToUnits(hwnd_, w, std::max(0, start));
+  SendMessageA(hwnd_, EM_SETSEL, u, u);
 }
 
 void Win32Control::SetSelLength(int length) {
   DWORD start = 0, end = 0;
-  SendMessageW(hwnd_, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
-  const std::wstring w = WindowText(hwnd_);
-  const int startChars = UnitsToChars(w, static_cast<int>(start));
-  SendMessageW(hwnd_, EM_SETSEL, start, CharsToUnits(w, startChars + std::max(0, length)));
+  SendMessageA(hwnd_, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+  const std::string w = WindowText(hwnd_);
+  const int startChars = UnitsToChars(hwnd_, w, static_cast<int>(start));
+  SendMessageA(hwnd_, EM_SETSEL, start, CharsToUnits(hwnd_, w, startChars + std::max(0, length)));
 }
 
-int Win32Control::Value() const { return SendMessageW(hwnd_, BM_GETCHECK, 0, 0) == BST_CHECKED ? 1 : 0; }
+int Win32Control::Value() const { return SendMessageA(hwnd_, BM_GETCHECK, 0, 0) == BST_CHECKED ? 1 : 0; }
 
 void Win32Control::SetValue(int value) {
-  SendMessageW(hwnd_, BM_SETCHECK, value ? BST_CHECKED : BST_UNCHECKED, 0);
+  SendMessageA(hwnd_, BM_SETCHECK, value ? BST_CHECKED : BST_UNCHECKED, 0);
   if (design_.kind == platform::ControlKind::OptionButton && value != 0) {
     for (const auto& c : form_.Design().controls) {
       if (c.kind == platform::ControlKind::OptionButton && c.name == design_.name && c.index != design_.index &&
           c.container == design_.container && c.containerIndex == design_.containerIndex) {
-        SendMessageW(static_cast<Win32Control&>(form_(c.name, c.index)).hwnd(), BM_SETCHECK, BST_UNCHECKED, 0);
+        SendMessageA(static_cast<Win32Control&>(form_(c.name, c.index)).hwnd(), BM_SETCHECK, BST_UNCHECKED, 0);
       }
     }
   }
 }
 
-int Win32Control::ListCount() const { return static_cast<int>(SendMessageW(hwnd_, LB_GETCOUNT, 0, 0)); }
+int Win32Control::ListCount() const { return static_cast<int>(SendMessageA(hwnd_, LB_GETCOUNT, 0, 0)); }
 
 std::string Win32Control::List(int index) const {
-  const LRESULT n = SendMessageW(hwnd_, LB_GETTEXTLEN, index, 0);
+  const LRESULT n = SendMessageA(hwnd_, LB_GETTEXTLEN, index, 0);
   if (n == LB_ERR) return {};
-  std::wstring w(static_cast<size_t>(n) + 1, L'\0');
-  SendMessageW(hwnd_, LB_GETTEXT, index, reinterpret_cast<LPARAM>(w.data()));
-  w.resize(static_cast<size_t>(n));
-  return Utf8(w);
+  std::string item(static_cast<size_t>(n) + 1, '\0');
+  const LRESULT got = SendMessageA(hwnd_, LB_GETTEXT, index, reinterpret_cast<LPARAM>(item.data()));
+  item.resize(got == LB_ERR ? 0 : static_cast<size_t>(got));
+  return FromSys(item);
 }
 
 void Win32Control::AddItem(const std::string& text) {
-  SendMessageW(hwnd_, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Wide(text).c_str()));
+  SendMessageA(hwnd_, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Sys(text).c_str()));
 }
 
-void Win32Control::RemoveItem(int index) { SendMessageW(hwnd_, LB_DELETESTRING, index, 0); }
-void Win32Control::Clear() { SendMessageW(hwnd_, LB_RESETCONTENT, 0, 0); }
+void Win32Control::RemoveItem(int index) { SendMessageA(hwnd_, LB_DELETESTRING, index, 0); }
+void Win32Control::Clear() { SendMessageA(hwnd_, LB_RESETCONTENT, 0, 0); }
 
-bool Win32Control::Selected(int index) const { return SendMessageW(hwnd_, LB_GETSEL, index, 0) > 0; }
+bool Win32Control::Selected(int index) const { return SendMessageA(hwnd_, LB_GETSEL, index, 0) > 0; }
 
 void Win32Control::SetSelected(int index, bool selected) {
-  SendMessageW(hwnd_, LB_SETSEL, selected ? TRUE : FALSE, static_cast<LPARAM>(index));
+  SendMessageA(hwnd_, LB_SETSEL, selected ? TRUE : FALSE, static_cast<LPARAM>(index));
 }
 
 int Win32Control::ListIndex() const {
   if (ListCount() == 0) return -1;
-  return static_cast<int>(SendMessageW(hwnd_, LB_GETCARETINDEX, 0, 0));
+  return static_cast<int>(SendMessageA(hwnd_, LB_GETCARETINDEX, 0, 0));
 }
 
-void Win32Control::SetListIndex(int index) { SendMessageW(hwnd_, LB_SETCARETINDEX, index, FALSE); }
-void Win32Control::SetHorizontalExtent(int pixels) { SendMessageW(hwnd_, LB_SETHORIZONTALEXTENT, pixels, 0); }
-int Win32Control::HorizontalExtent() const { return static_cast<int>(SendMessageW(hwnd_, LB_GETHORIZONTALEXTENT, 0, 0)); }
+void Win32Control::SetListIndex(int index) { SendMessageA(hwnd_, LB_SETCARETINDEX, index, FALSE); }
+void Win32Control::SetHorizontalExtent(int pixels) { SendMessageA(hwnd_, LB_SETHORIZONTALEXTENT, pixels, 0); }
+int Win32Control::HorizontalExtent() const { return static_cast<int>(SendMessageA(hwnd_, LB_GETHORIZONTALEXTENT, 0, 0)); }
 
-int Win32Control::SelectedTab() const { return static_cast<int>(SendMessageW(hwnd_, TCM_GETCURSEL, 0, 0)); }
-void Win32Control::SelectTab(int index) { SendMessageW(hwnd_, TCM_SETCURSEL, index, 0); }
+int Win32Control::SelectedTab() const { return static_cast<int>(SendMessageA(hwnd_, TCM_GETCURSEL, 0, 0)); }
+void Win32Control::SelectTab(int index) { SendMessageA(hwnd_, TCM_SETCURSEL, index, 0); }
 
 std::string Win32Control::PanelText(int panel) const {
-  const LRESULT n = LOWORD(SendMessageW(hwnd_, SB_GETTEXTLENGTHW, panel, 0));
-  std::wstring w(static_cast<size_t>(n) + 1, L'\0');
-  SendMessageW(hwnd_, SB_GETTEXTW, panel, reinterpret_cast<LPARAM>(w.data()));
+  const LRESULT n = LOWORD(SendMessageA(hwnd_, SB_GETTEXTLENGTHA, panel, 0));
+  std::string w(static_cast<size_t>(n) + 1, '\0');
+  SendMessageA(hwnd_, SB_GETTEXTA, panel, reinterpret_cast<LPARAM>(w.data()));
   w.resize(static_cast<size_t>(n));
-  return Utf8(w);
+  return FromSys(w);
 }
 
 void Win32Control::SetPanelText(int panel, const std::string& text) {
-  SendMessageW(hwnd_, SB_SETTEXTW, panel, reinterpret_cast<LPARAM>(Wide(text).c_str()));
+  SendMessageA(hwnd_, SB_SETTEXTA, panel, reinterpret_cast<LPARAM>(Sys(text).c_str()));
 }
 
 uint32_t Win32Control::ToolbarStyle() const {
   // The system toolbar inside the control's holder window.
-  HWND bar = FindWindowExW(hwnd_, nullptr, TOOLBARCLASSNAMEW, nullptr);
-  return static_cast<uint32_t>(SendMessageW(bar, TB_GETSTYLE, 0, 0));
+  HWND bar = FindWindowExA(hwnd_, nullptr, TOOLBARCLASSNAMEA, nullptr);
+  return static_cast<uint32_t>(SendMessageA(bar, TB_GETSTYLE, 0, 0));
 }
 
 void Win32Control::SetToolbarStyle(uint32_t style) {
-  HWND bar = FindWindowExW(hwnd_, nullptr, TOOLBARCLASSNAMEW, nullptr);
-  SendMessageW(bar, TB_SETSTYLE, 0, style);
+  HWND bar = FindWindowExA(hwnd_, nullptr, TOOLBARCLASSNAMEA, nullptr);
+  SendMessageA(bar, TB_SETSTYLE, 0, style);
   InvalidateRect(hwnd_, nullptr, TRUE);
   InvalidateRect(bar, nullptr, TRUE);
 }
@@ -644,11 +716,11 @@ double Win32Control::TextHeight(const std::string& text) const {
 
 void Win32Control::DrawText(double x, double y, const std::string& text) {
   EnsureSurface();
-  const std::wstring w = Wide(text);
+  const std::string w = Sys(text);
   HGDIOBJ old = SelectObject(surfaceDc_, font_);
   SetBkMode(surfaceDc_, TRANSPARENT);
   SetTextColor(surfaceDc_, ForeColorRef());
-  TextOutW(surfaceDc_, static_cast<int>(x / UnitsX() + 0.5), static_cast<int>(y / UnitsY() + 0.5), w.c_str(),
+  TextOutA(surfaceDc_, static_cast<int>(x / UnitsX() + 0.5), static_cast<int>(y / UnitsY() + 0.5), w.c_str(),
            static_cast<int>(w.size()));
   SelectObject(surfaceDc_, old);
 }

@@ -1,4 +1,6 @@
-// Files through the wide Win32 API; one wrapper per call, judgement stays above.
+// Files through the A functions of Win32; one wrapper per call, judgement stays above.
+#include <cstring>
+
 #include "core/paths.h"
 #include "platform/win32/wide.h"
 #include "platform/win32/win32_platform.h"
@@ -23,14 +25,14 @@ class Handle {
 
 class FindHandle {
  public:
-  FindHandle(const std::wstring& pattern, WIN32_FIND_DATAW& data) : h_(FindFirstFileW(pattern.c_str(), &data)) {}
+  FindHandle(const std::string& pattern, WIN32_FIND_DATAA& data) : h_(FindFirstFileA(pattern.c_str(), &data)) {}
   ~FindHandle() {
     if (valid()) FindClose(h_);
   }
   FindHandle(const FindHandle&) = delete;
   FindHandle& operator=(const FindHandle&) = delete;
   bool valid() const { return h_ != INVALID_HANDLE_VALUE; }
-  bool Next(WIN32_FIND_DATAW& data) { return FindNextFileW(h_, &data) != FALSE; }
+  bool Next(WIN32_FIND_DATAA& data) { return FindNextFileA(h_, &data) != FALSE; }
 
  private:
   HANDLE h_;
@@ -47,47 +49,49 @@ bool WriteAll(HANDLE h, const std::string& bytes) {
   return true;
 }
 
-bool IsDots(const wchar_t* name) { return wcscmp(name, L".") == 0 || wcscmp(name, L"..") == 0; }
+bool IsDots(const char* name) { return strcmp(name, ".") == 0 || strcmp(name, "..") == 0; }
 
 class Win32FileSystem : public platform::FileSystem {
  public:
   bool CanOpenForRead(const std::string& path) override {
     if (path.empty()) return false;
     // A folder does not open without FILE_FLAG_BACKUP_SEMANTICS, so it counts as unusable.
-    Handle h(CreateFileW(Wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+    Handle h(CreateFileA(SysPath(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                          FILE_ATTRIBUTE_NORMAL, nullptr));
     return h.valid();
   }
 
   bool CopyFileWithAttributes(const std::string& from, const std::string& to) override {
-    return CopyFileW(Wide(from).c_str(), Wide(to).c_str(), FALSE) != FALSE;
+    return CopyFileA(SysPath(from).c_str(), SysPath(to).c_str(), FALSE) != FALSE;
   }
 
-  bool DeleteFile(const std::string& path) override { return DeleteFileW(Wide(path).c_str()) != FALSE; }
+  bool DeleteFile(const std::string& path) override { return DeleteFileA(SysPath(path).c_str()) != FALSE; }
 
   bool DeleteMatching(const std::string& pattern) override {
-    const std::wstring folder = Wide(paths::PathFolderPart(pattern));
-    WIN32_FIND_DATAW data;
-    FindHandle find(Wide(pattern), data);
+    const std::string folder = SysPath(paths::PathFolderPart(pattern));
+    WIN32_FIND_DATAA data;
+    FindHandle find(SysPath(pattern), data);
     if (!find.valid()) return GetLastError() == ERROR_FILE_NOT_FOUND;
     bool all = true;
     do {
       if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
-      if (!DeleteFileW((folder + data.cFileName).c_str())) all = false;
+      if (!DeleteFileA((folder + data.cFileName).c_str())) all = false;
     } while (find.Next(data));
     return all;
   }
 
   std::optional<int64_t> FileLength(const std::string& path) override {
-    WIN32_FILE_ATTRIBUTE_DATA data;
-    if (!GetFileAttributesExW(Wide(path).c_str(), GetFileExInfoStandard, &data)) return std::nullopt;
-    if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return std::nullopt;
+    // GetFileAttributesEx is missing on Windows 95; a directory search gives the same facts.
+    if (path.find_first_of("*?") != std::string::npos) return std::nullopt;
+    WIN32_FIND_DATAA data;
+    FindHandle find(SysPath(path), data);
+    if (!find.valid() || (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) return std::nullopt;
     return (static_cast<int64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
   }
 
   platform::AttributeQuery GetAttributes(const std::string& path) override {
     platform::AttributeQuery q;
-    const DWORD a = GetFileAttributesW(Wide(path).c_str());
+    const DWORD a = GetFileAttributesA(SysPath(path).c_str());
     if (a == INVALID_FILE_ATTRIBUTES) {
       q.lastError = GetLastError();
       return q;
@@ -98,32 +102,33 @@ class Win32FileSystem : public platform::FileSystem {
   }
 
   bool SetAttributes(const std::string& path, uint32_t attributes) override {
-    return SetFileAttributesW(Wide(path).c_str(), attributes == 0 ? FILE_ATTRIBUTE_NORMAL : attributes) != FALSE;
+    return SetFileAttributesA(SysPath(path).c_str(), attributes == 0 ? FILE_ATTRIBUTE_NORMAL : attributes) != FALSE;
   }
 
   std::vector<platform::DirEntry> Find(const std::string& pattern, uint32_t include) override {
     std::vector<platform::DirEntry> out;
-    WIN32_FIND_DATAW data;
-    FindHandle find(Wide(pattern), data);
+    WIN32_FIND_DATAA data;
+    FindHandle find(SysPath(pattern), data);
     if (!find.valid()) return out;
     const DWORD special = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_DIRECTORY;
     do {
       if (IsDots(data.cFileName)) continue;
       // As a directory search's attribute filter: normal files always, the others on request.
       if ((data.dwFileAttributes & special & ~include) != 0) continue;
-      out.push_back({Utf8(data.cFileName), data.dwFileAttributes,
+      out.push_back({FromSys(data.cFileName), data.dwFileAttributes,
                      (static_cast<int64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow});
     } while (find.Next(data));
     return out;
   }
 
   std::optional<std::string> ReadWholeFile(const std::string& path) override {
-    Handle h(CreateFileW(Wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+    Handle h(CreateFileA(SysPath(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                          FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!h.valid()) return std::nullopt;
-    LARGE_INTEGER size;
-    if (!GetFileSizeEx(h.get(), &size) || size.QuadPart > 0x7FFFFFFF) return std::nullopt;
-    std::string bytes(static_cast<size_t>(size.QuadPart), '\0');
+    DWORD high = 0;
+    const DWORD low = GetFileSize(h.get(), &high);
+    if ((low == INVALID_FILE_SIZE && GetLastError() != NO_ERROR) || high != 0 || low > 0x7FFFFFFF) return std::nullopt;
+    std::string bytes(static_cast<size_t>(low), '\0');
     DWORD done = 0;
     size_t at = 0;
     while (at < bytes.size()) {
@@ -139,31 +144,49 @@ class Win32FileSystem : public platform::FileSystem {
   bool WriteWholeFile(const std::string& path, const std::string& bytes) override {
     // Written beside the target under a temporary name, then moved over it: a failure part-way
     // leaves the old file as it was.
-    const std::wstring target = Wide(path);
+    const std::string target = SysPath(path);
+    if (target.empty()) return false;
     // Windows refuses to replace a read-only file; Wine's MoveFileEx would replace it anyway.
-    const DWORD existing = GetFileAttributesW(target.c_str());
+    const DWORD existing = GetFileAttributesA(target.c_str());
     if (existing != INVALID_FILE_ATTRIBUTES && (existing & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY))) {
       return false;
     }
-    const std::wstring temp = target + L".nemuris-" + std::to_wstring(GetCurrentProcessId()) + L".tmp";
+    const std::string stem = target + ".nemuris-" + std::to_string(GetCurrentProcessId());
+    const std::string temp = stem + ".tmp";
     bool ok = false;
     {
-      Handle h(CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+      Handle h(CreateFileA(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
       if (!h.valid()) return false;
       ok = WriteAll(h.get(), bytes) && FlushFileBuffers(h.get());
     }
     if (!ok) {
-      DeleteFileW(temp.c_str());
+      DeleteFileA(temp.c_str());
       return false;
     }
-    if (!MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING)) {
-      DeleteFileW(temp.c_str());
+    // Windows 9x has no MoveFileEx: the old file steps aside under a name of its own, the new
+    // one takes its place, and only then does the old one go. Each step that fails undoes the
+    // ones before, so the target always exists, old or new.
+    if (existing == INVALID_FILE_ATTRIBUTES) {
+      if (MoveFileA(temp.c_str(), target.c_str())) return true;
+      DeleteFileA(temp.c_str());
       return false;
     }
+    const std::string aside = stem + ".old";
+    DeleteFileA(aside.c_str());
+    if (!MoveFileA(target.c_str(), aside.c_str())) {
+      DeleteFileA(temp.c_str());
+      return false;
+    }
+    if (!MoveFileA(temp.c_str(), target.c_str())) {
+      MoveFileA(aside.c_str(), target.c_str());
+      DeleteFileA(temp.c_str());
+      return false;
+    }
+    DeleteFileA(aside.c_str());
     return true;
   }
 
-  bool CreateFolder(const std::string& path) override { return CreateDirectoryW(Wide(path).c_str(), nullptr) != FALSE; }
+  bool CreateFolder(const std::string& path) override { return CreateDirectoryA(SysPath(path).c_str(), nullptr) != FALSE; }
 
 };
 

@@ -40,15 +40,17 @@ bool ParseShortcut(const std::string& s, ACCEL& accel) {
   return true;
 }
 
-// The access key of a caption: the character after a single '&'.
-wchar_t AccessKey(const std::wstring& caption) {
+// The access key of a caption: the character after a single '&' (worked out in UTF-8, where no
+// byte of a Japanese character is an '&'); access keys are letters and digits.
+char AccessKey(const std::string& caption) {
   for (size_t i = 0; i + 1 < caption.size(); ++i) {
-    if (caption[i] == L'&') {
-      if (caption[i + 1] == L'&') {
+    if (caption[i] == '&') {
+      if (caption[i + 1] == '&') {
         ++i;
         continue;
       }
-      return static_cast<wchar_t>(towupper(caption[i + 1]));
+      const char c = caption[i + 1];
+      return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
     }
   }
   return 0;
@@ -56,11 +58,11 @@ wchar_t AccessKey(const std::wstring& caption) {
 
 LRESULT CALLBACK FormProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
   if (msg == WM_NCCREATE) {
-    auto* cs = reinterpret_cast<CREATESTRUCTW*>(lp);
-    SetWindowLongPtrW(h, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(cs->lpCreateParams));
+    auto* cs = reinterpret_cast<CREATESTRUCTA*>(lp);
+    SetWindowLongPtrA(h, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(cs->lpCreateParams));
   }
-  auto* form = reinterpret_cast<Win32Form*>(GetWindowLongPtrW(h, GWLP_USERDATA));
-  if (form == nullptr || form->hwnd() == nullptr) return DefWindowProcW(h, msg, wp, lp);
+  auto* form = reinterpret_cast<Win32Form*>(GetWindowLongPtrA(h, GWLP_USERDATA));
+  if (form == nullptr || form->hwnd() == nullptr) return DefWindowProcA(h, msg, wp, lp);
   return form->WndProc(msg, wp, lp);
 }
 
@@ -70,26 +72,26 @@ void RegisterWindowClasses() {
   static bool done = false;
   if (done) return;
   done = true;
-  HINSTANCE inst = GetModuleHandleW(nullptr);
-  WNDCLASSEXW wc = {};
+  HINSTANCE inst = GetModuleHandleA(nullptr);
+  WNDCLASSEXA wc = {};
   wc.cbSize = sizeof wc;
   wc.lpfnWndProc = FormProc;
   wc.hInstance = inst;
-  wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+  wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
   wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-  wc.lpszClassName = L"NemurisForm";
-  wc.hIcon = LoadIconW(inst, MAKEINTRESOURCEW(1));
-  RegisterClassExW(&wc);
-  WNDCLASSEXW child = {};
+  wc.lpszClassName = "NemurisForm";
+  wc.hIcon = LoadIconA(inst, MAKEINTRESOURCEA(1));
+  RegisterClassExA(&wc);
+  WNDCLASSEXA child = {};
   child.cbSize = sizeof child;
-  child.lpfnWndProc = DefWindowProcW;
+  child.lpfnWndProc = DefWindowProcA;
   child.hInstance = inst;
-  child.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+  child.hCursor = LoadCursorA(nullptr, IDC_ARROW);
   child.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-  child.lpszClassName = L"NemurisPicture";
-  RegisterClassExW(&child);
-  child.lpszClassName = L"NemurisHolder";
-  RegisterClassExW(&child);
+  child.lpszClassName = "NemurisPicture";
+  RegisterClassExA(&child);
+  child.lpszClassName = "NemurisHolder";
+  RegisterClassExA(&child);
 }
 
 Win32Form::Win32Form(Win32Toolkit& toolkit, const platform::FormSpec& design, platform::FormHandlers handlers, HWND owner)
@@ -111,11 +113,11 @@ Win32Form::Win32Form(Win32Toolkit& toolkit, const platform::FormSpec& design, pl
     y += rc.top;
   }
   if (design_.systemPosition) x = y = CW_USEDEFAULT;
-  hwnd_ = CreateWindowExW(ex, L"NemurisForm", Wide(design_.caption).c_str(), style, x, y, rc.right - rc.left,
-                          rc.bottom - rc.top, owner_, menuBar_, GetModuleHandleW(nullptr), this);
-  tooltip_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,
+  hwnd_ = CreateWindowExA(ex, "NemurisForm", Sys(design_.caption).c_str(), style, x, y, rc.right - rc.left,
+                          rc.bottom - rc.top, owner_, menuBar_, GetModuleHandleA(nullptr), this);
+  tooltip_ = CreateWindowExA(WS_EX_TOPMOST, TOOLTIPS_CLASSA, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,
                              CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, hwnd_, nullptr,
-                             GetModuleHandleW(nullptr), nullptr);
+                             GetModuleHandleA(nullptr), nullptr);
   // Containers first, so that the controls inside them have their parent window.
   std::vector<const platform::ControlSpec*> order;
   for (const auto& c : design_.controls) order.push_back(&c);
@@ -170,9 +172,9 @@ void Win32Form::BuildMenus() {
   for (const auto& top : design_.menus) {
     menus_.push_back(build(top, nullptr));
     MenuNode& node = *menus_.back();
-    if (node.visible) AppendMenuW(menuBar_, MF_POPUP, reinterpret_cast<UINT_PTR>(node.popup), Wide(node.design.caption).c_str());
+    if (node.visible) AppendMenuA(menuBar_, MF_POPUP, reinterpret_cast<UINT_PTR>(node.popup), Sys(node.design.caption).c_str());
   }
-  if (!accels.empty()) accel_ = CreateAcceleratorTableW(accels.data(), static_cast<int>(accels.size()));
+  if (!accels.empty()) accel_ = CreateAcceleratorTableA(accels.data(), static_cast<int>(accels.size()));
 }
 
 void Win32Form::RebuildMenu(MenuNode& node) {
@@ -181,13 +183,13 @@ void Win32Form::RebuildMenu(MenuNode& node) {
   for (const auto& child : node.children) {
     if (!child->visible) continue;
     if (child->design.caption == "-") {
-      AppendMenuW(node.popup, MF_SEPARATOR, child->id, nullptr);
+      AppendMenuA(node.popup, MF_SEPARATOR, child->id, nullptr);
     } else if (child->popup != nullptr) {
-      AppendMenuW(node.popup, MF_POPUP, reinterpret_cast<UINT_PTR>(child->popup), Wide(child->design.caption).c_str());
+      AppendMenuA(node.popup, MF_POPUP, reinterpret_cast<UINT_PTR>(child->popup), Sys(child->design.caption).c_str());
     } else {
-      std::wstring caption = Wide(child->design.caption);
-      if (!child->design.shortcut.empty()) caption += L"\t" + Wide(child->design.shortcut);
-      AppendMenuW(node.popup, MF_STRING, child->id, caption.c_str());
+      std::string caption = child->design.caption;
+      if (!child->design.shortcut.empty()) caption += "\t" + child->design.shortcut;
+      AppendMenuA(node.popup, MF_STRING, child->id, Sys(caption).c_str());
     }
   }
 }
@@ -248,10 +250,10 @@ Win32Control* Win32Form::ControlByHwnd(HWND h) {
 }
 
 void Win32Form::RegisterTooltip(HWND control, const std::string& text) {
-  static std::vector<std::wstring> texts;  // tooltips keep a pointer to their text
-  texts.push_back(Wide(text));
-  TOOLINFOW ti = {};
-  ti.cbSize = TTTOOLINFOW_V1_SIZE;
+  static std::vector<std::string> texts;  // tooltips keep a pointer to their text
+  texts.push_back(Sys(text));
+  TOOLINFOA ti = {};
+  ti.cbSize = TTTOOLINFOA_V1_SIZE;
   // No TTF_SUBCLASS: the tooltip's own subclass looks its data up in a window property on every
   // message to the control, a round trip to the Wine server each time. The controls relay their
   // mouse messages themselves.
@@ -259,12 +261,12 @@ void Win32Form::RegisterTooltip(HWND control, const std::string& text) {
   ti.hwnd = hwnd_;
   ti.uId = reinterpret_cast<UINT_PTR>(control);
   ti.lpszText = texts.back().data();
-  SendMessageW(tooltip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&ti));
+  SendMessageA(tooltip_, TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&ti));
 }
 
 void Win32Form::RelayToTooltip(HWND control, UINT msg, WPARAM wp, LPARAM lp) {
   MSG m = {control, msg, wp, lp, 0, {0, 0}};
-  SendMessageW(tooltip_, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&m));
+  SendMessageA(tooltip_, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&m));
 }
 
 void Win32Form::Show() {
@@ -360,11 +362,11 @@ void Win32Form::MoveFocus(bool backwards) {
     next = backwards ? (at + stops.size() - 1) % stops.size() : (at + 1) % stops.size();
   }
   stops[next]->SetFocus();
-  if (stops[next]->Design().kind == platform::ControlKind::TextBox) SendMessageW(stops[next]->hwnd(), EM_SETSEL, 0, -1);
+  if (stops[next]->Design().kind == platform::ControlKind::TextBox) SendMessageA(stops[next]->hwnd(), EM_SETSEL, 0, -1);
 }
 
 bool Win32Form::PreTranslate(MSG& msg) {
-  if (accel_ != nullptr && TranslateAcceleratorW(hwnd_, accel_, &msg)) return true;
+  if (accel_ != nullptr && TranslateAcceleratorA(hwnd_, accel_, &msg)) return true;
   if (msg.message == WM_KEYDOWN) {
     Win32Control* focused = ControlByHwnd(GetFocus());
     if (msg.wParam == VK_RETURN) {
@@ -397,9 +399,9 @@ bool Win32Form::PreTranslate(MSG& msg) {
     }
   }
   if (msg.message == WM_SYSKEYDOWN && msg.wParam >= '0' && msg.wParam <= 'Z') {
-    const wchar_t key = static_cast<wchar_t>(msg.wParam);
+    const char key = static_cast<char>(msg.wParam);
     for (auto& c : controls_) {
-      if (AccessKey(Wide(c->Design().text)) != key || !c->Visible() || !c->Enabled()) continue;
+      if (AccessKey(c->Design().text) != key || !c->Visible() || !c->Enabled()) continue;
       if (c->Design().kind == platform::ControlKind::Label) {
         // A label's access key moves the focus to the control after it in the tab order.
         const Win32Control* best = nullptr;
@@ -481,7 +483,7 @@ LRESULT Win32Form::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
     }
     case WM_SETCURSOR:
       if (toolkit_.hourglass()) {
-        SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+        SetCursor(LoadCursorA(nullptr, IDC_WAIT));
         return TRUE;
       }
       break;
@@ -512,7 +514,7 @@ LRESULT Win32Form::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
     default:
       break;
   }
-  return DefWindowProcW(hwnd_, msg, wp, lp);
+  return DefWindowProcA(hwnd_, msg, wp, lp);
 }
 
 }  // namespace nemuris::win32

@@ -12,41 +12,44 @@ class Win32System : public platform::System {
   }
 
   std::string WindowsDirectory() override {
-    wchar_t buf[MAX_PATH] = {};
-    GetWindowsDirectoryW(buf, MAX_PATH);
-    return Utf8(buf, wcslen(buf));
+    char buf[MAX_PATH + 1] = {};
+    GetWindowsDirectoryA(buf, MAX_PATH);
+    return FromSys(buf);
   }
 
   std::string TempPath() override {
-    wchar_t buf[MAX_PATH] = {};
-    GetTempPathW(MAX_PATH, buf);
-    return Utf8(buf, wcslen(buf));
+    char buf[MAX_PATH + 1] = {};
+    GetTempPathA(MAX_PATH, buf);
+    return FromSys(buf);
   }
 
   std::string ProgramFolder() override {
-    wchar_t buf[MAX_PATH] = {};
-    GetModuleFileNameW(nullptr, buf, MAX_PATH);
-    std::wstring path(buf);
-    const size_t slash = path.find_last_of(L'\\');
-    if (slash == std::wstring::npos) return {};
+    char buf[MAX_PATH + 1] = {};
+    GetModuleFileNameA(nullptr, buf, MAX_PATH);
+    // Split in UTF-8: a Shift-JIS trail byte can be 0x5C.
+    const std::string path = FromSys(buf);
+    const size_t slash = path.find_last_of('\\');
+    if (slash == std::string::npos) return {};
     // The root of a drive keeps its backslash (C:\), as the system reports a program folder.
-    return Utf8(path.substr(0, slash == 2 ? 3 : slash));
+    return path.substr(0, slash == 2 ? 3 : slash);
   }
 
   std::string CommandLineArguments() override {
-    const wchar_t* p = GetCommandLineW();
+    // Worked on in UTF-8, where no character's second byte can look like a quote or a blank.
+    const std::string line = FromSys(GetCommandLineA());
+    const char* p = line.c_str();
     // Skip the program's own name, quoted or not, then the blanks after it.
-    if (*p == L'"') {
+    if (*p == '"') {
       ++p;
-      while (*p && *p != L'"') ++p;
-      if (*p == L'"') ++p;
+      while (*p && *p != '"') ++p;
+      if (*p == '"') ++p;
     } else {
-      while (*p && *p != L' ' && *p != L'\t') ++p;
+      while (*p && *p != ' ' && *p != '\t') ++p;
     }
-    while (*p == L' ' || *p == L'\t') ++p;
-    std::wstring args(p);
-    while (!args.empty() && (args.back() == L' ' || args.back() == L'\t')) args.pop_back();
-    return Utf8(args);
+    while (*p == ' ' || *p == '\t') ++p;
+    std::string args(p);
+    while (!args.empty() && (args.back() == ' ' || args.back() == '\t')) args.pop_back();
+    return args;
   }
 
   platform::Date Today() override {
@@ -56,24 +59,24 @@ class Win32System : public platform::System {
   }
 
   std::string TodayShortText() override {
-    wchar_t buf[64] = {};
-    GetDateFormatW(LOCALE_USER_DEFAULT, DATE_SHORTDATE, nullptr, nullptr, buf, 64);
-    return Utf8(buf, wcslen(buf));
+    char buf[64] = {};
+    GetDateFormatA(LOCALE_USER_DEFAULT, DATE_SHORTDATE, nullptr, nullptr, buf, sizeof buf);
+    return FromSys(buf);
   }
 
   bool ClaimSingleInstance() override {
     // A named mutex held for the life of the process: the second start sees it exists.
-    mutex_ = CreateMutexW(nullptr, FALSE, L"Kumotobi.Nemuris.SingleInstance");
+    mutex_ = CreateMutexA(nullptr, FALSE, "Kumotobi.Nemuris.SingleInstance");
     return mutex_ != nullptr && GetLastError() != ERROR_ALREADY_EXISTS;
   }
 
   int KeyboardSubtype() override { return GetKeyboardType(1); }
 
-  uint32_t DriveTypeOf(const std::string& root) override { return GetDriveTypeW(Wide(root).c_str()); }
+  uint32_t DriveTypeOf(const std::string& root) override { return GetDriveTypeA(SysPath(root).c_str()); }
 
   std::optional<platform::DiskFreeSpace> FreeSpaceOf(const std::string& root) override {
     DWORD spc = 0, bps = 0, freeClusters = 0, total = 0;
-    if (!GetDiskFreeSpaceW(Wide(root).c_str(), &spc, &bps, &freeClusters, &total)) return std::nullopt;
+    if (!GetDiskFreeSpaceA(SysPath(root).c_str(), &spc, &bps, &freeClusters, &total)) return std::nullopt;
     return platform::DiskFreeSpace{spc, bps, freeClusters, total};
   }
 

@@ -12,11 +12,13 @@
 namespace nemuris::win32 {
 namespace {
 
-constexpr const wchar_t* kApplicationTitle = L"ねむりす";
+constexpr const char* kApplicationTitle = "ねむりす";
 
 }  // namespace
 
 Win32Toolkit::Win32Toolkit() {
+  // InitCommonControlsEx needs the common controls of Internet Explorer 3 or later, which
+  // Windows 95 gets with its common controls update; every later Windows has them.
   INITCOMMONCONTROLSEX icc = {sizeof icc, ICC_BAR_CLASSES | ICC_TAB_CLASSES | ICC_WIN95_CLASSES};
   InitCommonControlsEx(&icc);
 }
@@ -58,9 +60,9 @@ platform::MessageAnswer Win32Toolkit::ShowMessage(platform::Form* owner, const p
   if (request.defaultButton == 1) flags |= MB_DEFBUTTON2;
   if (request.defaultButton == 2) flags |= MB_DEFBUTTON3;
   HWND ownerWindow = owner != nullptr ? reinterpret_cast<HWND>(owner->Handle()) : ActiveOwner();
-  const std::wstring title = request.title.empty() ? std::wstring(kApplicationTitle) : Wide(request.title);
+  const std::string title = Sys(request.title.empty() ? std::string(kApplicationTitle) : request.title);
   // The box's own loop runs; the pointer over it must not stay an hourglass.
-  const int answer = MessageBoxW(ownerWindow, Wide(request.text).c_str(), title.c_str(), flags);
+  const int answer = MessageBoxA(ownerWindow, Sys(request.text).c_str(), title.c_str(), flags);
   switch (answer) {
     case IDYES: return platform::MessageAnswer::Yes;
     case IDNO: return platform::MessageAnswer::No;
@@ -71,17 +73,21 @@ platform::MessageAnswer Win32Toolkit::ShowMessage(platform::Form* owner, const p
 
 platform::FileDialogResult Win32Toolkit::ShowFileDialog(platform::Form* owner, const platform::FileDialogRequest& request) {
   platform::FileDialogResult result;
-  std::wstring filter = Wide(request.filter);
-  std::replace(filter.begin(), filter.end(), L'|', L'\0');
-  filter += L'\0';
-  filter += L'\0';
+  // The separators are replaced in UTF-8, before the conversion: '|' is never part of a character there.
+  std::string filter = request.filter;
+  std::replace(filter.begin(), filter.end(), '|', '\0');
+  filter = Sys(filter);
+  filter += '\0';
+  filter += '\0';
+  // The buffer counts bytes of the code page, as the A dialog does.
   const size_t size = std::max(request.maxFileSize, 2);
-  std::vector<wchar_t> buffer(size + 2, L'\0');
-  const std::wstring initial = Wide(request.fileName);
+  std::vector<char> buffer(size + 2, '\0');
+  const std::string initial = SysPath(request.fileName);
   std::copy_n(initial.begin(), std::min(initial.size(), size - 1), buffer.begin());
-  const std::wstring folder = Wide(request.initialFolder), title = Wide(request.title);
-  OPENFILENAMEW ofn = {};
-  ofn.lStructSize = sizeof ofn;
+  const std::string folder = SysPath(request.initialFolder), title = Sys(request.title);
+  OPENFILENAMEA ofn = {};
+  // The size Windows 95 and NT 4 know: the larger one of Windows 2000 is refused by them.
+  ofn.lStructSize = OPENFILENAME_SIZE_VERSION_400A;
   ofn.hwndOwner = owner != nullptr ? reinterpret_cast<HWND>(owner->Handle()) : ActiveOwner();
   ofn.lpstrFilter = request.filter.empty() ? nullptr : filter.c_str();
   ofn.lpstrFile = buffer.data();
@@ -89,7 +95,7 @@ platform::FileDialogResult Win32Toolkit::ShowFileDialog(platform::Form* owner, c
   ofn.lpstrInitialDir = folder.empty() ? nullptr : folder.c_str();
   ofn.lpstrTitle = title.empty() ? nullptr : title.c_str();
   ofn.Flags = request.flags;
-  const BOOL ok = request.save ? GetSaveFileNameW(&ofn) : GetOpenFileNameW(&ofn);
+  const BOOL ok = request.save ? GetSaveFileNameA(&ofn) : GetOpenFileNameA(&ofn);
   if (!ok) {
     const DWORD error = CommDlgExtendedError();
     result.errorCode = error;
@@ -100,14 +106,16 @@ platform::FileDialogResult Win32Toolkit::ShowFileDialog(platform::Form* owner, c
   }
   // A multiple selection comes back as folder NUL name NUL name ... NUL NUL.
   size_t end = 0;
-  while (end + 1 < buffer.size() && !(buffer[end] == L'\0' && buffer[end + 1] == L'\0')) ++end;
+  while (end + 1 < buffer.size() && !(buffer[end] == '\0' && buffer[end + 1] == '\0')) ++end;
   result.outcome = platform::FileDialogResult::Outcome::Ok;
-  result.fileName = Utf8(buffer.data(), end);
+  result.fileName = FromSys(buffer.data(), end);
   return result;
 }
 
 void Win32Toolkit::Pump(MSG& msg) {
-  HWND top = msg.hwnd != nullptr ? GetAncestor(msg.hwnd, GA_ROOT) : nullptr;
+  // The top-level window of the message's window (GetAncestor is missing on Windows 95).
+  HWND top = msg.hwnd;
+  while (top != nullptr && (GetWindowLongA(top, GWL_STYLE) & WS_CHILD) != 0) top = GetParent(top);
   for (Win32Form* form : forms_) {
     if (form->hwnd() == top && IsWindowEnabled(top)) {
       if (form->PreTranslate(msg)) return;
@@ -115,13 +123,13 @@ void Win32Toolkit::Pump(MSG& msg) {
     }
   }
   TranslateMessage(&msg);
-  DispatchMessageW(&msg);
+  DispatchMessageA(&msg);
 }
 
 void Win32Toolkit::Loop(const std::function<bool()>& done) {
   MSG msg;
   while (!done()) {
-    const BOOL got = GetMessageW(&msg, nullptr, 0, 0);
+    const BOOL got = GetMessageA(&msg, nullptr, 0, 0);
     if (got <= 0) {
       if (got == 0) PostQuitMessage(static_cast<int>(msg.wParam));
       return;
@@ -132,7 +140,7 @@ void Win32Toolkit::Loop(const std::function<bool()>& done) {
 
 void Win32Toolkit::DoEvents() {
   MSG msg;
-  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+  while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
     if (msg.message == WM_QUIT) {
       PostQuitMessage(static_cast<int>(msg.wParam));
       return;
@@ -143,7 +151,7 @@ void Win32Toolkit::DoEvents() {
 
 void Win32Toolkit::SetPointer(platform::Pointer pointer) {
   pointer_ = pointer;
-  SetCursor(LoadCursorW(nullptr, pointer == platform::Pointer::Hourglass ? IDC_WAIT : IDC_ARROW));
+  SetCursor(LoadCursorA(nullptr, pointer == platform::Pointer::Hourglass ? IDC_WAIT : IDC_ARROW));
 }
 
 void Win32Toolkit::Beep() { MessageBeep(MB_OK); }

@@ -99,7 +99,7 @@ class Win32Control : public platform::Control {
   // Picture box: paints its persistent image.
   void Paint(HDC dc);
   // Toolbar: the tooltip of a button id.
-  std::wstring ToolbarTip(int commandId) const;
+  std::string ToolbarTip(int commandId) const;
 
  private:
   void CreateWindowForKind(HWND parent);
@@ -107,6 +107,9 @@ class Win32Control : public platform::Control {
   void EnsureSurface();
   SIZE TextExtent(const std::string& text) const;
   void PaintNow();
+  // A whole typed character (its code-page bytes) through the key handler, then to the control.
+  bool TypeCharacter(const std::string& bytes, LPARAM lp, LRESULT& result);
+  bool CallWithBytes(const std::string& bytes, LPARAM lp, LRESULT& result);
   static constexpr UINT_PTR kPaintTimer = 1;
   static constexpr DWORD kPaintInterval = 20;  // milliseconds: 50 pictures a second
   double UnitsX() const;
@@ -131,6 +134,7 @@ class Win32Control : public platform::Control {
   HIMAGELIST images_ = nullptr;
   DWORD lastPaint_ = 0;
   bool paintPending_ = false;
+  BYTE leadByte_ = 0;  // a double-byte character's first WM_CHAR, waiting for its second
 };
 
 struct MenuNode {

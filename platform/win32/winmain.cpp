@@ -5,9 +5,10 @@
 #include "app/application.h"
 #include "platform/win32/win32_platform.h"
 
-int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR, int) {
-  // The folder browser and the shell's file operations need COM on this thread.
-  CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+  // The folder browser and the shell's file operations need COM on this thread. CoInitialize,
+  // not CoInitializeEx: Windows 95 without DCOM has only the former.
+  CoInitialize(nullptr);
   nemuris::win32::Win32Platform platform;
   const int code = nemuris::app::RunNemuris(platform.Get());
   CoUninitialize();

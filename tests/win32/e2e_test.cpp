@@ -21,11 +21,12 @@ constexpr const char* kKey = "Software\\Kumotobi\\Nemuris";
 const std::wstring kInstall = L"C:\\nemuris-e2e";
 const DWORD kWait = 30000;
 
-std::wstring Here() {
-  wchar_t path[MAX_PATH];
-  GetModuleFileNameW(nullptr, path, MAX_PATH);
-  std::wstring p(path);
-  return p.substr(0, p.find_last_of(L'\\'));
+// The folder of the binaries that ship (the win32 build), not of this test's own build.
+std::wstring ShippedBin() {
+  const std::string narrow = NEMURIS_SHIPPED_BIN;
+  std::wstring p(narrow.begin(), narrow.end());  // a path of the build machine, plain ASCII here
+  std::replace(p.begin(), p.end(), L'/', L'\\');
+  return p;
 }
 
 int ControlId(const std::string& name) { return driver::ControlIdOf(app::FrmMainSpec(), name); }
@@ -86,7 +87,7 @@ class EndToEnd : public ::testing::Test {
     DeleteTree(HKEY_CURRENT_USER, kKey);
     CreateDirectoryW(kInstall.c_str(), nullptr);
     for (const wchar_t* f : {L"nemuris.exe", L"Unlha32.dll"}) {
-      ASSERT_TRUE(CopyFileW((Here() + L"\\" + f).c_str(), (kInstall + L"\\" + f).c_str(), FALSE)) << f;
+      ASSERT_TRUE(CopyFileW((ShippedBin() + L"\\" + f).c_str(), (kInstall + L"\\" + f).c_str(), FALSE)) << f;
     }
     DeleteFileW((kInstall + L"\\Default.baklst").c_str());
   }
