@@ -7,6 +7,7 @@
 #include <shellapi.h>
 #include <shlobj.h>
 
+#include "app/filter_path_key.h"
 #include "app/frm_main_form.h"
 #include "platform/win32/toolkit_internal.h"
 #include "platform/win32/wide.h"
@@ -124,6 +125,8 @@ TEST_F(Win32PlatformTest, CodePageIs932AndRefusesWhatItCannotHold) {
   EXPECT_EQ("\x95\x5C\x83\x5C\x94\x5C", codec.ToSystem("表ソ能").value_or("<error>"));
   EXPECT_EQ("表ソ能", codec.FromSystem("\x95\x5C\x83\x5C\x94\x5C").value_or("<error>"));
   EXPECT_FALSE(codec.ToSystem("한국어").has_value());
+  // Windows would give the yen sign the backslash's byte as a look-alike: refused, not bent.
+  EXPECT_FALSE(codec.ToSystem("C:\\¥").has_value());
   EXPECT_FALSE(codec.FromSystem("\x81").has_value());
 }
 
@@ -270,6 +273,68 @@ TEST_F(Win32PlatformTest, MessageBoxIsFoundAndAnsweredByTheDriver) {
   EXPECT_EQ(platform::MessageAnswer::No, ui.ShowMessage(nullptr, request));
   EXPECT_TRUE(answer.answered());
   EXPECT_EQ(L"リストの内容は変更されています。保存しますか？", answer.seenText());
+}
+
+// Names whose Shift-JIS trail byte is 0x5C go through the A file functions whole: a folder and a
+// file made, written, replaced, found and measured, and nothing left behind by the replacement.
+TEST_F(Win32PlatformTest, JapaneseNamesWithTrailByteBackslashThroughTheFileFunctions) {
+  auto& fs = p_.Get().fs;
+  const std::string folder = Path("表");
+  const std::string file = folder + "\\ソ.txt";
+  ASSERT_TRUE(fs.CreateFolder(folder));
+  ASSERT_TRUE(fs.WriteWholeFile(file, "first"));
+  ASSERT_TRUE(fs.WriteWholeFile(file, "second text"));
+  EXPECT_EQ("second text", fs.ReadWholeFile(file).value_or("<none>"));
+  EXPECT_EQ(11, fs.FileLength(file).value_or(-1));
+  const auto found = fs.Find(folder + "\\*.*", 0);
+  ASSERT_EQ(1u, found.size());
+  EXPECT_EQ("ソ.txt", found[0].name);
+  EXPECT_TRUE(fs.GetAttributes(file).ok);
+  EXPECT_FALSE(fs.FileLength(folder).has_value());
+  EXPECT_TRUE(fs.DeleteFile(file));
+  EXPECT_TRUE(fs.Find(folder + "\\*.*", 0).empty());
+}
+
+// Typing into TxtBackUpDir, an A window: a double-byte character arrives as its lead and trail
+// WM_CHAR (or as one WM_IME_CHAR) and must reach the path key filter as one character. 表 and ソ
+// end in 0x5C, the backslash's byte: taken apart, the filter would see a backslash.
+TEST_F(Win32PlatformTest, ShiftJisTypedIntoTheBackupFolderReachesTheFilterWhole) {
+  auto& ui = p_.Get().ui;
+  std::unique_ptr<platform::Form> form;
+  std::vector<char32_t> seen;
+  platform::FormHandlers h;
+  h.keyPress = [&](const std::string& name, int, char32_t& key) {
+    seen.push_back(key);
+    if (name == "TxtBackUpDir") app::FilterPathKey((*form)("TxtBackUpDir"), key, ui);
+  };
+  form = ui.CreateForm(app::FrmMainSpec(), h);
+  form->Show();
+  auto& text = (*form)("TxtBackUpDir");
+  HWND box = driver::ChildById(reinterpret_cast<HWND>(form->Handle()),
+                               driver::ControlIdOf(app::FrmMainSpec(), "TxtBackUpDir"));
+  text.SetText("C:\\");
+  text.SetSelStart(3);
+  auto type = [&](std::initializer_list<std::pair<UINT, WPARAM>> messages) {
+    for (const auto& [msg, wp] : messages) ASSERT_TRUE(PostMessageA(box, msg, wp, 1));
+    ui.DoEvents();
+  };
+  type({{WM_CHAR, 0x95}, {WM_CHAR, 0x5C}});  // 表 as two bytes
+  EXPECT_EQ("C:\\表", text.Text());
+  EXPECT_EQ(4, text.SelStart());
+  type({{WM_CHAR, '\\'}});  // after 表: a separator where none is next to it, let through
+  EXPECT_EQ("C:\\表\\", text.Text());
+  type({{WM_IME_CHAR, 0x835C}});  // ソ from the input method
+  EXPECT_EQ("C:\\表\\ソ", text.Text());
+  type({{WM_CHAR, '\\'}, {WM_CHAR, '\\'}});  // the second one lies next to the first: refused
+  EXPECT_EQ("C:\\表\\ソ\\", text.Text());
+  EXPECT_EQ(7, text.SelStart());
+  EXPECT_EQ((std::vector<char32_t>{U'表', U'\\', U'ソ', U'\\', U'\\'}), seen);
+  // Carets count characters over double-byte text too.
+  text.SetSelStart(3);
+  text.SetSelLength(1);
+  EXPECT_EQ(3, text.SelStart());
+  EXPECT_EQ(1, text.SelLength());
+  form->Close();
 }
 
 }  // namespace
