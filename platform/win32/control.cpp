@@ -518,7 +518,15 @@ bool Win32Control::TypeCharacter(const std::string& bytes, LPARAM lp, LRESULT& r
 
 bool Win32Control::CallWithBytes(const std::string& bytes, LPARAM lp, LRESULT& result) {
   result = 0;
-  for (const char b : bytes) result = CallWindowProcA(previous_, hwnd_, WM_CHAR, static_cast<BYTE>(b), lp);
+  if (bytes.size() == 1) {
+    result = CallWindowProcA(previous_, hwnd_, WM_CHAR, static_cast<BYTE>(bytes[0]), lp);
+    return true;
+  }
+  // A double-byte character goes in as text: passed on as two WM_CHAR, the A-to-Unicode thunk of
+  // Wine (and of NT) turns each byte into a character of its own. A read-only box takes no typing.
+  if ((GetWindowLongA(hwnd_, GWL_STYLE) & ES_READONLY) == 0) {
+    CallWindowProcA(previous_, hwnd_, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(bytes.c_str()));
+  }
   return true;
 }
 
