@@ -350,5 +350,26 @@ TEST_F(EndToEnd, KeysInTheDestinationBox) {
   EXPECT_EQ("244", RegText("Settings", "Version").value_or("<missing>"));
 }
 
+// Shift-JIS typed into the shipped program's destination box, as a Japanese Windows 9x delivers
+// it: 表 as its lead and trail byte, ソ from the input method. Both end in 0x5C, the backslash's
+// byte; each stays one character, and the backslashes after them follow the filter's rules.
+TEST_F(EndToEnd, ShiftJisInTheDestinationBox) {
+  SetMachine("1");
+  Process p = Start();
+  HWND main = driver::WaitWindow(p, L"NemurisForm", L"ねむりす", kWait);
+  ASSERT_NE(nullptr, main);
+  HWND text = driver::ChildById(main, ControlId("TxtBackUpDir"));
+  SendMessageW(text, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"C:\\"));
+  SendMessageW(text, EM_SETSEL, 3, 3);
+  const std::pair<UINT, WPARAM> keys[] = {{WM_CHAR, 0x95}, {WM_CHAR, 0x5C}, {WM_CHAR, '\\'},
+                                          {WM_IME_CHAR, 0x835C}, {WM_CHAR, '\\'}, {WM_CHAR, '\\'}};
+  for (const auto& [msg, wp] : keys) ASSERT_TRUE(PostMessageA(text, msg, wp, 1));
+  const std::wstring want = L"C:\\表\\ソ\\";
+  const DWORD until = GetTickCount() + 5000;
+  while (driver::Text(text) != want && GetTickCount() < until) Sleep(50);
+  EXPECT_EQ(want, driver::Text(text));
+  CloseAndWait(p, main);
+}
+
 }  // namespace
 }  // namespace nemuris
