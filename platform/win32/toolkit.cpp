@@ -86,8 +86,11 @@ platform::FileDialogResult Win32Toolkit::ShowFileDialog(platform::Form* owner, c
   std::copy_n(initial.begin(), std::min(initial.size(), size - 1), buffer.begin());
   const std::string folder = SysPath(request.initialFolder), title = Sys(request.title);
   OPENFILENAMEA ofn = {};
-  // The size Windows 95 and NT 4 know: the larger one of Windows 2000 is refused by them.
-  ofn.lStructSize = OPENFILENAME_SIZE_VERSION_400A;
+  // Windows 9x and NT 4 refuse the structure's Windows 2000 size; Windows 2000 and later show
+  // their dialog's places bar only with it.
+  const DWORD version = GetVersion();
+  const bool nt5 = (version & 0x80000000u) == 0 && LOBYTE(LOWORD(version)) >= 5;
+  ofn.lStructSize = nt5 ? sizeof ofn : OPENFILENAME_SIZE_VERSION_400A;
   ofn.hwndOwner = owner != nullptr ? reinterpret_cast<HWND>(owner->Handle()) : ActiveOwner();
   ofn.lpstrFilter = request.filter.empty() ? nullptr : filter.c_str();
   ofn.lpstrFile = buffer.data();
