@@ -9,7 +9,10 @@
 
 #include "app/cls_progress_bar.h"
 #include "app/frm_main_form.h"
+#include "archiver/unlha.h"
 #include "backup/backup_run.h"
+#include "core/paths.h"
+#include "core/text.h"
 #include "tests/backup/validation_fixture.h"
 
 namespace nemuris::backup {
@@ -28,26 +31,42 @@ const std::string kWarning9 =
     "安全かつ正確にバックアップするために\r\nこの先の作業は すべてのプログラムを終了させてから行ってください。\r\n"
     "準備ができたら [OK] をクリックしてください。";
 
-std::vector<std::string> SplitArguments(const std::string& line) {
-  std::vector<std::string> out;
-  std::string cur;
-  bool quoted = false, any = false;
-  for (char c : line) {
-    if (c == '"') {
-      quoted = !quoted;
-      any = true;
-    } else if (c == ' ' && !quoted) {
-      if (any) out.push_back(cur);
-      cur.clear();
-      any = false;
-    } else {
-      cur += c;
-      any = true;
-    }
+// The archiver's own file access over the in-memory disks, so that a run's command lines go
+// through the real archiver: its parser, its packer and its self-extractor writer. The command
+// line and its paths are code-page bytes, the disks' paths UTF-8.
+class MemoryArchiveFiles : public lzh::ArchiveFiles {
+ public:
+  MemoryArchiveFiles(testing::MemoryFileSystem& fs, platform::TextCodec& codec) : fs_(fs), codec_(codec) {}
+  bool Expand(const std::string& pattern, std::vector<lzh::FoundFile>* out) override {
+    const std::string p = Utf8(pattern), folder = paths::PathFolderPart(p);
+    if (!fs_.FolderExists(folder)) return false;
+    for (const auto& e : fs_.Find(p, 0)) out->push_back({System(folder + e.name), System(e.name), 0x21000000});
+    return true;
   }
-  if (any) out.push_back(cur);
-  return out;
-}
+  bool ReadAll(const std::string& path, std::vector<std::uint8_t>* data) override {
+    const auto bytes = fs_.ReadWholeFile(Utf8(path));
+    if (bytes) data->assign(bytes->begin(), bytes->end());
+    return bytes.has_value();
+  }
+  std::string Join(const std::string& folder, const std::string& name) override {
+    return text::EndsWith(Utf8(folder), "\\") ? folder + name : folder + "\\" + name;
+  }
+  bool WriteTemporary(const std::string& target, const std::vector<std::uint8_t>& data, std::string* temp) override {
+    *temp = target + ".tmp";
+    return fs_.WriteWholeFile(Utf8(*temp), std::string(data.begin(), data.end()));
+  }
+  bool Replace(const std::string& temp, const std::string& target) override {
+    fs_.DeleteFile(Utf8(target));
+    return fs_.Move(Utf8(temp), Utf8(target));
+  }
+  void Remove(const std::string& path) override { fs_.DeleteFile(Utf8(path)); }
+
+ private:
+  std::string Utf8(const std::string& bytes) { return codec_.FromSystem(bytes).value_or("?"); }
+  std::string System(const std::string& utf8) { return codec_.ToSystem(utf8).value_or("?"); }
+  testing::MemoryFileSystem& fs_;
+  platform::TextCodec& codec_;
+};
 
 // One machine with the program's window: C: with the Windows folder, D: for backups.
 struct Rig : MainWindowFixture {
@@ -64,9 +83,14 @@ struct Rig : MainWindowFixture {
     hooks.openSettingsOnMachinePage = [this](app::MainWindow&) { ++settingsOpened; };
   }
 
-  // Stands in for the archiver library: "a" packs the staged copies, "s" writes the program.
+  // Stands in for the archiver library behind the real command-line parser: "a" packs the
+  // staged copies, "s" writes the program.
   int Archiver(const std::string& line) {
-    const auto args = SplitArguments(line);
+    lzh::CommandLine cl;
+    if (lzh::ParseCommandLine(line, &cl) != lzh::kOk) return 9;
+    std::vector<std::string> args = {std::string(1, cl.command)};
+    for (const auto& a : cl.args) args.push_back(*p.codec.FromSystem(a));
+    for (const auto& w : cl.switches) args.push_back(*p.codec.FromSystem(w));
     if (args.size() == 3 && args[0] == "a") {
       std::string packed;
       for (const auto& name : p.fs.FilesIn(kTemp)) {
@@ -78,11 +102,11 @@ struct Rig : MainWindowFixture {
       }
       return p.fs.WriteWholeFile(args[1], packed) ? 0 : 1;
     }
-    if (args.size() == 5 && args[0] == "s" && args[1] == "-gu1" && args[4].rfind("-gr", 0) == 0) {
-      const auto archive = p.fs.ReadWholeFile(args[2]);
+    if (args.size() == 5 && args[0] == "s" && args[3] == "-gu1" && args[4].rfind("-gr", 0) == 0) {
+      const auto archive = p.fs.ReadWholeFile(args[1]);
       if (!archive) return 2;
       std::string program = exeSize >= 0 ? std::string(static_cast<size_t>(exeSize), 'x') : "MZ" + *archive;
-      return p.fs.WriteWholeFile(args[3] + args[4].substr(3), program) ? 0 : 3;
+      return p.fs.WriteWholeFile(args[2] + args[4].substr(3), program) ? 0 : 3;
     }
     return 9;
   }
@@ -101,6 +125,21 @@ struct Rig : MainWindowFixture {
            MessageIcon::Question, MessageButtons::OkCancel);
   }
   void Backup() { RunBackup(window, hooks); }
+  // The real archiver instead of the stand-in.
+  void UseRealArchiver() {
+    p.archiver.behaviour = [this](const std::string& line) { return lzh::Run(line, archiveFiles, &archiverMessage); };
+  }
+  // The question about names DOS cannot read, answered.
+  void ExpectDosNameQuestion(const std::vector<std::string>& names, MessageAnswer answer) {
+    std::string list;
+    for (const auto& n : names) list += "  " + n + "\r\n";
+    p.ui.Expect({std::string("次の名前は DOS では読めません（空白や、8 文字を超える名前、\r\n"
+                             "拡張子が 3 文字を超える名前、DOS で使えない文字を含む名前）。\r\n"
+                             "短い名前（8.3 形式の別名）もまだないため、リストアバッチはこれらを\r\n"
+                             "元に戻せません。\r\n\r\n") +
+                     list + "\r\nこのままバックアップしますか。",
+                 MessageIcon::Warning, MessageButtons::YesNo, answer, "", 1});
+  }
 
   // The window as every end of the run must leave it.
   void ExpectRestored() {
@@ -120,6 +159,8 @@ struct Rig : MainWindowFixture {
   int browses = 0, settingsOpened = 0;
   int64_t exeSize = -1;
   std::map<std::string, uint32_t> stagedAttributes;
+  MemoryArchiveFiles archiveFiles{p.fs, p.codec};
+  std::string archiverMessage;
 };
 
 class BackupRunTest : public ::testing::Test, public Rig {};
@@ -276,11 +317,12 @@ TEST_F(BackupRunTest, SwitchLikeFolderNamesStayPaths) {
   SetList({"C:\\WINDOWS\\Win.ini"});
   SetDestination("D:\\-gr x");
   ExpectConfirmations("D:\\-gr x", 1);
+  ExpectDosNameQuestion({"D:\\-gr x\\-gr x.exe"}, MessageAnswer::Yes);
   Expect("バックアップ終了。", MessageIcon::Information);
   Backup();
   ASSERT_EQ(2u, p.archiver.commandLines.size());
   EXPECT_EQ("a \"C:\\WINDOWS\\TEMP\\-gr x.lzh\" C:\\WINDOWS\\TEMP\\*.ast", p.archiver.commandLines[0]);
-  EXPECT_EQ("s -gu1 \"C:\\WINDOWS\\TEMP\\-gr x.lzh\" C:\\WINDOWS\\TEMP\\ \"-gr-gr x.exe\"", p.archiver.commandLines[1]);
+  EXPECT_EQ("s -gu1 \"C:\\WINDOWS\\TEMP\\-gr x.lzh\" C:\\WINDOWS\\TEMP\\ -gr\"-gr x.exe\"", p.archiver.commandLines[1]);
   EXPECT_EQ((std::set<std::string>{"-gr x.baklst", "-gr x.bat", "-gr x.exe"}), p.fs.FilesIn("D:\\-gr x"));
 }
 
@@ -290,11 +332,12 @@ TEST_F(BackupRunTest, BlanksInThePathsAreQuotedInTheCommandLines) {
   SetList({"C:\\WINDOWS\\Win.ini"});
   SetDestination("D:\\My Backup");
   ExpectConfirmations("D:\\My Backup", 1);
+  ExpectDosNameQuestion({"D:\\My Backup\\My Backup.exe"}, MessageAnswer::Yes);
   Expect("バックアップ終了。", MessageIcon::Information);
   Backup();
   ASSERT_EQ(2u, p.archiver.commandLines.size());
   EXPECT_EQ("a \"C:\\Temp Dir\\My Backup.lzh\" \"C:\\Temp Dir\\*.ast\"", p.archiver.commandLines[0]);
-  EXPECT_EQ("s -gu1 \"C:\\Temp Dir\\My Backup.lzh\" \"C:\\Temp Dir\\\" \"-grMy Backup.exe\"", p.archiver.commandLines[1]);
+  EXPECT_EQ("s -gu1 \"C:\\Temp Dir\\My Backup.lzh\" \"C:\\Temp Dir\\\" -gr\"My Backup.exe\"", p.archiver.commandLines[1]);
   EXPECT_EQ((std::set<std::string>{"My Backup.baklst", "My Backup.bat", "My Backup.exe"}), p.fs.FilesIn("D:\\My Backup"));
 }
 
@@ -542,6 +585,7 @@ TEST_F(BackupRunTest, ProbeAndFreeSpaceQueries) {
   p.fs.Drive('D').freeBytes = int64_t{32768} * 200000;
   EXPECT_EQ(int64_t{32768} * 200000, FreeBytesOnDrive(p.system, "D:\\"));
   EXPECT_EQ(-1, FreeBytesOnDrive(p.system, "Q:\\"));
+  EXPECT_EQ(-1, FreeBytesOnDrive(p.system, "D:")) << "the call takes a root, backslash and all";
   EXPECT_EQ("C:\\WINDOWS\\TEMP\\", ArchiverArgument("C:\\WINDOWS\\TEMP\\"));
   EXPECT_EQ("\"C:\\My Temp\\\"", ArchiverArgument("C:\\My Temp\\"));
 }
