@@ -341,6 +341,163 @@ TEST_F(BackupRunTest, BlanksInThePathsAreQuotedInTheCommandLines) {
   EXPECT_EQ((std::set<std::string>{"My Backup.baklst", "My Backup.bat", "My Backup.exe"}), p.fs.FilesIn("D:\\My Backup"));
 }
 
+// The run's own command lines through the real archiver: blanks in the temporary folder, in the
+// destination and in the backup's name, and a name that looks like a switch. The program lands
+// where the run looks for it, and the archiver can read it back.
+TEST(BackupRunWithTheRealArchiver, QuotingAgreesWithTheArchiversParser) {
+  struct Case {
+    std::string temp, destination;
+    bool asked;  // the backup's name is no DOS name
+  } cases[] = {
+      {"C:\\WINDOWS\\TEMP", "D:\\B\\20000803", false},
+      {"C:\\WINDOWS\\TEMP", "D:\\My Backup", true},
+      {"C:\\Temp Dir", "D:\\B\\x", false},
+      {"C:\\Temp Dir", "D:\\-gr x", true},
+      {"C:\\Temp Dir", "D:\\-grx", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.temp + " -> " + c.destination);
+    Rig r;
+    r.UseRealArchiver();
+    r.state.TempFolder = c.temp;
+    r.p.fs.AddFolder(c.temp);
+    r.SetList({"C:\\Autoexec.bat", "C:\\WINDOWS\\Win.ini"});
+    r.SetDestination(c.destination);
+    r.ExpectConfirmations(c.destination, 2);
+    const std::string name = paths::PathFilePart(c.destination);
+    if (c.asked) r.ExpectDosNameQuestion({c.destination + "\\" + name + ".exe"}, MessageAnswer::Yes);
+    r.Expect("バックアップ終了。", MessageIcon::Information);
+    r.Backup();
+    const std::string program = c.destination + "\\" + name + ".exe";
+    ASSERT_TRUE(r.p.fs.Exists(program)) << r.archiverMessage;
+    EXPECT_EQ(0u, r.p.fs.ReadWholeFile(program)->rfind("MZ", 0));
+    std::string listing;
+    EXPECT_EQ(lzh::kOk, lzh::Run("t " + ArchiverArgument(program), r.archiveFiles, &listing));
+    EXPECT_NE(std::string::npos, listing.find("0.ast")) << listing;
+    EXPECT_NE(std::string::npos, listing.find("1.ast")) << listing;
+    EXPECT_TRUE(r.TempFiles().empty());
+  }
+}
+
+// Before anything is made, every path the batch names must be reachable when it runs.
+TEST_F(BackupRunTest, PathsTheRestoreCannotReachAreRefusedByName) {
+  p.fs.AddDrive('E', {platform::kDriveRemovable, 1457664, 0});
+  p.fs.AddFile("E:\\Command.com", "COMMAND");
+  p.fs.AddFile("E:\\notes.txt", "x");
+  p.fs.AddDrive('Y');
+  p.fs.AddFile("Y:\\y.txt", "y");
+  p.registry.SetRaw(kMachine, "Machine", std::string("2\0", 2));
+  form.Get("chkBatchInFD").SetValue(1);
+  struct Case {
+    std::string floppy, count, entry, message;
+  } cases[] = {
+      {"e", "1", "E:\\notes.txt",
+       "次のファイルやフォルダはリストアフロッピーのドライブにあり、\r\nフロッピーから起動したときには元に戻せません。\r\n"
+       "  E:\\notes.txt\r\nバックアップを中止します。"},
+      {"z", "2", "Y:\\y.txt",
+       "次のファイルやフォルダのドライブは、フロッピーから起動したときに\r\nZ: より後のドライブ名になるため使えません。\r\n"
+       "  Y:\\y.txt\r\nバックアップを中止します。"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.entry);
+    if (c.floppy == "z") {
+      p.fs.AddDrive('Z', {platform::kDriveRemovable, 1457664, 0});
+      p.fs.AddFile("Z:\\Command.com", "COMMAND");
+    }
+    p.registry.SetRaw(kMachine, "FDDrive", c.floppy + std::string(1, '\0'));
+    p.registry.SetRaw(kMachine, "FDDriveCount", c.count + std::string(1, '\0'));
+    form("LstBackUpFiles").Clear();
+    SetList({"C:\\WINDOWS\\Win.ini", c.entry});
+    SetDestination("D:\\B\\x");
+    ExpectConfirmations("D:\\B\\x", 2);
+    Expect(c.message, MessageIcon::Error);
+    Backup();
+    EXPECT_TRUE(p.archiver.commandLines.empty());
+    EXPECT_TRUE(TempFiles().empty());
+    EXPECT_FALSE(p.fs.FolderExists("D:\\B\\x"));
+    ExpectRestored();
+  }
+}
+
+// A name DOS cannot open goes into the batch by its alias without a question; one without an
+// alias yet is asked about, and No (the default) makes nothing and shows no cancel box.
+TEST_F(BackupRunTest, NamesDosCannotOpenAreAskedAboutUnlessTheyHaveAnAlias) {
+  p.fs.AddFile("C:\\My Documents\\年賀状リスト.xls", "x");
+  p.fs.SetAlias("C:\\My Documents", "MYDOCU~1");
+  p.fs.SetAlias("C:\\My Documents\\年賀状リスト.xls", "年賀状~1.XLS");
+  p.fs.AddFolder("D:\\Backups\\December2026");
+  p.fs.SetAlias("D:\\Backups\\December2026", "DECEMB~1");
+  p.fs.AddFile("C:\\Long Name\\no alias.txt", "x");  // as on a disk that keeps no short names
+  struct Case {
+    std::vector<std::string> entries;
+    std::string destination;
+    std::vector<std::string> asked;  // empty: no question
+    MessageAnswer answer;
+  } cases[] = {
+      {{"C:\\My Documents\\年賀状リスト.xls"}, "D:\\Backups\\December2026\\20000803", {}, MessageAnswer::Yes},
+      {{"C:\\WINDOWS\\Win.ini"}, "D:\\Backups\\December2026", {"D:\\Backups\\December2026\\December2026.exe"},
+       MessageAnswer::No},
+      {{"C:\\WINDOWS\\Win.ini"}, "D:\\Not Yet\\20000803", {"D:\\Not Yet\\"}, MessageAnswer::No},
+      {{"C:\\Long Name\\no alias.txt", "C:\\WINDOWS\\Win.ini"}, "D:\\B\\x", {"C:\\Long Name\\no alias.txt"},
+       MessageAnswer::No},
+      {{"C:\\Long Name\\no alias.txt"}, "D:\\B\\x", {"C:\\Long Name\\no alias.txt"}, MessageAnswer::Yes},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.destination);
+    form("LstBackUpFiles").Clear();
+    SetList(c.entries);
+    SetDestination(c.destination);
+    ExpectConfirmations(c.destination, static_cast<int>(c.entries.size()));
+    if (!c.asked.empty()) ExpectDosNameQuestion(c.asked, c.answer);
+    const bool made = c.asked.empty() || c.answer == MessageAnswer::Yes;
+    if (made) Expect("バックアップ終了。", MessageIcon::Information);
+    const size_t before = p.archiver.commandLines.size();
+    Backup();
+    EXPECT_EQ(made, p.archiver.commandLines.size() > before);
+    EXPECT_FALSE(Shown(*this, "キャンセルされました。"));
+    EXPECT_TRUE(TempFiles().empty());
+    ExpectRestored();
+  }
+  const std::string batch = *p.fs.ReadWholeFile("D:\\Backups\\December2026\\20000803\\20000803.bat");
+  EXPECT_NE(std::string::npos, batch.find(*p.codec.ToSystem("Copy C:\\Comeback\\0.ast C:\\MYDOCU~1\\年賀状~1.XLS\r\n")));
+  EXPECT_NE(std::string::npos, batch.find("Copy D:\\Backups\\DECEMB~1\\20000803\\20000803.Exe C:\\Comeback\\20000803.Exe\r\n"));
+}
+
+// A destination the run cannot reach is named before anything is made: a drive that does not
+// exist (not "not enough free space" after all the work) and a file where a folder must go
+// (not a bare cancel at the move).
+TEST_F(BackupRunTest, UnreachableDestinationsAreRefusedUpFront) {
+  p.fs.AddFile("D:\\B", "a file, not a folder");
+  p.fs.AddFile("D:\\C\\x", "a file, not a folder");
+  struct Case {
+    std::string destination, message;
+    bool confirmed;  // refused after the confirmations, beside the CD-ROM check
+  } cases[] = {
+      {"Q:\\Backup\\x", "バックアップ先のドライブ Q: が見つかりません。\r\nドライブ名を確かめてください。", true},
+      {"D:\\B\\x",
+       "バックアップ先のフォルダと同じ名前のファイルがあるため、フォルダを作れません。\r\n  D:\\B\r\n"
+       "別のバックアップ先を指定してください。",
+       false},
+      {"D:\\C\\x\\",
+       "バックアップ先のフォルダと同じ名前のファイルがあるため、フォルダを作れません。\r\n  D:\\C\\x\r\n"
+       "別のバックアップ先を指定してください。",
+       false},
+  };
+  SetList({"C:\\WINDOWS\\Win.ini"});
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.destination);
+    browses = 0;
+    SetDestination(c.destination);
+    if (c.confirmed) ExpectConfirmations(c.destination, 1);
+    Expect(c.message, MessageIcon::Error);
+    Backup();
+    EXPECT_EQ(1, browses);
+    EXPECT_TRUE(p.archiver.commandLines.empty());
+    EXPECT_TRUE(TempFiles().empty());
+    ExpectRestored();
+  }
+}
+
 TEST_F(BackupRunTest, DestinationRefusals) {
   struct Case {
     std::string text, message;
@@ -434,6 +591,18 @@ TEST_F(BackupRunTest, CdRomDestinationIsRefused) {
   EXPECT_EQ(1, browses);
   EXPECT_TRUE(p.archiver.commandLines.empty());
   ExpectRestored();
+}
+
+TEST_F(BackupRunTest, BothRegistryFilesAreStagedFromTheirOwnStandByCopies) {
+  p.fs.AddFile("C:\\WINDOWS\\System.da0", "system standby");
+  p.fs.AddFile("C:\\WINDOWS\\User.dat", "user live");
+  p.fs.AddFile("C:\\WINDOWS\\User.da0", "user standby");
+  SetList({"C:\\WINDOWS\\User.dat", "C:\\WINDOWS\\System.dat", "C:\\WINDOWS\\User.da0"});
+  SetDestination("D:\\B\\x");
+  ExpectConfirmations("D:\\B\\x", 3);
+  Expect("バックアップ終了。", MessageIcon::Information);
+  Backup();
+  EXPECT_EQ("MZ0.ast=user standby;1.ast=system standby;2.ast=user standby;", *p.fs.ReadWholeFile("D:\\B\\x\\x.exe"));
 }
 
 TEST_F(BackupRunTest, RegistryFilesAreStagedFromTheirStandByCopiesAndLoseTheirAttributes) {
