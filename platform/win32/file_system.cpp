@@ -49,6 +49,29 @@ bool WriteAll(HANDLE h, const std::string& bytes) {
 
 bool IsDots(const wchar_t* name) { return wcscmp(name, L".") == 0 || wcscmp(name, L"..") == 0; }
 
+// GetShortPathNameA in the system code page, as Windows 9x has it: on a FAT volume it gives the
+// aliases DOS sees. The path goes to the code page and back through Windows' own tables; a
+// character the code page lacks means there is no path to ask for.
+std::optional<std::string> ShortPathThroughCodePage(const std::string& utf8) {
+  const std::wstring wide = Wide(utf8);
+  BOOL lossy = FALSE;
+  const int n = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.c_str(), -1, nullptr, 0, nullptr, &lossy);
+  if (n <= 0 || lossy) return std::nullopt;
+  std::string ansi(static_cast<size_t>(n), '\0');
+  WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.c_str(), -1, ansi.data(), n, nullptr, &lossy);
+  if (lossy) return std::nullopt;
+  const DWORD need = GetShortPathNameA(ansi.c_str(), nullptr, 0);
+  if (need == 0) return std::nullopt;
+  std::string shortPath(need, '\0');
+  const DWORD got = GetShortPathNameA(ansi.c_str(), shortPath.data(), need);
+  if (got == 0 || got >= need) return std::nullopt;
+  const int w = MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, shortPath.data(), static_cast<int>(got), nullptr, 0);
+  if (w <= 0) return std::nullopt;
+  std::wstring back(static_cast<size_t>(w), L'\0');
+  MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, shortPath.data(), static_cast<int>(got), back.data(), w);
+  return Utf8(back);
+}
+
 class Win32FileSystem : public platform::FileSystem {
  public:
   bool CanOpenForRead(const std::string& path) override {
@@ -164,6 +187,8 @@ class Win32FileSystem : public platform::FileSystem {
   }
 
   bool CreateFolder(const std::string& path) override { return CreateDirectoryW(Wide(path).c_str(), nullptr) != FALSE; }
+
+  std::optional<std::string> ShortPath(const std::string& path) override { return ShortPathThroughCodePage(path); }
 
 };
 
