@@ -199,8 +199,8 @@ class Run {
     }
     if (unreadable.empty()) return true;
     return platform::ShowBox(p_.ui, &w_.form,
-                             std::string("次の名前は DOS では読めません（空白や、8 文字を超える名前、") + kCrLf +
-                                 "拡張子が 3 文字を超える名前、DOS で使えない文字を含む名前）。" + kCrLf +
+                             std::string("次の名前は DOS では読めません（空白や、半角 8 文字を超える名前、") + kCrLf +
+                                 "拡張子が半角 3 文字を超える名前、DOS で使えない文字を含む名前）。" + kCrLf +
                                  "短い名前（8.3 形式の別名）もまだないため、リストアバッチはこれらを" + kCrLf +
                                  "元に戻せません。" + kCrLf + kCrLf + unreadable + kCrLf +
                                  "このままバックアップしますか。",

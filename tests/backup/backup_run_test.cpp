@@ -133,8 +133,8 @@ struct Rig : MainWindowFixture {
   void ExpectDosNameQuestion(const std::vector<std::string>& names, MessageAnswer answer) {
     std::string list;
     for (const auto& n : names) list += "  " + n + "\r\n";
-    p.ui.Expect({std::string("次の名前は DOS では読めません（空白や、8 文字を超える名前、\r\n"
-                             "拡張子が 3 文字を超える名前、DOS で使えない文字を含む名前）。\r\n"
+    p.ui.Expect({std::string("次の名前は DOS では読めません（空白や、半角 8 文字を超える名前、\r\n"
+                             "拡張子が半角 3 文字を超える名前、DOS で使えない文字を含む名前）。\r\n"
                              "短い名前（8.3 形式の別名）もまだないため、リストアバッチはこれらを\r\n"
                              "元に戻せません。\r\n\r\n") +
                      list + "\r\nこのままバックアップしますか。",
