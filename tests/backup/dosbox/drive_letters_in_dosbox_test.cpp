@@ -1,7 +1,8 @@
 // Restore batches that name more than one drive, run for real in DOSBox with the drives mounted
 // at the letters the restore sees: a plain restore of a list on two drives, and PC-9800 restore
 // floppies (one and two floppy drives) with the backup on the system drive. The self-extracting
-// program and Attrib are the stand-ins of tests/backup/dos; everything else is DOSBox's own DOS.
+// program and Attrib are the stand-ins of tests/backup/dos; everything else is DOSBox's own DOS,
+// run without a display.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -11,6 +12,7 @@
 
 #include "backup/restore_batch.h"
 #include "tests/backup/dosbox/dosbox_restore.h"
+#include "tests/backup/dosbox/headless_restore.h"
 #include "tests/backup/validation_fixture.h"
 
 namespace nemuris {
@@ -103,12 +105,13 @@ TEST_F(DriveLettersInDosbox, PlainRestoreOfATwoDriveListPutsEachFileBackOnItsOwn
   testing::WriteHostFile(d / "NEMURIS/20000803/20000803.EXE", SelfExtractor(files));
   testing::WriteHostFile(d / "NEMURIS/20000803/20000803.BAT", BatchBytes(files, "C:", "D:\\Nemuris\\20000803\\", "", 0));
 
-  testing::DosboxRestoreRun run;
-  run.hardDisk = c;
-  run.moreDrives['D'] = d;
+  testing::HeadlessRestore run;
+  run.drives = {{'C', c}, {'D', d}};
   run.tools = root_ / "tools";
+  run.startDrive = 'D';
   run.batch = "D:\\NEMURIS\\20000803\\20000803.BAT";
-  ASSERT_EQ(0, testing::RunRestoreInDosbox(run)) << batchText_;
+  const auto result = testing::RunHeadlessRestore(run, root_ / "dosbox");
+  ASSERT_TRUE(result.finished) << result.log << batchText_;
 
   EXPECT_EQ(files[0].bytes, testing::ReadHostFile(testing::FindDosFile(c, "WINDOWS\\Win.ini")));
   EXPECT_EQ(files[1].bytes, testing::ReadHostFile(testing::FindDosFile(d, "dsrc\\x.txt")));
@@ -148,14 +151,14 @@ TEST_F(DriveLettersInDosbox, PcNineEightHundredFloppiesFindTheBackupOnTheSystemD
                            BatchBytes(files, "A:", "A:\\WINDOWS\\Nemuris\\20000803\\", "c:", c.driveCount));
     fs::copy_file(testing::DosToolsFolder() / "ATTRIB.COM", floppy / "ATTRIB.EXE");
 
-    testing::DosboxRestoreRun run;
-    run.hardDisk = sys;
-    run.hardDiskLetter = c.system;
-    run.moreDrives[c.second] = second;
-    run.floppy = floppy;
+    // The floppy is the boot drive A:; the batch starts there, as Autoexec.bat does.
+    testing::HeadlessRestore run;
+    run.drives = {{'A', floppy, false, true}, {c.system, sys}, {c.second, second}};
     run.tools = root_ / "tools";
+    run.startDrive = 'A';
     run.batch = "A:\\AUTOEXEC.BAT";
-    ASSERT_EQ(0, testing::RunRestoreInDosbox(run)) << batchText_;
+    const auto result = testing::RunHeadlessRestore(run, root_ / (std::string(c.what) + "-dosbox"));
+    ASSERT_TRUE(result.finished) << result.log << batchText_;
 
     EXPECT_EQ(files[0].bytes, testing::ReadHostFile(testing::FindDosFile(sys, "Autoexec.bat")));
     EXPECT_EQ(files[1].bytes, testing::ReadHostFile(testing::FindDosFile(sys, "WINDOWS\\System.ini")));

@@ -1,7 +1,8 @@
 // Long names where they are real: mtools builds a FAT disk image with long-name and alias
 // entries as Windows writes them, the batch is built for entries under long-named folders with
 // the aliases read from that image, DOSBox runs it on the mounted image, and mtools reads the
-// files back. The self-extracting program and Attrib are the stand-ins of tests/backup/dos.
+// files back. The self-extracting program and Attrib are the stand-ins of tests/backup/dos;
+// DOSBox runs without a display.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -12,6 +13,7 @@
 
 #include "backup/restore_batch.h"
 #include "tests/backup/dosbox/dosbox_restore.h"
+#include "tests/backup/dosbox/headless_restore.h"
 #include "tests/backup/validation_fixture.h"
 
 namespace nemuris {
@@ -31,7 +33,7 @@ std::string Quote(const std::string& s) {
 // Runs a shell command; its standard output, and its exit status in *status.
 std::string Shell(const std::string& command, int* status) {
   std::string out;
-  FILE* pipe = ::popen(("LC_ALL=C MTOOLS_NO_VFAT=0 " + command).c_str(), "r");
+  FILE* pipe = ::popen(("LC_ALL=C " + command).c_str(), "r");
   if (pipe == nullptr) {
     *status = -1;
     return out;
@@ -122,32 +124,15 @@ class FatImageInDosbox : public ::testing::Test {
     return status == 0 ? out : "<missing>";
   }
 
-  // DOSBox with the image as C:, the tools as T:; the batch's Pause gets a Return key from a
-  // virtual X display every half second until DOSBox ends.
-  int RunInDosbox(const std::string& batch) {
+  // DOSBox with the image as C:, the tools as T:, the batch among the tools.
+  testing::HeadlessResult RunInDosbox(const std::string& batch) {
     testing::WriteHostFile(root_ / "tools" / "RESTORE.BAT", batch);
-    std::ostringstream conf;
-    conf << "[sdl]\nfullscreen=false\n[cpu]\ncycles=max\n[autoexec]\n"
-         << "imgmount c \"" << image_ << "\" -t floppy\n"
-         << "mount t \"" << (root_ / "tools").string() << "\"\n"
-         << "set PATH=Z:\\;T:\\\nc:\nT:\\BATRUN.COM T:\\RESTORE.BAT\nexit\n";
-    testing::WriteHostFile(root_ / "dosbox.conf", conf.str());
-    testing::WriteHostFile(root_ / "run.sh",
-                           "#!/bin/bash\n"
-                           "SDL_AUDIODRIVER=dummy dosbox -conf \"$1/dosbox.conf\" -noconsole >\"$1/dosbox.out\" 2>&1 &\n"
-                           "pid=$!\n"
-                           "while kill -0 \"$pid\" 2>/dev/null; do\n"
-                           "  for w in $(xdotool search --class dosbox 2>/dev/null); do\n"
-                           "    xdotool key --window \"$w\" Return 2>/dev/null || true\n"
-                           "  done\n"
-                           "  sleep 0.5\n"
-                           "done\n"
-                           "wait \"$pid\"\n");
-    int status = 0;
-    Shell("timeout 120 xvfb-run -a -s '-screen 0 800x600x24' bash " + Quote((root_ / "run.sh").string()) + " " +
-              Quote(root_.string()),
-          &status);
-    return status;
+    testing::HeadlessRestore run;
+    run.drives = {{'C', image_, true}};
+    run.tools = root_ / "tools";
+    run.startDrive = 'C';
+    run.batch = "T:\\RESTORE.BAT";
+    return testing::RunHeadlessRestore(run, root_ / "dosbox");
   }
 
   fs::path root_;
@@ -215,7 +200,8 @@ TEST_F(FatImageInDosbox, EntriesUnderLongNamedFoldersComeBackThroughTheirAliases
   Put("/Program Files/Long Folder Name/settings file.ini", "damaged");
   Must("mdel -i " + Quote(image_) + " " + Image("/WINDOWS/Win.ini"));
 
-  ASSERT_EQ(0, RunInDosbox(*w.p.codec.ToSystem(text + "\r\n"))) << text;
+  const auto result = RunInDosbox(*w.p.codec.ToSystem(text + "\r\n"));
+  ASSERT_TRUE(result.finished) << result.log << text;
 
   for (const auto& f : files) EXPECT_EQ(f.bytes, Read(f.folder + "/" + f.longName)) << f.longName;
   // Written through its alias, a file keeps its long name.
