@@ -172,10 +172,10 @@ class Run {
   bool CheckRestorePaths() {
     const RestoreMachine machine{FloppyDrive_, FloppyDriveCount_};
     // The destination is its parent folder and the backup's name, which names the program too.
-    std::vector<std::string> paths = {s_.SysDrive + "\\", paths::PathFolderPart(BackupFolder_)};
-    for (int i = 0; i < w_.list.Count(); ++i) paths.push_back(w_.list.Entry(i));
+    std::vector<std::string> named = {s_.SysDrive + "\\", paths::PathFolderPart(BackupFolder_)};
+    for (int i = 0; i < w_.list.Count(); ++i) named.push_back(w_.list.Entry(i));
     std::string onFloppy, pastZ, unreadable;
-    for (const auto& path : paths) {
+    for (const auto& path : named) {
       char moved = 0;
       const DriveAtRestore how = LetterAtRestore(path.empty() ? '\0' : path[0], machine, &moved);
       if (how == DriveAtRestore::kOnFloppy) onFloppy += "  " + path + kCrLf;
