@@ -160,9 +160,10 @@ Result Add(const CommandLine& cl, ArchiveFiles& files, std::string* message) {
   return r;
 }
 
-// True when a -gr name holds a folder or a drive ('\\', '/', ':'). The name is code-page
-// bytes: a Shift-JIS trail byte may be 0x5C and is skipped with its lead byte.
+// True when a -gr name holds a folder or a drive ('\\', '/', ':'), or is one ("." or ".."). The
+// name is code-page bytes: a Shift-JIS trail byte may be 0x5C and is skipped with its lead byte.
 bool HoldsPath(const std::string& name) {
+  if (name == "." || name == "..") return true;
   for (std::size_t i = 0; i < name.size(); i++) {
     const unsigned char b = std::uint8_t(name[i]);
     if ((b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC)) {

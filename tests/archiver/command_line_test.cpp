@@ -105,6 +105,7 @@ TEST(Run, RejectsBadCommandLinesBeforeTouchingFiles) {
       {"s -gu1 a.lzh out\\ -grsub/x.exe", kBadSwitch},
       {"s -gu1 a.lzh out\\ -grC:x.exe", kBadSwitch},
       {"s -gu1 a.lzh out\\ -gr\"C:\\My Dir\\x.exe\"", kBadSwitch},
+      {"s -gu1 a.lzh out\\ -gr..", kBadSwitch},
       {"t -v a.lzh", kBadSwitch},
       {"t a.lzh b.lzh", kMissingArgument},
   };
