@@ -160,6 +160,21 @@ Result Add(const CommandLine& cl, ArchiveFiles& files, std::string* message) {
   return r;
 }
 
+// True when a -gr name holds a folder or a drive ('\\', '/', ':'), or is one ("." or ".."). The
+// name is code-page bytes: a Shift-JIS trail byte may be 0x5C and is skipped with its lead byte.
+bool HoldsPath(const std::string& name) {
+  if (name == "." || name == "..") return true;
+  for (std::size_t i = 0; i < name.size(); i++) {
+    const unsigned char b = std::uint8_t(name[i]);
+    if ((b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC)) {
+      i++;
+      continue;
+    }
+    if (b == '\\' || b == '/' || b == ':') return true;
+  }
+  return false;
+}
+
 Result MakeSfx(const CommandLine& cl, ArchiveFiles& files, std::string* message) {
   std::string name;
   for (const auto& s : cl.switches) {
@@ -172,6 +187,7 @@ Result MakeSfx(const CommandLine& cl, ArchiveFiles& files, std::string* message)
     }
   }
   if (name.empty()) return Fail(message, kMissingArgument, "no -gr output name");
+  if (HoldsPath(name)) return Fail(message, kBadSwitch, "-gr takes a file name without a folder: " + name);
   if (cl.args.size() != 2)
     return Fail(message, kMissingArgument, cl.args.size() < 2 ? "no output folder" : "too many arguments");
   std::vector<std::uint8_t> archive;

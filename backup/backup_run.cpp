@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/cls_progress_bar.h"
+#include "backup/dos_paths.h"
 #include "backup/list_validation.h"
 #include "backup/restore_batch.h"
 #include "core/files.h"
@@ -45,6 +46,7 @@ class Run {
     EnterWorkingState();
     if (!RefuseCdRom()) return;
     if (w_.form("chkBatchInFD").Value() == 1 && !FloppyChecks()) return;
+    if (!CheckRestorePaths()) return;
     if (!Stage()) return;
     if (!Archive()) return;
     if (!CheckCapacity()) return;
@@ -89,10 +91,27 @@ class Run {
     if (refusal == nullptr && longestFolder + text::CharCount(name) + 8 > 259) {
       refusal = "バックアップ先のパスが長すぎます。\r\n短いフォルダを指定してください。";
     }
-    if (refusal == nullptr) return true;
+    if (refusal == nullptr) return RefuseFileInTheWay(folder);
     Tell(refusal, MessageIcon::Error);
     Browse();
     return false;
+  }
+
+  // A file where the destination needs a folder would end the run at the move, after all the
+  // work, as a bare cancel; it is named here before anything is made.
+  bool RefuseFileInTheWay(const std::string& folder) {
+    for (size_t at = folder.find('\\', 3);; at = folder.find('\\', at + 1)) {
+      const std::string part = folder.substr(0, at);
+      const platform::AttributeQuery q = p_.fs.GetAttributes(part);
+      if (q.ok && (q.attributes & platform::kDirectory) == 0) {
+        Tell(std::string("バックアップ先のフォルダと同じ名前のファイルがあるため、フォルダを作れません。") + kCrLf +
+                 "  " + part + kCrLf + "別のバックアップ先を指定してください。",
+             MessageIcon::Error);
+        Browse();
+        return false;
+      }
+      if (at == std::string::npos) return true;
+    }
   }
 
   bool ValidateAndConfirm() {
@@ -131,10 +150,61 @@ class Run {
   }
 
   bool RefuseCdRom() {
-    if (p_.system.DriveTypeOf(text::CharLeft(BackupFolder_, 3)) != platform::kDriveCdRom) return true;
-    Tell("CD-ROMドライブにはバックアップできません。", MessageIcon::Error);
+    const std::string root = text::CharLeft(BackupFolder_, 3);
+    const uint32_t type = p_.system.DriveTypeOf(root);
+    if (type == platform::kDriveCdRom) {
+      Tell("CD-ROMドライブにはバックアップできません。", MessageIcon::Error);
+    } else if (type == platform::kDriveNoRootDir) {
+      // Otherwise the run would stage and pack everything and then call it a full disk.
+      Tell("バックアップ先のドライブ " + text::CharLeft(root, 2) + " が見つかりません。" + kCrLf +
+               "ドライブ名を確かめてください。",
+           MessageIcon::Error);
+    } else {
+      return true;
+    }
     Browse();
     return false;
+  }
+
+  // Every path the batch names must be reachable when it runs, before anything is made: a drive
+  // the restore floppy's boot leaves without a letter is refused; a name DOS cannot open and
+  // that has no short alias is asked about, No being the default.
+  bool CheckRestorePaths() {
+    const RestoreMachine machine{FloppyDrive_, FloppyDriveCount_};
+    // The destination is its parent folder and the backup's name, which names the program too.
+    std::vector<std::string> named = {s_.SysDrive + "\\", paths::PathFolderPart(BackupFolder_)};
+    for (int i = 0; i < w_.list.Count(); ++i) named.push_back(w_.list.Entry(i));
+    std::string onFloppy, pastZ, unreadable;
+    for (const auto& path : named) {
+      char moved = 0;
+      const DriveAtRestore how = LetterAtRestore(path.empty() ? '\0' : path[0], machine, &moved);
+      if (how == DriveAtRestore::kOnFloppy) onFloppy += "  " + path + kCrLf;
+      if (how == DriveAtRestore::kPastZ) pastZ += "  " + path + kCrLf;
+      if (!DosSpelling(p_.fs, p_.codec, path)) unreadable += "  " + path + kCrLf;
+    }
+    const std::string name = paths::PathFilePart(BackupFolder_);
+    if (!IsDosName(p_.codec, name + ".Exe")) unreadable += "  " + BackupFolder_ + "\\" + name + ".exe" + kCrLf;
+    if (!onFloppy.empty() || !pastZ.empty()) {
+      std::string text;
+      if (!onFloppy.empty()) {
+        text += std::string("次のファイルやフォルダはリストアフロッピーのドライブにあり、") + kCrLf +
+                "フロッピーから起動したときには元に戻せません。" + kCrLf + onFloppy;
+      }
+      if (!pastZ.empty()) {
+        text += std::string("次のファイルやフォルダのドライブは、フロッピーから起動したときに") + kCrLf +
+                "Z: より後のドライブ名になるため使えません。" + kCrLf + pastZ;
+      }
+      Tell(text + "バックアップを中止します。", MessageIcon::Error);
+      return false;
+    }
+    if (unreadable.empty()) return true;
+    return platform::ShowBox(p_.ui, &w_.form,
+                             std::string("次の名前は DOS では読めません（空白や、半角 8 文字を超える名前、") + kCrLf +
+                                 "拡張子が半角 3 文字を超える名前、DOS で使えない文字を含む名前）。" + kCrLf +
+                                 "短い名前（8.3 形式の別名）もまだないため、リストアバッチはこれらを" + kCrLf +
+                                 "元に戻せません。" + kCrLf + kCrLf + unreadable + kCrLf +
+                                 "このままバックアップしますか。",
+                             MessageIcon::Warning, MessageButtons::YesNo, 1) == MessageAnswer::Yes;
   }
 
   bool FloppyChecks() {
@@ -234,8 +304,8 @@ class Run {
     if (!Unlha("a " + ArchiverArgument(lzh) + " " + ArchiverArgument(Temp("*.ast")))) return false;
     w_.progress.Plus(1, "自己解凍書庫に変換中...");
     if (s_.CancelRequested) return false;
-    return Unlha("s -gu1 " + ArchiverArgument(lzh) + " " + ArchiverArgument(s_.TempFolder + "\\") + " " +
-                 ArchiverArgument("-gr" + BackupName_ + ".exe"));
+    return Unlha("s -gu1 " + ArchiverArgument(lzh) + " " + ArchiverArgument(s_.TempFolder + "\\") + " -gr" +
+                 ArchiverArgument(BackupName_ + ".exe"));
   }
 
   bool Unlha(const std::string& commandLine) {

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "backup/dos_paths.h"
 #include "settings/mod_regist.h"
 #include "core/numbers.h"
 #include "core/text.h"
@@ -51,8 +52,26 @@ std::string BuildRestoreBatch(app::MainWindow& window, const std::string& destin
   const int n = window.list.Count();
   BatchProgress progress(window.progress, n);
 
-  // A PC-9800 booted from a floppy gives its hard disk the letter after its floppy drives.
-  const std::string restoreDrive = floppyDriveCount == 1 ? "B:" : floppyDriveCount == 2 ? "C:" : state.SysDrive;
+  // Every path keeps its own drive, under the letter the drive has when the batch runs (a
+  // PC-9800 booted from its floppy moves them), and is spelled so that DOS can open it: a name
+  // DOS cannot open goes by its short alias. The backup run has refused or asked about every
+  // path that has neither; such a name stays as Windows spells it. A drive the boot leaves
+  // without a letter never reaches here through the run either; should it, the path is written
+  // as the batch always wrote it: entries on the drive after the floppy drives, the backup's
+  // folder under its own letter.
+  const RestoreMachine machine{floppyDrive, floppyDriveCount};
+  const std::string driveAfterFloppies =
+      floppyDriveCount == 1 ? "B:" : floppyDriveCount == 2 ? "C:" : state.SysDrive;
+  enum class Unreachable { OnDriveAfterFloppies, AsSpelled };
+  auto atRestore = [&](const std::string& path, Unreachable otherwise) {
+    const std::string spelled = DosSpelling(window.platform.fs, window.platform.codec, path).value_or(path);
+    const auto moved = PathAtRestore(spelled, machine);
+    if (moved) return *moved;
+    return otherwise == Unreachable::AsSpelled ? spelled : driveAfterFloppies + text::CharMid(spelled, 2);
+  };
+  // The temporary folder goes on the system drive.
+  const std::string restoreDrive =
+      text::CharLeft(atRestore(state.SysDrive + "\\", Unreachable::OnDriveAfterFloppies), 2);
   const std::string pathDrive = floppyDriveCount == 1 || floppyDriveCount == 2 ? "A:" : floppyDrive;
   const std::string overwriteSwitch =
       settings::RegReadText(window.platform, "Nemuris", "Settings", "ResFilesCopy", "False") == "False" ? "" : " /-y";
@@ -91,8 +110,8 @@ std::string BuildRestoreBatch(app::MainWindow& window, const std::string& destin
   t += std::string("Cd ComeBack") + crlf;
   t += std::string("Echo:") + crlf;
   Heading(t, 58, "Copying the backup file to the temporary directory...");
-  // The program is copied from where the backup lies, whose drive keeps its own letter.
-  t += "Copy " + destinationFolder + exe + " " + restoreDrive + "\\Comeback\\" + exe + crlf;
+  // The program is copied from where the backup lies, on its own drive.
+  t += "Copy " + atRestore(destinationFolder, Unreachable::AsSpelled) + exe + " " + restoreDrive + "\\Comeback\\" + exe + crlf;
   if (stage(-1, true)) return "";
 
   t += std::string("Echo:") + crlf;
@@ -104,13 +123,13 @@ std::string BuildRestoreBatch(app::MainWindow& window, const std::string& destin
   t += std::string("Echo:") + crlf;
   if (stage(0, true)) return "";
 
-  // Every target path is written on the restore drive, whatever letter the entry had.
-  std::vector<std::string> tails;
-  tails.reserve(static_cast<size_t>(n));
+  // Every target goes back to its own drive, not to the restore drive.
+  std::vector<std::string> targets;
+  targets.reserve(static_cast<size_t>(n));
   std::string clearing, restoring;
   for (int i = 0; i < n; ++i) {
     const std::string entry = window.list.Entry(i);
-    tails.push_back(text::CharMid(entry, 2));
+    targets.push_back(atRestore(entry, Unreachable::OnDriveAfterFloppies));
     const platform::AttributeQuery q = window.platform.fs.GetAttributes(entry);
     if (!q.ok) {
       platform::ShowBox(ui, &window.form,
@@ -132,8 +151,8 @@ std::string BuildRestoreBatch(app::MainWindow& window, const std::string& destin
       }
     }
     if (!minus.empty()) {
-      clearing += "Attrib " + minus + restoreDrive + tails.back() + crlf;
-      restoring += "Attrib " + plus + restoreDrive + tails.back() + crlf;
+      clearing += "Attrib " + minus + targets.back() + crlf;
+      restoring += "Attrib " + plus + targets.back() + crlf;
     }
     if (stage(0, true)) return "";
   }
@@ -143,8 +162,8 @@ std::string BuildRestoreBatch(app::MainWindow& window, const std::string& destin
   Heading(t, 27, "Starting restoration...");
   t += std::string("Echo:") + crlf;
   for (int j = 0; j < n; ++j) {
-    t += "Copy " + restoreDrive + "\\Comeback\\" + std::to_string(j) + ".ast " + restoreDrive +
-         tails[static_cast<size_t>(j)] + overwriteSwitch + crlf;
+    t += "Copy " + restoreDrive + "\\Comeback\\" + std::to_string(j) + ".ast " + targets[static_cast<size_t>(j)] +
+         overwriteSwitch + crlf;
     if (stage(0, true)) return "";
   }
 

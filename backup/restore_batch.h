@@ -30,6 +30,10 @@ class BatchProgress {
 // - destinationFolder: the folder that holds <backupName>.exe at restore time, ending in "\".
 // - floppyDrive: "a:" or the PC-9800's floppy drive with its colon; empty for the plain batch.
 // - floppyDriveCount: 1 or 2 floppy drives of a PC-9800 restore floppy, 0 otherwise.
+// Each path the batch names (the entries and the destination folder) is on its own drive,
+// under the letter that drive has when the batch runs, and a name DOS cannot open is written by
+// its short alias where it has one (see backup/dos_paths.h); the temporary folder is made on
+// the system drive. The backup run refuses or asks about paths that have neither beforehand.
 // Returns the empty text when it saw CancelRequested set. It also stops with the empty text
 // when an entry's attributes cannot be read (the file vanished after it was staged): it says
 // so in an error box and sets CancelRequested, so the backup run ends as cancelled through its

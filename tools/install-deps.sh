@@ -10,7 +10,7 @@ PACKAGES=(
   wine wine32:i386 xvfb xauth xdotool x11-utils imagemagick
   locales fonts-ipafont-gothic fonts-wine
   lhasa p7zip-full libarchive-tools jlha-utils
-  dosbox bcc bin86 elks-libc nasm
+  dosbox bcc bin86 elks-libc nasm mtools
   gzip bc clang
 )
 

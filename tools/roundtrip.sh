@@ -120,7 +120,9 @@ for mode in "${modes[@]}"; do
   case $mode in
     plain) args=(--hd "$c" --hd-letter C --mount "D=$d" --batch "D:\\RT\\$name\\$name.BAT" --start C) ;;
     pcat) args=(--hd "$c" --hd-letter C --mount "D=$d" --floppy "$work/floppy" --batch 'A:\AUTOEXEC.BAT') ;;
-    pc98) args=(--hd "$c" --hd-letter B --mount "D=$d" --floppy "$work/floppy" --batch 'A:\AUTOEXEC.BAT') ;;
+    # Floppy drive A: and hard disks from C: under Windows; booted from its one floppy drive the
+    # machine gives the hard disks B: and C:.
+    pc98) args=(--hd "$c" --hd-letter B --mount "C=$d" --floppy "$work/floppy" --batch 'A:\AUTOEXEC.BAT') ;;
   esac
   "$root/tools/dosbox-restore.sh" "${args[@]}" --tools "$dostools" --timeout 120 >"$work/dos.log" 2>&1 ||
     { cat "$work/dos.log" >&2; fail "$mode: DOSBox did not finish the batch"; }

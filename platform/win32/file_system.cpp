@@ -51,6 +51,19 @@ bool WriteAll(HANDLE h, const std::string& bytes) {
 
 bool IsDots(const char* name) { return strcmp(name, ".") == 0 || strcmp(name, "..") == 0; }
 
+// GetShortPathNameA in the system code page, as Windows 9x has it: on a FAT volume it gives the
+// aliases DOS sees. A character the code page lacks means there is no path to ask for.
+std::optional<std::string> ShortPathThroughCodePage(const std::string& utf8) {
+  const std::optional<std::string> ansi = SysExact(utf8);
+  if (!ansi) return std::nullopt;
+  const DWORD need = GetShortPathNameA(ansi->c_str(), nullptr, 0);
+  if (need == 0) return std::nullopt;
+  std::string shortPath(need, '\0');
+  const DWORD got = GetShortPathNameA(ansi->c_str(), shortPath.data(), need);
+  if (got == 0 || got >= need) return std::nullopt;
+  return FromSys(shortPath.data(), got);
+}
+
 class Win32FileSystem : public platform::FileSystem {
  public:
   bool CanOpenForRead(const std::string& path) override {
@@ -187,6 +200,8 @@ class Win32FileSystem : public platform::FileSystem {
   }
 
   bool CreateFolder(const std::string& path) override { return CreateDirectoryA(SysPath(path).c_str(), nullptr) != FALSE; }
+
+  std::optional<std::string> ShortPath(const std::string& path) override { return ShortPathThroughCodePage(path); }
 
 };
 

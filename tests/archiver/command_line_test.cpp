@@ -99,6 +99,13 @@ TEST(Run, RejectsBadCommandLinesBeforeTouchingFiles) {
       {"s -gu2 a.lzh out\\ -grx.exe", kBadSwitch},
       {"s -gw1 a.lzh out\\ -grx.exe", kBadSwitch},
       {"s -gu1 a.lzh out\\ -gr", kMissingArgument},
+      // The output name is a plain file name: no folder, no drive, in any spelling.
+      {"s -gu1 a.lzh out\\ -gr..\\x.exe", kBadSwitch},
+      {"s -gu1 a.lzh out\\ -gr\\x.exe", kBadSwitch},
+      {"s -gu1 a.lzh out\\ -grsub/x.exe", kBadSwitch},
+      {"s -gu1 a.lzh out\\ -grC:x.exe", kBadSwitch},
+      {"s -gu1 a.lzh out\\ -gr\"C:\\My Dir\\x.exe\"", kBadSwitch},
+      {"s -gu1 a.lzh out\\ -gr..", kBadSwitch},
       {"t -v a.lzh", kBadSwitch},
       {"t a.lzh b.lzh", kMissingArgument},
   };
@@ -109,6 +116,15 @@ TEST(Run, RejectsBadCommandLinesBeforeTouchingFiles) {
     EXPECT_EQ(files.touched, 0) << c.line;
     EXPECT_FALSE(message.empty()) << c.line;
   }
+}
+
+TEST(Run, TakesAShiftJisOutputNameWhoseTrailByteIsABackslash) {
+  // 0x95 0x5C is one character; its trail byte is no folder separator. The name passes, and the
+  // command goes on to read the archive.
+  NoFiles files;
+  std::string message;
+  EXPECT_EQ(lzh::Run("s -gu1 a.lzh out\\ -gr\x95\x5C.exe", files, &message), kReadError) << message;
+  EXPECT_GT(files.touched, 0);
 }
 
 TEST(NameLess, NumbersByValueThenText) {

@@ -9,7 +9,10 @@
 
 #include "app/cls_progress_bar.h"
 #include "app/frm_main_form.h"
+#include "archiver/unlha.h"
 #include "backup/backup_run.h"
+#include "core/paths.h"
+#include "core/text.h"
 #include "tests/backup/validation_fixture.h"
 
 namespace nemuris::backup {
@@ -28,26 +31,42 @@ const std::string kWarning9 =
     "安全かつ正確にバックアップするために\r\nこの先の作業は すべてのプログラムを終了させてから行ってください。\r\n"
     "準備ができたら [OK] をクリックしてください。";
 
-std::vector<std::string> SplitArguments(const std::string& line) {
-  std::vector<std::string> out;
-  std::string cur;
-  bool quoted = false, any = false;
-  for (char c : line) {
-    if (c == '"') {
-      quoted = !quoted;
-      any = true;
-    } else if (c == ' ' && !quoted) {
-      if (any) out.push_back(cur);
-      cur.clear();
-      any = false;
-    } else {
-      cur += c;
-      any = true;
-    }
+// The archiver's own file access over the in-memory disks, so that a run's command lines go
+// through the real archiver: its parser, its packer and its self-extractor writer. The command
+// line and its paths are code-page bytes, the disks' paths UTF-8.
+class MemoryArchiveFiles : public lzh::ArchiveFiles {
+ public:
+  MemoryArchiveFiles(testing::MemoryFileSystem& fs, platform::TextCodec& codec) : fs_(fs), codec_(codec) {}
+  bool Expand(const std::string& pattern, std::vector<lzh::FoundFile>* out) override {
+    const std::string p = Utf8(pattern), folder = paths::PathFolderPart(p);
+    if (!fs_.FolderExists(folder)) return false;
+    for (const auto& e : fs_.Find(p, 0)) out->push_back({System(folder + e.name), System(e.name), 0x21000000});
+    return true;
   }
-  if (any) out.push_back(cur);
-  return out;
-}
+  bool ReadAll(const std::string& path, std::vector<std::uint8_t>* data) override {
+    const auto bytes = fs_.ReadWholeFile(Utf8(path));
+    if (bytes) data->assign(bytes->begin(), bytes->end());
+    return bytes.has_value();
+  }
+  std::string Join(const std::string& folder, const std::string& name) override {
+    return text::EndsWith(Utf8(folder), "\\") ? folder + name : folder + "\\" + name;
+  }
+  bool WriteTemporary(const std::string& target, const std::vector<std::uint8_t>& data, std::string* temp) override {
+    *temp = target + ".tmp";
+    return fs_.WriteWholeFile(Utf8(*temp), std::string(data.begin(), data.end()));
+  }
+  bool Replace(const std::string& temp, const std::string& target) override {
+    fs_.DeleteFile(Utf8(target));
+    return fs_.Move(Utf8(temp), Utf8(target));
+  }
+  void Remove(const std::string& path) override { fs_.DeleteFile(Utf8(path)); }
+
+ private:
+  std::string Utf8(const std::string& bytes) { return codec_.FromSystem(bytes).value_or("?"); }
+  std::string System(const std::string& utf8) { return codec_.ToSystem(utf8).value_or("?"); }
+  testing::MemoryFileSystem& fs_;
+  platform::TextCodec& codec_;
+};
 
 // One machine with the program's window: C: with the Windows folder, D: for backups.
 struct Rig : MainWindowFixture {
@@ -64,9 +83,14 @@ struct Rig : MainWindowFixture {
     hooks.openSettingsOnMachinePage = [this](app::MainWindow&) { ++settingsOpened; };
   }
 
-  // Stands in for the archiver library: "a" packs the staged copies, "s" writes the program.
+  // Stands in for the archiver library behind the real command-line parser: "a" packs the
+  // staged copies, "s" writes the program.
   int Archiver(const std::string& line) {
-    const auto args = SplitArguments(line);
+    lzh::CommandLine cl;
+    if (lzh::ParseCommandLine(line, &cl) != lzh::kOk) return 9;
+    std::vector<std::string> args = {std::string(1, cl.command)};
+    for (const auto& a : cl.args) args.push_back(*p.codec.FromSystem(a));
+    for (const auto& w : cl.switches) args.push_back(*p.codec.FromSystem(w));
     if (args.size() == 3 && args[0] == "a") {
       std::string packed;
       for (const auto& name : p.fs.FilesIn(kTemp)) {
@@ -78,11 +102,11 @@ struct Rig : MainWindowFixture {
       }
       return p.fs.WriteWholeFile(args[1], packed) ? 0 : 1;
     }
-    if (args.size() == 5 && args[0] == "s" && args[1] == "-gu1" && args[4].rfind("-gr", 0) == 0) {
-      const auto archive = p.fs.ReadWholeFile(args[2]);
+    if (args.size() == 5 && args[0] == "s" && args[3] == "-gu1" && args[4].rfind("-gr", 0) == 0) {
+      const auto archive = p.fs.ReadWholeFile(args[1]);
       if (!archive) return 2;
       std::string program = exeSize >= 0 ? std::string(static_cast<size_t>(exeSize), 'x') : "MZ" + *archive;
-      return p.fs.WriteWholeFile(args[3] + args[4].substr(3), program) ? 0 : 3;
+      return p.fs.WriteWholeFile(args[2] + args[4].substr(3), program) ? 0 : 3;
     }
     return 9;
   }
@@ -101,6 +125,21 @@ struct Rig : MainWindowFixture {
            MessageIcon::Question, MessageButtons::OkCancel);
   }
   void Backup() { RunBackup(window, hooks); }
+  // The real archiver instead of the stand-in.
+  void UseRealArchiver() {
+    p.archiver.behaviour = [this](const std::string& line) { return lzh::Run(line, archiveFiles, &archiverMessage); };
+  }
+  // The question about names DOS cannot read, answered.
+  void ExpectDosNameQuestion(const std::vector<std::string>& names, MessageAnswer answer) {
+    std::string list;
+    for (const auto& n : names) list += "  " + n + "\r\n";
+    p.ui.Expect({std::string("次の名前は DOS では読めません（空白や、半角 8 文字を超える名前、\r\n"
+                             "拡張子が半角 3 文字を超える名前、DOS で使えない文字を含む名前）。\r\n"
+                             "短い名前（8.3 形式の別名）もまだないため、リストアバッチはこれらを\r\n"
+                             "元に戻せません。\r\n\r\n") +
+                     list + "\r\nこのままバックアップしますか。",
+                 MessageIcon::Warning, MessageButtons::YesNo, answer, "", 1});
+  }
 
   // The window as every end of the run must leave it.
   void ExpectRestored() {
@@ -120,6 +159,8 @@ struct Rig : MainWindowFixture {
   int browses = 0, settingsOpened = 0;
   int64_t exeSize = -1;
   std::map<std::string, uint32_t> stagedAttributes;
+  MemoryArchiveFiles archiveFiles{p.fs, p.codec};
+  std::string archiverMessage;
 };
 
 class BackupRunTest : public ::testing::Test, public Rig {};
@@ -276,11 +317,12 @@ TEST_F(BackupRunTest, SwitchLikeFolderNamesStayPaths) {
   SetList({"C:\\WINDOWS\\Win.ini"});
   SetDestination("D:\\-gr x");
   ExpectConfirmations("D:\\-gr x", 1);
+  ExpectDosNameQuestion({"D:\\-gr x\\-gr x.exe"}, MessageAnswer::Yes);
   Expect("バックアップ終了。", MessageIcon::Information);
   Backup();
   ASSERT_EQ(2u, p.archiver.commandLines.size());
   EXPECT_EQ("a \"C:\\WINDOWS\\TEMP\\-gr x.lzh\" C:\\WINDOWS\\TEMP\\*.ast", p.archiver.commandLines[0]);
-  EXPECT_EQ("s -gu1 \"C:\\WINDOWS\\TEMP\\-gr x.lzh\" C:\\WINDOWS\\TEMP\\ \"-gr-gr x.exe\"", p.archiver.commandLines[1]);
+  EXPECT_EQ("s -gu1 \"C:\\WINDOWS\\TEMP\\-gr x.lzh\" C:\\WINDOWS\\TEMP\\ -gr\"-gr x.exe\"", p.archiver.commandLines[1]);
   EXPECT_EQ((std::set<std::string>{"-gr x.baklst", "-gr x.bat", "-gr x.exe"}), p.fs.FilesIn("D:\\-gr x"));
 }
 
@@ -290,12 +332,170 @@ TEST_F(BackupRunTest, BlanksInThePathsAreQuotedInTheCommandLines) {
   SetList({"C:\\WINDOWS\\Win.ini"});
   SetDestination("D:\\My Backup");
   ExpectConfirmations("D:\\My Backup", 1);
+  ExpectDosNameQuestion({"D:\\My Backup\\My Backup.exe"}, MessageAnswer::Yes);
   Expect("バックアップ終了。", MessageIcon::Information);
   Backup();
   ASSERT_EQ(2u, p.archiver.commandLines.size());
   EXPECT_EQ("a \"C:\\Temp Dir\\My Backup.lzh\" \"C:\\Temp Dir\\*.ast\"", p.archiver.commandLines[0]);
-  EXPECT_EQ("s -gu1 \"C:\\Temp Dir\\My Backup.lzh\" \"C:\\Temp Dir\\\" \"-grMy Backup.exe\"", p.archiver.commandLines[1]);
+  EXPECT_EQ("s -gu1 \"C:\\Temp Dir\\My Backup.lzh\" \"C:\\Temp Dir\\\" -gr\"My Backup.exe\"", p.archiver.commandLines[1]);
   EXPECT_EQ((std::set<std::string>{"My Backup.baklst", "My Backup.bat", "My Backup.exe"}), p.fs.FilesIn("D:\\My Backup"));
+}
+
+// The run's own command lines through the real archiver: blanks in the temporary folder, in the
+// destination and in the backup's name, and a name that looks like a switch. The program lands
+// where the run looks for it, and the archiver can read it back.
+TEST(BackupRunWithTheRealArchiver, QuotingAgreesWithTheArchiversParser) {
+  struct Case {
+    std::string temp, destination;
+    bool asked;  // the backup's name is no DOS name
+  } cases[] = {
+      {"C:\\WINDOWS\\TEMP", "D:\\B\\20000803", false},
+      {"C:\\WINDOWS\\TEMP", "D:\\My Backup", true},
+      {"C:\\Temp Dir", "D:\\B\\x", false},
+      {"C:\\Temp Dir", "D:\\-gr x", true},
+      {"C:\\Temp Dir", "D:\\-grx", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.temp + " -> " + c.destination);
+    Rig r;
+    r.UseRealArchiver();
+    r.state.TempFolder = c.temp;
+    r.p.fs.AddFolder(c.temp);
+    r.SetList({"C:\\Autoexec.bat", "C:\\WINDOWS\\Win.ini"});
+    r.SetDestination(c.destination);
+    r.ExpectConfirmations(c.destination, 2);
+    const std::string name = paths::PathFilePart(c.destination);
+    if (c.asked) r.ExpectDosNameQuestion({c.destination + "\\" + name + ".exe"}, MessageAnswer::Yes);
+    r.Expect("バックアップ終了。", MessageIcon::Information);
+    r.Backup();
+    const std::string program = c.destination + "\\" + name + ".exe";
+    ASSERT_TRUE(r.p.fs.Exists(program)) << r.archiverMessage;
+    EXPECT_EQ(0u, r.p.fs.ReadWholeFile(program)->rfind("MZ", 0));
+    std::string listing;
+    EXPECT_EQ(lzh::kOk, lzh::Run("t " + ArchiverArgument(program), r.archiveFiles, &listing));
+    EXPECT_NE(std::string::npos, listing.find("0.ast")) << listing;
+    EXPECT_NE(std::string::npos, listing.find("1.ast")) << listing;
+    EXPECT_TRUE(r.TempFiles().empty());
+  }
+}
+
+// Before anything is made, every path the batch names must be reachable when it runs.
+TEST_F(BackupRunTest, PathsTheRestoreCannotReachAreRefusedByName) {
+  p.fs.AddDrive('E', {platform::kDriveRemovable, 1457664, 0});
+  p.fs.AddFile("E:\\Command.com", "COMMAND");
+  p.fs.AddFile("E:\\notes.txt", "x");
+  p.fs.AddDrive('Y');
+  p.fs.AddFile("Y:\\y.txt", "y");
+  p.registry.SetRaw(kMachine, "Machine", std::string("2\0", 2));
+  form.Get("chkBatchInFD").SetValue(1);
+  struct Case {
+    std::string floppy, count, entry, message;
+  } cases[] = {
+      {"e", "1", "E:\\notes.txt",
+       "次のファイルやフォルダはリストアフロッピーのドライブにあり、\r\nフロッピーから起動したときには元に戻せません。\r\n"
+       "  E:\\notes.txt\r\nバックアップを中止します。"},
+      {"z", "2", "Y:\\y.txt",
+       "次のファイルやフォルダのドライブは、フロッピーから起動したときに\r\nZ: より後のドライブ名になるため使えません。\r\n"
+       "  Y:\\y.txt\r\nバックアップを中止します。"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.entry);
+    if (c.floppy == "z") {
+      p.fs.AddDrive('Z', {platform::kDriveRemovable, 1457664, 0});
+      p.fs.AddFile("Z:\\Command.com", "COMMAND");
+    }
+    p.registry.SetRaw(kMachine, "FDDrive", c.floppy + std::string(1, '\0'));
+    p.registry.SetRaw(kMachine, "FDDriveCount", c.count + std::string(1, '\0'));
+    form("LstBackUpFiles").Clear();
+    SetList({"C:\\WINDOWS\\Win.ini", c.entry});
+    SetDestination("D:\\B\\x");
+    ExpectConfirmations("D:\\B\\x", 2);
+    Expect(c.message, MessageIcon::Error);
+    Backup();
+    EXPECT_TRUE(p.archiver.commandLines.empty());
+    EXPECT_TRUE(TempFiles().empty());
+    EXPECT_FALSE(p.fs.FolderExists("D:\\B\\x"));
+    ExpectRestored();
+  }
+}
+
+// A name DOS cannot open goes into the batch by its alias without a question; one without an
+// alias yet is asked about, and No (the default) makes nothing and shows no cancel box.
+TEST_F(BackupRunTest, NamesDosCannotOpenAreAskedAboutUnlessTheyHaveAnAlias) {
+  p.fs.AddFile("C:\\My Documents\\年賀状リスト.xls", "x");
+  p.fs.SetAlias("C:\\My Documents", "MYDOCU~1");
+  p.fs.SetAlias("C:\\My Documents\\年賀状リスト.xls", "年賀状~1.XLS");
+  p.fs.AddFolder("D:\\Backups\\December2026");
+  p.fs.SetAlias("D:\\Backups\\December2026", "DECEMB~1");
+  p.fs.AddFile("C:\\Long Name\\no alias.txt", "x");  // as on a disk that keeps no short names
+  struct Case {
+    std::vector<std::string> entries;
+    std::string destination;
+    std::vector<std::string> asked;  // empty: no question
+    MessageAnswer answer;
+  } cases[] = {
+      {{"C:\\My Documents\\年賀状リスト.xls"}, "D:\\Backups\\December2026\\20000803", {}, MessageAnswer::Yes},
+      {{"C:\\WINDOWS\\Win.ini"}, "D:\\Backups\\December2026", {"D:\\Backups\\December2026\\December2026.exe"},
+       MessageAnswer::No},
+      {{"C:\\WINDOWS\\Win.ini"}, "D:\\Not Yet\\20000803", {"D:\\Not Yet\\"}, MessageAnswer::No},
+      {{"C:\\Long Name\\no alias.txt", "C:\\WINDOWS\\Win.ini"}, "D:\\B\\x", {"C:\\Long Name\\no alias.txt"},
+       MessageAnswer::No},
+      {{"C:\\Long Name\\no alias.txt"}, "D:\\B\\x", {"C:\\Long Name\\no alias.txt"}, MessageAnswer::Yes},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.destination);
+    form("LstBackUpFiles").Clear();
+    SetList(c.entries);
+    SetDestination(c.destination);
+    ExpectConfirmations(c.destination, static_cast<int>(c.entries.size()));
+    if (!c.asked.empty()) ExpectDosNameQuestion(c.asked, c.answer);
+    const bool made = c.asked.empty() || c.answer == MessageAnswer::Yes;
+    if (made) Expect("バックアップ終了。", MessageIcon::Information);
+    const size_t before = p.archiver.commandLines.size();
+    Backup();
+    EXPECT_EQ(made, p.archiver.commandLines.size() > before);
+    EXPECT_FALSE(Shown(*this, "キャンセルされました。"));
+    EXPECT_TRUE(TempFiles().empty());
+    ExpectRestored();
+  }
+  const std::string batch = *p.fs.ReadWholeFile("D:\\Backups\\December2026\\20000803\\20000803.bat");
+  EXPECT_NE(std::string::npos, batch.find(*p.codec.ToSystem("Copy C:\\Comeback\\0.ast C:\\MYDOCU~1\\年賀状~1.XLS\r\n")));
+  EXPECT_NE(std::string::npos, batch.find("Copy D:\\Backups\\DECEMB~1\\20000803\\20000803.Exe C:\\Comeback\\20000803.Exe\r\n"));
+}
+
+// A destination the run cannot reach is named before anything is made: a drive that does not
+// exist (not "not enough free space" after all the work) and a file where a folder must go
+// (not a bare cancel at the move).
+TEST_F(BackupRunTest, UnreachableDestinationsAreRefusedUpFront) {
+  p.fs.AddFile("D:\\B", "a file, not a folder");
+  p.fs.AddFile("D:\\C\\x", "a file, not a folder");
+  struct Case {
+    std::string destination, message;
+    bool confirmed;  // refused after the confirmations, beside the CD-ROM check
+  } cases[] = {
+      {"Q:\\Backup\\x", "バックアップ先のドライブ Q: が見つかりません。\r\nドライブ名を確かめてください。", true},
+      {"D:\\B\\x",
+       "バックアップ先のフォルダと同じ名前のファイルがあるため、フォルダを作れません。\r\n  D:\\B\r\n"
+       "別のバックアップ先を指定してください。",
+       false},
+      {"D:\\C\\x\\",
+       "バックアップ先のフォルダと同じ名前のファイルがあるため、フォルダを作れません。\r\n  D:\\C\\x\r\n"
+       "別のバックアップ先を指定してください。",
+       false},
+  };
+  SetList({"C:\\WINDOWS\\Win.ini"});
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.destination);
+    browses = 0;
+    SetDestination(c.destination);
+    if (c.confirmed) ExpectConfirmations(c.destination, 1);
+    Expect(c.message, MessageIcon::Error);
+    Backup();
+    EXPECT_EQ(1, browses);
+    EXPECT_TRUE(p.archiver.commandLines.empty());
+    EXPECT_TRUE(TempFiles().empty());
+    ExpectRestored();
+  }
 }
 
 TEST_F(BackupRunTest, DestinationRefusals) {
@@ -391,6 +591,18 @@ TEST_F(BackupRunTest, CdRomDestinationIsRefused) {
   EXPECT_EQ(1, browses);
   EXPECT_TRUE(p.archiver.commandLines.empty());
   ExpectRestored();
+}
+
+TEST_F(BackupRunTest, BothRegistryFilesAreStagedFromTheirOwnStandByCopies) {
+  p.fs.AddFile("C:\\WINDOWS\\System.da0", "system standby");
+  p.fs.AddFile("C:\\WINDOWS\\User.dat", "user live");
+  p.fs.AddFile("C:\\WINDOWS\\User.da0", "user standby");
+  SetList({"C:\\WINDOWS\\User.dat", "C:\\WINDOWS\\System.dat", "C:\\WINDOWS\\User.da0"});
+  SetDestination("D:\\B\\x");
+  ExpectConfirmations("D:\\B\\x", 3);
+  Expect("バックアップ終了。", MessageIcon::Information);
+  Backup();
+  EXPECT_EQ("MZ0.ast=user standby;1.ast=system standby;2.ast=user standby;", *p.fs.ReadWholeFile("D:\\B\\x\\x.exe"));
 }
 
 TEST_F(BackupRunTest, RegistryFilesAreStagedFromTheirStandByCopiesAndLoseTheirAttributes) {
@@ -542,6 +754,7 @@ TEST_F(BackupRunTest, ProbeAndFreeSpaceQueries) {
   p.fs.Drive('D').freeBytes = int64_t{32768} * 200000;
   EXPECT_EQ(int64_t{32768} * 200000, FreeBytesOnDrive(p.system, "D:\\"));
   EXPECT_EQ(-1, FreeBytesOnDrive(p.system, "Q:\\"));
+  EXPECT_EQ(-1, FreeBytesOnDrive(p.system, "D:")) << "the call takes a root, backslash and all";
   EXPECT_EQ("C:\\WINDOWS\\TEMP\\", ArchiverArgument("C:\\WINDOWS\\TEMP\\"));
   EXPECT_EQ("\"C:\\My Temp\\\"", ArchiverArgument("C:\\My Temp\\"));
 }

@@ -128,33 +128,49 @@ TEST_F(RestoreBatchTest, WorkedExampleLineForLine) {
   EXPECT_EQ(platform::Pointer::Default, p.ui.CurrentPointer());
 }
 
-TEST_F(RestoreBatchTest, DrivesOfThePlainAndFloppyForms) {
+// Every path keeps its own drive under the letter that drive has when the batch runs. Only a
+// PC-9800 booted from its floppy moves letters: its floppy drives come first, then the hard
+// disks in their Windows order.
+TEST_F(RestoreBatchTest, EveryPathOnItsOwnDriveUnderItsRestoreLetter) {
   struct Case {
     const char* what;
     std::string floppy;
     int count;
+    char sys;                 // the Windows drive
+    std::string other;        // a second hard disk with an entry
     std::string dest;
-    const char* pathLine;  // nullptr: no Path line
-    std::string restore;
-    std::string programCopy;
+    const char* pathLine;     // nullptr: no Path line
+    std::string restore;      // the system drive at restore time
+    std::string otherThen;    // the second hard disk at restore time
+    std::string destThen;
   } cases[] = {
-      {"plain", "", 0, "D:\\Backup\\20000803\\", nullptr, "C:",
-       "Copy D:\\Backup\\20000803\\20000803.Exe C:\\Comeback\\20000803.Exe"},
-      {"PC/AT floppy", "a:", 0, "C:\\WINDOWS\\Nemuris\\20000803\\", "Path=a:\\", "C:",
-       "Copy C:\\WINDOWS\\Nemuris\\20000803\\20000803.Exe C:\\Comeback\\20000803.Exe"},
-      {"PC-9800, one floppy drive", "c:", 1, "A:\\WINDOWS\\Nemuris\\20000803\\", "Path=A:\\", "B:",
-       "Copy A:\\WINDOWS\\Nemuris\\20000803\\20000803.Exe B:\\Comeback\\20000803.Exe"},
-      {"PC-9800, two floppy drives", "a:", 2, "A:\\WINDOWS\\Nemuris\\20000803\\", "Path=A:\\", "C:",
-       "Copy A:\\WINDOWS\\Nemuris\\20000803\\20000803.Exe C:\\Comeback\\20000803.Exe"},
+      {"plain", "", 0, 'C', "D", "D:\\Backup\\20000803\\", nullptr, "C:", "D:", "D:\\Backup\\20000803\\"},
+      {"PC/AT floppy", "a:", 0, 'C', "D", "C:\\WINDOWS\\Nemuris\\20000803\\", "Path=a:\\", "C:", "D:",
+       "C:\\WINDOWS\\Nemuris\\20000803\\"},
+      // Windows on A:, a second partition on B:, the floppy drive(s) from C:, more drives after.
+      {"PC-9800, one floppy drive", "c:", 1, 'A', "B", "A:\\WINDOWS\\Nemuris\\20000803\\", "Path=A:\\", "B:", "C:",
+       "B:\\WINDOWS\\Nemuris\\20000803\\"},
+      {"PC-9800, two floppy drives", "c:", 2, 'A', "B", "A:\\WINDOWS\\Nemuris\\20000803\\", "Path=A:\\", "C:", "D:",
+       "C:\\WINDOWS\\Nemuris\\20000803\\"},
+      {"PC-9800, backup on a drive after the floppy", "b:", 1, 'A', "A", "E:\\Backup\\20000803\\", "Path=A:\\", "B:",
+       "B:", "E:\\Backup\\20000803\\"},
+      // The floppy drives on A: and B:, the hard disks from C: (set up as on a PC/AT).
+      {"PC-9800 lettered as a PC/AT, one drive", "a:", 1, 'C', "D", "D:\\Backup\\20000803\\", "Path=A:\\", "B:", "C:",
+       "C:\\Backup\\20000803\\"},
+      {"PC-9800 lettered as a PC/AT, two drives", "a:", 2, 'C', "D", "D:\\Backup\\20000803\\", "Path=A:\\", "C:", "D:",
+       "D:\\Backup\\20000803\\"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     testing::MainWindowFixture run;
-    run.state.SysDrive = "C:";
-    run.p.fs.AddDrive('A');
-    run.p.fs.AddFile("A:\\Config.sys", "x", kHidden);
-    run.p.fs.AddFile("C:\\WINDOWS\\Win.ini", "x", kReadOnly);
-    run.SetEntries({"A:\\Config.sys", "C:\\WINDOWS\\Win.ini"});
+    const std::string sys(1, c.sys);
+    run.state.SysDrive = sys + ":";
+    run.state.WinFolder = sys + ":\\WINDOWS";
+    run.p.fs.AddDrive(c.sys);
+    run.p.fs.AddDrive(c.other[0]);
+    run.p.fs.AddFile(c.other + ":\\dsrc\\x.txt", "x", kHidden);
+    run.p.fs.AddFile(sys + ":\\WINDOWS\\Win.ini", "x", kReadOnly);
+    run.SetEntries({c.other + ":\\dsrc\\x.txt", sys + ":\\WINDOWS\\Win.ini"});
     const Strings lines = Lines(backup::BuildRestoreBatch(run.window, c.dest, "20000803", c.floppy, c.count));
     ASSERT_GT(lines.size(), 20u);
     EXPECT_EQ(c.pathLine != nullptr, lines[1].rfind("Path=", 0) == 0);
@@ -165,19 +181,80 @@ TEST_F(RestoreBatchTest, DrivesOfThePlainAndFloppyForms) {
     ASSERT_LT(md, lines.size());
     EXPECT_EQ(c.restore, lines[md - 2]);
     EXPECT_EQ("Cd " + c.restore + "\\", lines[md - 1]);
-    EXPECT_NE(lines.end(), std::find(lines.begin(), lines.end(), c.programCopy));
+    const std::string x = c.otherThen + "\\dsrc\\x.txt", ini = c.restore + "\\WINDOWS\\Win.ini";
     const Strings wanted = {
+        "Copy " + c.destThen + "20000803.Exe " + c.restore + "\\Comeback\\20000803.Exe",
         c.restore + "\\ComeBack\\20000803.Exe",
         "Del " + c.restore + "\\ComeBack\\20000803.Exe",
-        "Attrib -H " + c.restore + "\\Config.sys",
-        "Attrib -R " + c.restore + "\\WINDOWS\\Win.ini",
-        "Copy " + c.restore + "\\Comeback\\0.ast " + c.restore + "\\Config.sys",
-        "Copy " + c.restore + "\\Comeback\\1.ast " + c.restore + "\\WINDOWS\\Win.ini",
-        "Attrib +H " + c.restore + "\\Config.sys",
-        "Attrib +R " + c.restore + "\\WINDOWS\\Win.ini",
+        "Attrib -H " + x,
+        "Attrib -R " + ini,
+        "Copy " + c.restore + "\\Comeback\\0.ast " + x,
+        "Copy " + c.restore + "\\Comeback\\1.ast " + ini,
+        "Attrib +H " + x,
+        "Attrib +R " + ini,
     };
     for (const auto& w : wanted) EXPECT_NE(lines.end(), std::find(lines.begin(), lines.end(), w)) << w;
   }
+}
+
+// With Windows on A: and the backup on another drive after the floppy drive, a PC-9800 floppy
+// gives today's text: the worked example's lines with the restore drive B: and the Path line.
+TEST_F(RestoreBatchTest, PcNineEightHundredFloppyWithWindowsOnAKeepsTheTextOfOld) {
+  testing::MainWindowFixture at;
+  at.state.SysDrive = "A:";
+  at.state.WinFolder = "A:\\WINDOWS";
+  at.p.fs.AddDrive('A');
+  at.p.fs.AddFile("A:\\Autoexec.bat", "x", kReadOnly | kArchive);
+  at.p.fs.AddFile("A:\\WINDOWS\\Win.ini", "x", kArchive);
+  at.SetEntries({"A:\\Autoexec.bat", "A:\\WINDOWS\\Win.ini"});
+  const std::string text = backup::BuildRestoreBatch(at.window, "D:\\Nemuris\\20000803\\", "20000803", "b:", 1);
+
+  testing::MainWindowFixture plain;
+  plain.p.fs.AddFile("C:\\Autoexec.bat", "x", kReadOnly | kArchive);
+  plain.p.fs.AddFile("C:\\WINDOWS\\Win.ini", "x", kArchive);
+  plain.SetEntries({"C:\\Autoexec.bat", "C:\\WINDOWS\\Win.ini"});
+  std::string expected = backup::BuildRestoreBatch(plain.window, "D:\\Nemuris\\20000803\\", "20000803", "", 0);
+  for (size_t at = expected.find("C:"); at != std::string::npos; at = expected.find("C:", at + 2)) expected[at] = 'B';
+  expected.insert(std::string("Echo off\r\n").size(), "Path=A:\\\r\n");
+  EXPECT_EQ(expected, text);
+}
+
+// A name DOS cannot open is written by its short alias, in Attrib and Copy lines and in the
+// program's copy; a name DOS can open stays exactly as listed, whatever alias it has.
+TEST_F(RestoreBatchTest, NamesDosCannotOpenGoByTheirAlias) {
+  p.fs.AddDrive('D');
+  p.fs.AddFile("C:\\My Documents\\年賀状リスト.xls", "x", kReadOnly);
+  p.fs.SetAlias("C:\\My Documents", "MYDOCU~1");
+  p.fs.SetAlias("C:\\My Documents\\年賀状リスト.xls", "年賀状~1.XLS");
+  p.fs.AddFile("C:\\年賀状.xls", "x", kHidden);
+  p.fs.SetAlias("C:\\年賀状.xls", "NOTTHIS.XLS");
+  p.fs.AddFile("C:\\WINDOWS\\Win.ini", "x");
+  p.fs.AddFolder("D:\\Backups\\December2026\\20000803");
+  p.fs.SetAlias("D:\\Backups\\December2026", "DECEMB~1");
+  SetEntries({"C:\\My Documents\\年賀状リスト.xls", "C:\\年賀状.xls", "C:\\WINDOWS\\Win.ini"});
+  const Strings lines = Lines(Build("", 0, "D:\\Backups\\December2026\\20000803\\"));
+  const Strings wanted = {
+      "Copy D:\\Backups\\DECEMB~1\\20000803\\20000803.Exe C:\\Comeback\\20000803.Exe",
+      "Attrib -R C:\\MYDOCU~1\\年賀状~1.XLS",
+      "Attrib -H C:\\年賀状.xls",
+      "Copy C:\\Comeback\\0.ast C:\\MYDOCU~1\\年賀状~1.XLS",
+      "Copy C:\\Comeback\\1.ast C:\\年賀状.xls",
+      "Copy C:\\Comeback\\2.ast C:\\WINDOWS\\Win.ini",
+      "Attrib +R C:\\MYDOCU~1\\年賀状~1.XLS",
+      "Attrib +H C:\\年賀状.xls",
+  };
+  for (const auto& w : wanted) EXPECT_NE(lines.end(), std::find(lines.begin(), lines.end(), w)) << w;
+
+  // The same on a PC-9800 floppy: the alias is moved to the drive's letter after the boot.
+  testing::MainWindowFixture pc98;
+  pc98.state.SysDrive = "A:";
+  pc98.state.WinFolder = "A:\\WINDOWS";
+  pc98.p.fs.AddDrive('A');
+  pc98.p.fs.AddFile("A:\\Program Files\\x.txt", "x");
+  pc98.p.fs.SetAlias("A:\\Program Files", "PROGRA~1");
+  pc98.SetEntries({"A:\\Program Files\\x.txt"});
+  const Strings moved = Lines(backup::BuildRestoreBatch(pc98.window, "A:\\N\\X\\", "X", "c:", 1));
+  EXPECT_NE(moved.end(), std::find(moved.begin(), moved.end(), "Copy B:\\Comeback\\0.ast B:\\PROGRA~1\\x.txt"));
 }
 
 TEST_F(RestoreBatchTest, OverwriteSwitchFollowsResFilesCopy) {

@@ -94,6 +94,27 @@ std::set<std::string> MemoryFileSystem::FilesIn(const std::string& folder) const
   return out;
 }
 
+void MemoryFileSystem::SetAlias(const std::string& path, const std::string& alias) { aliases_[Key(path)] = alias; }
+
+std::optional<std::string> MemoryFileSystem::ShortPath(const std::string& path) {
+  if (faults_.Hit("fs.ShortPath")) return std::nullopt;
+  if (path.size() < 3 || path[1] != ':' || path[2] != '\\' || !DriveReady(path)) return std::nullopt;
+  const std::string bare = StripTrailingBackslash(path);
+  if (files_.count(Key(bare)) == 0 && folders_.count(Key(bare)) == 0) return std::nullopt;
+  std::string out = bare.substr(0, 2);
+  size_t from = 3;
+  while (from < bare.size()) {
+    const size_t at = bare.find('\\', from);
+    const size_t end = at == std::string::npos ? bare.size() : at;
+    const std::string prefix = bare.substr(0, end);
+    auto alias = aliases_.find(Key(prefix));
+    out += "\\" + (alias != aliases_.end() ? alias->second : bare.substr(from, end - from));
+    from = end + 1;
+  }
+  if (path.back() == '\\') out += "\\";
+  return out;
+}
+
 bool MemoryFileSystem::ParentExists(const std::string& path) const {
   return folders_.count(Key(paths::PathFolderPart(path))) != 0;
 }

@@ -40,6 +40,9 @@ class MemoryFileSystem : public platform::FileSystem {
   // Every file path, in their original spelling, sorted.
   std::set<std::string> Files() const;
   std::set<std::string> FilesIn(const std::string& folder) const;
+  // The short alias of one file or folder (the name its FAT entry holds), as ShortPath gives
+  // it. A name without an alias stays as it is there, as on a file system without short names.
+  void SetAlias(const std::string& path, const std::string& alias);
 
   bool CanOpenForRead(const std::string& path) override;
   bool CopyFileWithAttributes(const std::string& from, const std::string& to) override;
@@ -52,6 +55,7 @@ class MemoryFileSystem : public platform::FileSystem {
   std::optional<std::string> ReadWholeFile(const std::string& path) override;
   bool WriteWholeFile(const std::string& path, const std::string& bytes) override;
   bool CreateFolder(const std::string& path) override;
+  std::optional<std::string> ShortPath(const std::string& path) override;
 
   // Moves a file (the shell's move uses it). False when the source is missing.
   bool Move(const std::string& from, const std::string& to);
@@ -69,6 +73,7 @@ class MemoryFileSystem : public platform::FileSystem {
   std::map<char, MemoryDrive> drives_;
   std::map<std::string, Entry> files_;         // key: lower-case path
   std::map<std::string, std::string> folders_;  // key: lower-case path -> spelling
+  std::map<std::string, std::string> aliases_;  // key: lower-case path -> alias of its last name
 };
 
 // Windows-style wildcard match of one name against a pattern (* and ?), ignoring ASCII case.

@@ -40,16 +40,27 @@ std::string MemorySystem::TodayShortText() {
   return buf;
 }
 
-uint32_t MemorySystem::DriveTypeOf(const std::string& root) {
-  if (faults_.Hit("system.DriveTypeOf") || fs == nullptr || root.empty()) return platform::kDriveNoRootDir;
+namespace {
+
+// GetDriveType and GetDiskFreeSpace take a root with its backslash ("E:\\"); "E:" or a longer
+// path is no root to them.
+bool IsDriveRoot(const std::string& root) {
+  if (root.size() != 3 || root[1] != ':' || root[2] != '\\') return false;
   const char letter = root[0];
-  if (!((letter >= 'A' && letter <= 'Z') || (letter >= 'a' && letter <= 'z'))) return platform::kDriveNoRootDir;
+  return (letter >= 'A' && letter <= 'Z') || (letter >= 'a' && letter <= 'z');
+}
+
+}  // namespace
+
+uint32_t MemorySystem::DriveTypeOf(const std::string& root) {
+  if (faults_.Hit("system.DriveTypeOf") || fs == nullptr || !IsDriveRoot(root)) return platform::kDriveNoRootDir;
+  const char letter = root[0];
   if (!fs->FolderExists(std::string(1, letter) + ":")) return platform::kDriveNoRootDir;
   return fs->Drive(letter).type;
 }
 
 std::optional<platform::DiskFreeSpace> MemorySystem::FreeSpaceOf(const std::string& root) {
-  if (faults_.Hit("system.FreeSpaceOf") || fs == nullptr || root.empty()) return std::nullopt;
+  if (faults_.Hit("system.FreeSpaceOf") || fs == nullptr || !IsDriveRoot(root)) return std::nullopt;
   if (!fs->FolderExists(std::string(1, root[0]) + ":")) return std::nullopt;
   const MemoryDrive& d = fs->Drive(root[0]);
   if (d.rootError != 0) return std::nullopt;

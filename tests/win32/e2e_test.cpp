@@ -11,6 +11,7 @@
 
 #include "app/frm_main_form.h"
 #include "tests/win32/driver/driver.h"
+#include "tests/win32/shipped_bin.h"
 
 namespace nemuris {
 namespace {
@@ -20,14 +21,6 @@ using driver::Process;
 constexpr const char* kKey = "Software\\Kumotobi\\Nemuris";
 const std::wstring kInstall = L"C:\\nemuris-e2e";
 const DWORD kWait = 30000;
-
-// The folder of the binaries that ship (the win32 build), not of this test's own build.
-std::wstring ShippedBin() {
-  const std::string narrow = NEMURIS_SHIPPED_BIN;
-  std::wstring p(narrow.begin(), narrow.end());  // a path of the build machine, plain ASCII here
-  std::replace(p.begin(), p.end(), L'/', L'\\');
-  return p;
-}
 
 int ControlId(const std::string& name) { return driver::ControlIdOf(app::FrmMainSpec(), name); }
 int MenuId(const std::string& name) { return driver::MenuIdOf(app::FrmMainSpec(), name); }

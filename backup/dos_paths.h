@@ -1,0 +1,46 @@
+// Paths as the restore batch must spell them for DOS: each path keeps its own drive letter,
+// moved as the machine moves it when it boots from the restore floppy, and a name DOS cannot
+// open is written by its short alias.
+#pragma once
+#include <optional>
+#include <string>
+
+#include "platform/file_system.h"
+#include "platform/text_codec.h"
+
+namespace nemuris::backup {
+
+// Where the batch runs: the floppy drive ("a:", the PC-9800's floppy letter with its colon, or
+// empty for the plain batch) and the number of PC-9800 floppy drives (1 or 2; 0 otherwise).
+struct RestoreMachine {
+  std::string floppyDrive;
+  int floppyDriveCount = 0;
+};
+
+// Why a drive has no letter when the restore floppy has booted.
+enum class DriveAtRestore { kSame, kMoved, kOnFloppy, kPastZ };
+
+// The letter a drive has when the batch runs, as an upper-case letter (or, unmoved, the letter
+// as given). Only a PC-9800 booted from its floppy moves letters: its floppy drives take the
+// first letters and the hard disks follow in their Windows order. With Windows on A: and the
+// floppy drives after the hard disks (the usual set-up) every letter below the floppy drives
+// moves up by the number of floppy drives and the letters after them stay; with the floppy
+// drives on A: and B: (the PC/AT-like set-up) the hard disks from C: follow the floppy drives.
+// A path on a floppy drive itself, or one that would move past Z:, cannot be reached.
+DriveAtRestore LetterAtRestore(char letter, const RestoreMachine& machine, char* moved);
+
+// The path with its drive letter moved; nothing when the drive cannot be reached.
+std::optional<std::string> PathAtRestore(const std::string& path, const RestoreMachine& machine);
+
+// True for a name DOS can open: a base of 1 to 8 and an extension of up to 3 bytes of the
+// system code page, no blank and no character DOS forbids. Letter case does not matter to DOS.
+bool IsDosName(platform::TextCodec& codec, const std::string& name);
+// True when every folder and file name after the drive ("X:\") is a DOS name.
+bool IsDosPath(platform::TextCodec& codec, const std::string& path);
+
+// The path as DOS can reach it: itself when it is a DOS path; otherwise by its short alias
+// (for as much of it as exists; a part that does not exist yet must be a DOS name). Nothing
+// when a part DOS cannot open has no alias.
+std::optional<std::string> DosSpelling(platform::FileSystem& fs, platform::TextCodec& codec, const std::string& path);
+
+}  // namespace nemuris::backup

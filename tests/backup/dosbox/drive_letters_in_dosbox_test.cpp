@@ -1,0 +1,177 @@
+// Restore batches that name more than one drive, run for real in DOSBox with the drives mounted
+// at the letters the restore sees: a plain restore of a list on two drives, and PC-9800 restore
+// floppies (one and two floppy drives) with the backup on the system drive. The self-extracting
+// program and Attrib are the stand-ins of tests/backup/dos; everything else is DOSBox's own DOS,
+// run without a display.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <map>
+#include <sstream>
+
+#include "backup/restore_batch.h"
+#include "tests/backup/dosbox/dosbox_restore.h"
+#include "tests/backup/dosbox/headless_restore.h"
+#include "tests/backup/validation_fixture.h"
+
+namespace nemuris {
+namespace {
+
+namespace fs = std::filesystem;
+using platform::kArchive;
+using platform::kHidden;
+using platform::kReadOnly;
+
+struct Listed {
+  std::string entry;  // as listed under Windows
+  std::string bytes;
+  uint32_t attributes;
+};
+
+std::vector<std::string> LogLines(const std::string& text) {
+  std::vector<std::string> out;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    out.push_back(line);
+  }
+  return out;
+}
+
+std::string HostPath(const std::string& dosTail) {
+  std::string rel = dosTail;
+  for (char& c : rel)
+    if (c == '\\') c = '/';
+  return rel;
+}
+
+class DriveLettersInDosbox : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root_ = fs::temp_directory_path() / ("nemuris-drives-" + std::to_string(::getpid()) + "-" +
+                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(root_);
+    fs::create_directories(root_ / "tools");
+    fs::copy_file(testing::DosToolsFolder() / "BATRUN.COM", root_ / "tools" / "BATRUN.COM");
+  }
+  void TearDown() override {
+    if (!HasFailure()) fs::remove_all(root_);
+  }
+
+  // The batch as the backup run writes it: the system code page and one more CR LF.
+  std::string BatchBytes(const std::vector<Listed>& files, const std::string& sysDrive, const std::string& dest,
+                         const std::string& floppy, int count) {
+    testing::MainWindowFixture w;
+    w.bar.MaxValue(20);
+    w.bar.Infomation(true);
+    w.state.SysDrive = sysDrive;
+    w.state.WinFolder = sysDrive + "\\WINDOWS";
+    std::vector<std::string> entries;
+    for (const auto& f : files) {
+      w.p.fs.AddDrive(f.entry[0]);
+      w.p.fs.AddFile(f.entry, f.bytes, f.attributes);
+      entries.push_back(f.entry);
+    }
+    w.SetEntries(entries);
+    const std::string text = backup::BuildRestoreBatch(w.window, dest, "20000803", floppy, count);
+    EXPECT_FALSE(text.empty());
+    batchText_ = text;
+    return *w.p.codec.ToSystem(text + "\r\n");
+  }
+
+  static std::string SelfExtractor(const std::vector<Listed>& files) {
+    std::vector<std::pair<std::string, std::string>> staged;
+    for (size_t i = 0; i < files.size(); ++i) staged.push_back({std::to_string(i) + ".ast", files[i].bytes});
+    return testing::SelfExtractorStandIn(staged);
+  }
+
+  fs::path root_;
+  std::string batchText_;
+};
+
+// The fault this guards against: every entry went to the system drive, so D:'s file stayed
+// damaged and an unrelated C: file of the same tail was overwritten.
+TEST_F(DriveLettersInDosbox, PlainRestoreOfATwoDriveListPutsEachFileBackOnItsOwnDrive) {
+  const std::vector<Listed> files = {
+      {"C:\\WINDOWS\\Win.ini", "[windows]\r\nload=\r\n", kReadOnly | kArchive},
+      {"D:\\dsrc\\x.txt", "the D: original\r\n", kHidden | kArchive},
+  };
+  const fs::path c = root_ / "c", d = root_ / "d";
+  testing::WriteHostFile(c / "WINDOWS/WIN.INI", "damaged");
+  testing::WriteHostFile(d / "DSRC/X.TXT", "damaged");
+  testing::WriteHostFile(c / "DSRC/X.TXT", "decoy on C:, not in the list");
+  fs::copy_file(testing::DosToolsFolder() / "ATTRIB.COM", root_ / "tools" / "ATTRIB.COM");
+  testing::WriteHostFile(d / "NEMURIS/20000803/20000803.EXE", SelfExtractor(files));
+  testing::WriteHostFile(d / "NEMURIS/20000803/20000803.BAT", BatchBytes(files, "C:", "D:\\Nemuris\\20000803\\", "", 0));
+
+  testing::HeadlessRestore run;
+  run.drives = {{'C', c}, {'D', d}};
+  run.tools = root_ / "tools";
+  run.startDrive = 'D';
+  run.batch = "D:\\NEMURIS\\20000803\\20000803.BAT";
+  const auto result = testing::RunHeadlessRestore(run, root_ / "dosbox");
+  ASSERT_TRUE(result.finished) << result.log << batchText_;
+
+  EXPECT_EQ(files[0].bytes, testing::ReadHostFile(testing::FindDosFile(c, "WINDOWS\\Win.ini")));
+  EXPECT_EQ(files[1].bytes, testing::ReadHostFile(testing::FindDosFile(d, "dsrc\\x.txt")));
+  EXPECT_EQ("decoy on C:, not in the list", testing::ReadHostFile(testing::FindDosFile(c, "dsrc\\x.txt")));
+  EXPECT_TRUE(testing::FindDosFile(c, "ComeBack").empty()) << "the batch ran to its end";
+  const std::vector<std::string> asked = {"-R C:\\WINDOWS\\Win.ini", "-H D:\\dsrc\\x.txt", "+R C:\\WINDOWS\\Win.ini",
+                                          "+H D:\\dsrc\\x.txt"};
+  EXPECT_EQ(asked, LogLines(testing::ReadHostFile(c / "ATTRIB.LOG")));
+}
+
+// Windows on A:, a second partition on B:, the floppy drive(s) from C:. Booted from the restore
+// floppy, the floppy drives take A: (and B:) and the hard disks follow: the backup in the
+// default place on the system drive must be found there, and every file go back to its drive.
+TEST_F(DriveLettersInDosbox, PcNineEightHundredFloppiesFindTheBackupOnTheSystemDrive) {
+  const std::vector<Listed> files = {
+      {"A:\\Autoexec.bat", "@ECHO OFF\r\n", kReadOnly | kArchive},
+      {"A:\\WINDOWS\\System.ini", "[boot]\r\n", kArchive},
+      {"B:\\DATA\\Notes.txt", "on the second partition\r\n", kHidden | kArchive},
+  };
+  struct Case {
+    const char* what;
+    int driveCount;
+    char system, second;  // the two partitions' letters after the boot
+  } cases[] = {
+      {"one floppy drive", 1, 'B', 'C'},
+      {"two floppy drives", 2, 'C', 'D'},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path sys = root_ / (std::string(c.what) + "-a"), second = root_ / (std::string(c.what) + "-b");
+    const fs::path floppy = root_ / (std::string(c.what) + "-fd");
+    testing::WriteHostFile(sys / "AUTOEXEC.BAT", "damaged");
+    fs::create_directories(sys / "WINDOWS");  // System.ini was deleted since the backup
+    testing::WriteHostFile(second / "DATA/NOTES.TXT", "damaged");
+    testing::WriteHostFile(sys / "WINDOWS/NEMURIS/20000803/20000803.EXE", SelfExtractor(files));
+    testing::WriteHostFile(floppy / "AUTOEXEC.BAT",
+                           BatchBytes(files, "A:", "A:\\WINDOWS\\Nemuris\\20000803\\", "c:", c.driveCount));
+    fs::copy_file(testing::DosToolsFolder() / "ATTRIB.COM", floppy / "ATTRIB.EXE");
+
+    // The floppy is the boot drive A:; the batch starts there, as Autoexec.bat does.
+    testing::HeadlessRestore run;
+    run.drives = {{'A', floppy, false, true}, {c.system, sys}, {c.second, second}};
+    run.tools = root_ / "tools";
+    run.startDrive = 'A';
+    run.batch = "A:\\AUTOEXEC.BAT";
+    const auto result = testing::RunHeadlessRestore(run, root_ / (std::string(c.what) + "-dosbox"));
+    ASSERT_TRUE(result.finished) << result.log << batchText_;
+
+    EXPECT_EQ(files[0].bytes, testing::ReadHostFile(testing::FindDosFile(sys, "Autoexec.bat")));
+    EXPECT_EQ(files[1].bytes, testing::ReadHostFile(testing::FindDosFile(sys, "WINDOWS\\System.ini")));
+    EXPECT_EQ(files[2].bytes, testing::ReadHostFile(testing::FindDosFile(second, "DATA\\Notes.txt")));
+    EXPECT_TRUE(testing::FindDosFile(sys, "ComeBack").empty()) << "the batch ran to its end";
+    const std::string s(1, c.system), t(1, c.second);
+    const std::vector<std::string> asked = {"-R " + s + ":\\Autoexec.bat", "-H " + t + ":\\DATA\\Notes.txt",
+                                            "+R " + s + ":\\Autoexec.bat", "+H " + t + ":\\DATA\\Notes.txt"};
+    EXPECT_EQ(asked, LogLines(testing::ReadHostFile(sys / "ATTRIB.LOG")));
+    EXPECT_FALSE(testing::FindDosFile(sys, "WINDOWS\\Nemuris\\20000803\\20000803.exe").empty())
+        << "the backup itself stays";
+  }
+}
+
+}  // namespace
+}  // namespace nemuris

@@ -1,0 +1,221 @@
+// Long names where they are real: mtools builds a FAT disk image with long-name and alias
+// entries as Windows writes them, the batch is built for entries under long-named folders with
+// the aliases read from that image, DOSBox runs it on the mounted image, and mtools reads the
+// files back. The self-extracting program and Attrib are the stand-ins of tests/backup/dos;
+// DOSBox runs without a display.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <sstream>
+
+#include "backup/restore_batch.h"
+#include "tests/backup/dosbox/dosbox_restore.h"
+#include "tests/backup/dosbox/headless_restore.h"
+#include "tests/backup/validation_fixture.h"
+
+namespace nemuris {
+namespace {
+
+namespace fs = std::filesystem;
+using platform::kArchive;
+using platform::kHidden;
+using platform::kReadOnly;
+
+std::string Quote(const std::string& s) {
+  std::string out = "'";
+  for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return out + "'";
+}
+
+// Runs a shell command; its standard output, and its exit status in *status.
+std::string Shell(const std::string& command, int* status) {
+  std::string out;
+  FILE* pipe = ::popen(("LC_ALL=C " + command).c_str(), "r");
+  if (pipe == nullptr) {
+    *status = -1;
+    return out;
+  }
+  char buffer[4096];
+  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
+  const int raw = ::pclose(pipe);
+  *status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  return out;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> out;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    out.push_back(line);
+  }
+  return out;
+}
+
+std::string Trim(const std::string& s) {
+  const size_t a = s.find_first_not_of(' '), b = s.find_last_not_of(' ');
+  return a == std::string::npos ? "" : s.substr(a, b - a + 1);
+}
+
+struct Listed {
+  std::string folder;    // on the image, "/"-separated, long names
+  std::string longName;  // as Windows lists it
+  std::string bytes;
+  uint32_t attributes;
+};
+
+class FatImageInDosbox : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root_ = fs::temp_directory_path() / ("nemuris-fat-" + std::to_string(::getpid()));
+    fs::remove_all(root_);
+    fs::create_directories(root_ / "tools");
+    fs::copy_file(testing::DosToolsFolder() / "BATRUN.COM", root_ / "tools" / "BATRUN.COM");
+    fs::copy_file(testing::DosToolsFolder() / "ATTRIB.COM", root_ / "tools" / "ATTRIB.COM");
+    image_ = (root_ / "disk.img").string();
+    Must("mformat -C -f 1440 -i " + Quote(image_) + " ::");
+  }
+  void TearDown() override {
+    if (!HasFailure()) fs::remove_all(root_);
+  }
+
+  std::string Must(const std::string& command) {
+    int status = 0;
+    const std::string out = Shell(command, &status);
+    EXPECT_EQ(0, status) << command << "\n" << out;
+    return out;
+  }
+  std::string Image(const std::string& path) const { return Quote("::" + path); }
+  void Put(const std::string& path, const std::string& bytes) {
+    const fs::path host = root_ / "put.tmp";
+    testing::WriteHostFile(host, bytes);
+    Must("mcopy -o -i " + Quote(image_) + " " + Quote(host.string()) + " " + Image(path));
+  }
+  void MakeFolders(const std::string& path) {
+    std::string at;
+    std::stringstream parts(path);
+    for (std::string part; std::getline(parts, part, '/');) {
+      if (part.empty()) continue;
+      at += "/" + part;
+      int status = 0;
+      Shell("mdir -i " + Quote(image_) + " " + Image(at) + " >/dev/null 2>&1", &status);
+      if (status != 0) Must("mmd -i " + Quote(image_) + " " + Image(at));
+    }
+  }
+  // The alias the image holds for a long name in a folder, from mtools' listing, whose lines
+  // read "LONGNA~1 TXT   7 2026-12-20  10:16  long name file.txt"; empty for a name that is
+  // its own short name (the listing then shows no long name).
+  std::string Alias(const std::string& folder, const std::string& longName) {
+    for (const auto& line : Lines(Must("mdir -i " + Quote(image_) + " " + Image(folder.empty() ? "/" : folder)))) {
+      if (line.size() > 12 + longName.size() && line.compare(line.size() - longName.size() - 2, std::string::npos,
+                                                             "  " + longName) == 0) {
+        const std::string base = Trim(line.substr(0, 8)), ext = Trim(line.substr(9, 3));
+        return ext.empty() ? base : base + "." + ext;
+      }
+    }
+    return "";
+  }
+  std::string Read(const std::string& path) {
+    int status = 0;
+    const std::string out = Shell("mtype -i " + Quote(image_) + " " + Image(path), &status);
+    return status == 0 ? out : "<missing>";
+  }
+
+  // DOSBox with the image as C:, the tools as T:, the batch among the tools.
+  testing::HeadlessResult RunInDosbox(const std::string& batch) {
+    testing::WriteHostFile(root_ / "tools" / "RESTORE.BAT", batch);
+    testing::HeadlessRestore run;
+    run.drives = {{'C', image_, true}};
+    run.tools = root_ / "tools";
+    run.startDrive = 'C';
+    run.batch = "T:\\RESTORE.BAT";
+    return testing::RunHeadlessRestore(run, root_ / "dosbox");
+  }
+
+  fs::path root_;
+  std::string image_;
+};
+
+TEST_F(FatImageInDosbox, EntriesUnderLongNamedFoldersComeBackThroughTheirAliases) {
+  const std::vector<Listed> files = {
+      {"/My Documents", "long name file.txt", "a letter\r\n", kReadOnly | kArchive},
+      {"/Program Files/Long Folder Name", "settings file.ini", "[settings]\r\nx=1\r\n", kHidden | kArchive},
+      {"/WINDOWS", "Win.ini", "[windows]\r\n", kArchive},
+  };
+  const std::string backupFolder = "/Backups/December2026/20000803";
+  for (const auto& f : files) {
+    MakeFolders(f.folder);
+    Put(f.folder + "/" + f.longName, f.bytes);
+  }
+  MakeFolders(backupFolder);
+  std::vector<std::pair<std::string, std::string>> staged;
+  for (size_t i = 0; i < files.size(); ++i) staged.push_back({std::to_string(i) + ".ast", files[i].bytes});
+  Put(backupFolder + "/20000803.exe", testing::SelfExtractorStandIn(staged));
+
+  // The machine as Windows sees it, with the aliases the volume holds.
+  testing::MainWindowFixture w;
+  w.bar.MaxValue(20);
+  w.bar.Infomation(true);
+  std::vector<std::string> entries;
+  auto windowsPath = [](const std::string& imagePath) {
+    std::string p = "C:" + imagePath;
+    for (char& c : p)
+      if (c == '/') c = '\\';
+    return p;
+  };
+  auto aliasFolders = [&](const std::string& folder) {
+    std::string parent;
+    std::stringstream parts(folder);
+    for (std::string part; std::getline(parts, part, '/');) {
+      if (part.empty()) continue;
+      const std::string alias = Alias(parent, part);
+      if (!alias.empty()) w.p.fs.SetAlias(windowsPath(parent + "/" + part), alias);
+      parent += "/" + part;
+    }
+  };
+  for (const auto& f : files) {
+    const std::string entry = windowsPath(f.folder + "/" + f.longName);
+    w.p.fs.AddFile(entry, f.bytes, f.attributes);
+    aliasFolders(f.folder);
+    const std::string alias = Alias(f.folder, f.longName);
+    if (!alias.empty()) w.p.fs.SetAlias(entry, alias);
+    entries.push_back(entry);
+  }
+  w.p.fs.AddFolder(windowsPath(backupFolder));
+  aliasFolders(backupFolder);
+  w.SetEntries(entries);
+  const std::string text =
+      backup::BuildRestoreBatch(w.window, windowsPath(backupFolder) + "\\", "20000803", "", 0);
+  ASSERT_FALSE(text.empty());
+  for (const char* longName : {"My Documents", "Program Files", "Long Folder Name", "long name", "settings file",
+                               "December2026"}) {
+    EXPECT_EQ(std::string::npos, text.find(longName)) << longName << " in\n" << text;
+  }
+
+  // Damage: two files changed, one deleted.
+  Put("/My Documents/long name file.txt", "damaged");
+  Put("/Program Files/Long Folder Name/settings file.ini", "damaged");
+  Must("mdel -i " + Quote(image_) + " " + Image("/WINDOWS/Win.ini"));
+
+  const auto result = RunInDosbox(*w.p.codec.ToSystem(text + "\r\n"));
+  ASSERT_TRUE(result.finished) << result.log << text;
+
+  for (const auto& f : files) EXPECT_EQ(f.bytes, Read(f.folder + "/" + f.longName)) << f.longName;
+  // Written through its alias, a file keeps its long name.
+  EXPECT_NE(std::string::npos, Must("mdir -i " + Quote(image_) + " " + Image("/My Documents")).find("long name file.txt"));
+  int status = 0;
+  Shell("mdir -i " + Quote(image_) + " " + Image("/ComeBack") + " >/dev/null 2>&1", &status);
+  EXPECT_NE(0, status) << "the batch ran to its end and removed its temporary folder";
+  const std::string doc = "C:\\" + Alias("", "My Documents") + "\\" + Alias("/My Documents", "long name file.txt");
+  const std::string ini = "C:\\" + Alias("", "Program Files") + "\\" + Alias("/Program Files", "Long Folder Name") +
+                          "\\" + Alias("/Program Files/Long Folder Name", "settings file.ini");
+  EXPECT_EQ("C:\\MYDOCU~1\\LONGNA~1.TXT", doc) << "the aliases Windows gives these names";
+  const std::vector<std::string> asked = {"-R " + doc, "-H " + ini, "+R " + doc, "+H " + ini};
+  EXPECT_EQ(asked, Lines(Read("/ATTRIB.LOG")));
+}
+
+}  // namespace
+}  // namespace nemuris
