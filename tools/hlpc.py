@@ -265,10 +265,24 @@ def add_inline(rec, text, base_font, topic, line_no, titles, jumps):
         for k, part in enumerate(parts):
             if k:
                 bold = not bold
-                rec.command(font(FONT_BOLD if bold else base_font))
+                # A heading is bold throughout already.
+                rec.command(font(base_font if base_font == FONT_HEADING else
+                                 FONT_BOLD if bold else base_font))
             rec.add(encode(part, topic.path, line_no))
     if bold:
         raise HelpError(f"{topic.path}:{line_no}: '**' is not closed on this line")
+
+
+def check_line(topic, line, no, titles):
+    """Faults of one source line, reported at that line before its paragraph is joined."""
+    encode(line, topic.path, no)
+    for m in JUMP_RE.finditer(line):
+        if m.group(1).strip() not in titles:
+            raise HelpError(f"{topic.path}:{no}: a jump to the unknown topic '{m.group(1).strip()}'")
+    if line.count("[[") != len(JUMP_RE.findall(line)):
+        raise HelpError(f"{topic.path}:{no}: '[[' without a closing ']]' on this line")
+    if JUMP_RE.sub("", line).count("**") % 2:
+        raise HelpError(f"{topic.path}:{no}: '**' is not closed on this line")
 
 
 def topic_records(topic, titles, jumps):
@@ -289,13 +303,13 @@ def topic_records(topic, titles, jumps):
                     rec.command(b"\x81")
                 rec.add(encode(line, topic.path, no))
         else:
+            for line, no in p.lines:
+                check_line(topic, line, no, titles)
             text = join_lines([l for l, _ in p.lines])
             if p.kind == "heading":
                 rec = Record(paragraph_info(space_below=4), p.line_no)
                 base = FONT_HEADING
                 rec.command(font(base))
-                rec.add(encode(text.replace("**", ""), topic.path, p.line_no))
-                text = None
             elif p.kind == "bullet":
                 rec = Record(paragraph_info(space_below=4, left=24, first=-12), p.line_no)
                 base = FONT_BODY
@@ -305,15 +319,7 @@ def topic_records(topic, titles, jumps):
                 rec = Record(paragraph_info(space_below=8), p.line_no)
                 base = FONT_BODY
                 rec.command(font(base))
-            if text is not None:
-                # Report a fault at its own line: inline marks are checked line by line.
-                if any("[[" in l and not JUMP_RE.search(l) for l, _ in p.lines):
-                    bad = next(no for l, no in p.lines if "[[" in l and not JUMP_RE.search(l))
-                    raise HelpError(f"{topic.path}:{bad}: '[[' without a closing ']]' on this line")
-                for l, no in p.lines:
-                    if l.count("**") % 2:
-                        raise HelpError(f"{topic.path}:{no}: '**' is not closed on this line")
-                add_inline(rec, text, base, topic, p.line_no, titles, jumps)
+            add_inline(rec, text, base, topic, p.line_no, titles, jumps)
         rec.command(b"\x82")
         rec.command(b"\xff")
         records.append(rec)

@@ -11,6 +11,7 @@ PACKAGES=(
   lhasa p7zip-full libarchive-tools jlha-utils
   dosbox bcc bin86 elks-libc nasm
   gzip bc clang
+  python3
 )
 
 SUDO=""
