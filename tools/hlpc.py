@@ -103,8 +103,10 @@ def read_topic(path):
     title = lines[0][2:].strip()
     keywords = []
     i = 1
-    while i < len(lines) and lines[i].startswith("K:"):
-        keywords += [(k.strip(), i + 1) for k in lines[i][2:].split(";") if k.strip()]
+    # K: lines follow the title; blank lines between them are forgiven.
+    while i < len(lines) and (lines[i].startswith("K:") or not lines[i].strip()):
+        if lines[i].startswith("K:"):
+            keywords += [(k.strip(), i + 1) for k in lines[i][2:].split(";") if k.strip()]
         i += 1
     paragraphs = []
     current = None

@@ -107,7 +107,7 @@ class Accepted(unittest.TestCase):
     def test_text_reaches_the_file_in_shift_jis_with_jumps_and_keywords(self):
         code, err, data, _ = run({
             "00-contents.txt": "# 目次\nK: 目次\n\n* [[about]]\n* [[about|表示]]\n",
-            "10-about.txt": "# 概要\nK: DOS; 復元\nK: dos\n\n日本語の\n行は続く\nand English\nwords\n\n"
+            "10-about.txt": "# 概要\nK: DOS; 復元\n\nK: dos\n\n日本語の\n行は続く\nand English\nwords\n\n"
                             "    C:\\>A:\\RESTORE.BAT\n",
         })
         self.assertEqual(0, code, err)
@@ -121,7 +121,9 @@ class Accepted(unittest.TestCase):
         # The lines of a paragraph are joined: no blank where either side is Japanese.
         has("日本語の行は続くand English words")
         has("C:\\>A:\\RESTORE.BAT")
-        # Keywords differing only in case are one index entry.
+        # Keywords differing only in case are one index entry; a K: line after a blank line
+        # is still a keyword line, not text.
+        self.assertFalse(b"K: dos" in text)
         self.assertTrue(b"DOS\0" in data)
         self.assertFalse(b"dos\0" in data)
 
