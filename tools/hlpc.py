@@ -10,10 +10,10 @@ The source format, one topic per file (UTF-8), in the order of NN; 00-contents.t
     four spaces: a preformatted line (a DOS command), kept as is in a fixed-pitch font;
     inline [[topicid|shown text]] (a jump; [[topicid]] shows the topic's title) and **bold**.
 
-The output is the Windows 3.1/95 help format (|SYSTEM minor 33, LZ77-flagged topic blocks of
-4 KiB holding literal-only data, no phrase compression), text in Shift-JIS with the Japanese
-character set (128) given to the viewer, one context id per topic (the file's topicid), the
-topics as one browse sequence, the K: keywords as the index (|KWBTREE) and the titles in
+The output is the Windows 3.1/95 help format (|SYSTEM minor 33, LZ77-coded topic blocks of
+4 KiB, no phrase compression), text in Shift-JIS with the Japanese character set (128) given
+to the viewer, one context id per topic (the file's topicid), the topics as one browse
+sequence, the K: keywords as the index (|KWBTREE) and the titles in
 |TTLBTREE. Errors name the file and line and leave no output behind.
 """
 import os
@@ -41,8 +41,6 @@ FONTS = [
 TOPIC_BLOCK = 4096
 BLOCK_HEADER = 12
 DECOMPRESS_SIZE = 0x4000
-# Literal-only LZ77 costs one flag byte per eight bytes: 4084 stored bytes carry 3630.
-BLOCK_CAPACITY = 3620
 
 FILE_RE = re.compile(r"^(\d\d)-([a-z0-9_]+)\.txt$")
 JUMP_RE = re.compile(r"\[\[([^\]|]*)(?:\|([^\]]*))?\]\]")
@@ -352,42 +350,123 @@ class Link:
                 + u32(self.next) + u32(data_len1) + u8(self.type) + self.data1 + self.data2)
 
 
-def literal_lz77(data):
-    out = bytearray()
-    for i in range(0, len(data), 8):
-        out.append(0)
-        out += data[i:i + 8]
-    return bytes(out)
+class Lz77Block:
+    """One topic block's data and its LZ77 coding (a flag byte per eight items, low bit first;
+    a set bit is a word of a 12-bit distance less one and a 4-bit length less three), built as
+    links are appended so that the block's coded size is known at every step."""
+
+    WINDOW = 4096
+    LONGEST = 18
+    CANDIDATES = 48
+
+    def __init__(self):
+        self.data = bytearray()
+        self.items = []  # a byte value, or (distance, length)
+        self.literals = self.matches = 0
+        self.heads = {}
+        self.indexed = 0
+        self.inserted = []
+
+    def coded_size(self):
+        return (len(self.items) + 7) // 8 + self.literals + 2 * self.matches
+
+    def mark(self):
+        return (len(self.data), len(self.items), self.literals, self.matches, self.indexed,
+                len(self.inserted))
+
+    def rollback(self, m):
+        n_data, n_items, self.literals, self.matches, self.indexed, n_inserted = m
+        del self.data[n_data:]
+        del self.items[n_items:]
+        while len(self.inserted) > n_inserted:
+            self.heads[self.inserted.pop()].pop()
+
+    def _index_up_to(self, limit):
+        while self.indexed < limit and self.indexed + 3 <= len(self.data):
+            key = bytes(self.data[self.indexed:self.indexed + 3])
+            self.heads.setdefault(key, []).append(self.indexed)
+            self.inserted.append(key)
+            self.indexed += 1
+
+    def append(self, chunk):
+        data = self.data
+        i = len(data)
+        data += chunk
+        end = len(data)
+        while i < end:
+            self._index_up_to(i)
+            best_len, best_dist = 0, 0
+            if i + 3 <= end:
+                room = min(self.LONGEST, end - i)
+                chain = self.heads.get(bytes(data[i:i + 3]), ())
+                for k in range(len(chain) - 1, max(-1, len(chain) - 1 - self.CANDIDATES), -1):
+                    pos = chain[k]
+                    if i - pos > self.WINDOW:
+                        break
+                    n = 3
+                    while n < room and data[pos + n] == data[i + n]:
+                        n += 1
+                    if n > best_len:
+                        best_len, best_dist = n, i - pos
+                        if n == room:
+                            break
+            if best_len >= 3:
+                self.items.append((best_dist, best_len))
+                self.matches += 1
+                i += best_len
+            else:
+                self.items.append(data[i])
+                self.literals += 1
+                i += 1
+
+    def coded(self):
+        out = bytearray()
+        for g in range(0, len(self.items), 8):
+            flags = 0
+            body = bytearray()
+            for bit, item in enumerate(self.items[g:g + 8]):
+                if isinstance(item, tuple):
+                    dist, length = item
+                    flags |= 1 << bit
+                    body += u16((dist - 1) | (length - 3) << 12)
+                else:
+                    body.append(item)
+            out.append(flags)
+            out += body
+        return bytes(out)
 
 
-def build_topic_file(topics, titles, jumps):
-    """Lays the topics out in blocks. Returns |TOPIC, each topic's TOPICOFFSET and the byte
-    size of the text."""
-    per_topic = []
-    for t in topics:
-        header = Link(0x02, None, encode(t.title, t.path, 1) + b"\0", 0, (t.path, 1))
-        body = []
-        for r in topic_records(t, titles, jumps):
-            rtype, d1, d2, length = r.link_data()
-            body.append(Link(rtype, d1, d2, length, (t.path, r.source_line)))
-        per_topic.append((header, body))
-    # The topic header's size fields are fixed length, so it can be sized before it is filled.
-    for header, body in per_topic:
-        header.data1 = bytes(28)
-    links = [l for header, body in per_topic for l in [header] + body]
-    block, used = 0, 0
+def lay_out(links, budgets):
+    """Puts each link into the last block if it fits there (its coded size within the block's
+    budget, its data within the decompression buffer), else into a new block."""
+    blocks = [Lz77Block()]
     for link in links:
-        if link.size() > BLOCK_CAPACITY:
-            path, line = link.source
-            raise HelpError(f"{path}:{line}: this paragraph is too long for one topic block "
-                            f"({link.size()} bytes, at most {BLOCK_CAPACITY}); split it")
-        if used + link.size() > BLOCK_CAPACITY:
-            block, used = block + 1, 0
-        link.block, link.offset = block, used
-        used += link.size()
+        for attempt in range(2):
+            block = blocks[-1]
+            budget = budgets.get(len(blocks) - 1, TOPIC_BLOCK - BLOCK_HEADER)
+            m = block.mark()
+            offset = len(block.data)
+            block.append(link.encode())
+            # The zeros that fill the block after the coded data decode to zeros too: data and
+            # fill together stay within the decompression buffer.
+            fill = TOPIC_BLOCK - BLOCK_HEADER - block.coded_size()
+            if block.coded_size() <= budget and len(block.data) + fill <= DECOMPRESS_SIZE:
+                link.block, link.offset = len(blocks) - 1, offset
+                break
+            block.rollback(m)
+            if attempt or not block.data:
+                path, line = link.source
+                raise HelpError(f"{path}:{line}: this paragraph is too long for one topic block "
+                                f"({link.size()} bytes); split it")
+            blocks.append(Lz77Block())
+    return blocks
+
+
+def fill_in_links(per_topic, links):
+    """Sets the links' pointers and the topic headers from the layout; returns the TOPICOFFSET
+    of each topic: its block and the characters of the block's records before it."""
     for a, b in zip(links, links[1:]):
         a.next, b.prev = b.pos(), a.pos()
-    # TOPICOFFSET of a topic: its block and the characters of the block's records before it.
     offsets = []
     chars, current = 0, -1
     for link in links:
@@ -403,14 +482,45 @@ def build_topic_file(topics, titles, jumps):
         size = header.size() + sum(l.size() for l in body)
         header.data1 = (u32(size) + u32(back) + u32(forward) + u32(n) + u32(-1)
                         + u32(body[0].pos()) + u32(next_topic))
+    return offsets
+
+
+def build_topic_file(topics, titles, jumps):
+    """Lays the topics out in LZ77-coded blocks. Returns |TOPIC and each topic's TOPICOFFSET."""
+    per_topic = []
+    for t in topics:
+        header = Link(0x02, bytes(28), encode(t.title, t.path, 1) + b"\0", 0, (t.path, 1))
+        body = []
+        for r in topic_records(t, titles, jumps):
+            rtype, d1, d2, length = r.link_data()
+            body.append(Link(rtype, d1, d2, length, (t.path, r.source_line)))
+        per_topic.append((header, body))
+    links = [l for header, body in per_topic for l in [header] + body]
+    # The links point at each other, so a layout is made with the pointers as they last were
+    # and checked once they are filled in; a block whose final coding overflows gets a smaller
+    # budget and the layout is made again.
+    budgets = {}
+    while True:
+        blocks = lay_out(links, budgets)
+        offsets = fill_in_links(per_topic, links)
+        coded = []
+        for b in range(len(blocks)):
+            block = Lz77Block()
+            for l in links:
+                if l.block == b:
+                    block.append(l.encode())
+            coded.append(block.coded())
+        over = {b: len(c) - (TOPIC_BLOCK - BLOCK_HEADER) for b, c in enumerate(coded)
+                if len(c) > TOPIC_BLOCK - BLOCK_HEADER}
+        if not over:
+            break
+        for b, excess in over.items():
+            budgets[b] = budgets.get(b, TOPIC_BLOCK - BLOCK_HEADER) - excess - 16
     out = bytearray()
     last_header = -1
     previous_last = -1
-    for b in range(block + 1):
+    for b, packed in enumerate(coded):
         in_block = [l for l in links if l.block == b]
-        data = b"".join(l.encode() for l in in_block)
-        packed = literal_lz77(data)
-        assert len(packed) <= TOPIC_BLOCK - BLOCK_HEADER
         out += u32(previous_last) + u32(in_block[0].pos()) + u32(last_header)
         out += packed + bytes(TOPIC_BLOCK - BLOCK_HEADER - len(packed))
         previous_last = in_block[-1].pos()

@@ -308,7 +308,8 @@ Parsed Parse(const HelpFile& f) {
   for (size_t at = 0; at < topic.n; at += blockSize) {
     View raw = topic.Sub(at + 12, std::min(blockSize, topic.n - at) - 12);
     blocks.push_back(compressed ? Lz77(raw) : Bytes(raw.p, raw.p + raw.n));
-    if (blocks.back().size() > decompressSize) throw Fault("a topic block decompresses past its size");
+    // "Do not decompress to more than DecompressSize bytes": what follows is fill.
+    if (blocks.back().size() > decompressSize) blocks.back().resize(decompressSize);
   }
   uint32_t pos = 12, chars = 0;
   size_t lastBlock = SIZE_MAX;

@@ -14,6 +14,9 @@ HLPC = None
 
 CONTENTS = "# 目次\n\n* [[about|概要]]\n"
 ABOUT = "# 概要\n\n本文。\n"
+# Kanji in an order that LZ77 cannot shorten much: more than a topic block holds.
+LONG_TEXT = "".join(c for c in (chr(0x4E00 + (i * 7919) % 20000) for i in range(20000))
+                    if c.encode("cp932", "ignore"))[:3000]
 
 
 def topic_text(data):
@@ -88,7 +91,7 @@ class Refusals(unittest.TestCase):
          {"00-contents.txt": CONTENTS, "10-about.txt": "# 概要\n\n一行目\n**太字のまま\n"},
          ["10-about.txt:4:", "**"]),
         ("a paragraph longer than a topic block",
-         {"00-contents.txt": CONTENTS, "10-about.txt": "# 概要\n\n" + "長い文。" * 600 + "\n"},
+         {"00-contents.txt": CONTENTS, "10-about.txt": "# 概要\n\n" + LONG_TEXT + "\n"},
          ["10-about.txt:3:", "too long"]),
     ]
 
