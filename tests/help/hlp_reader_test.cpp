@@ -7,6 +7,7 @@
 #include <iconv.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -144,6 +145,8 @@ struct TopicSeen {
   std::string title;
   uint32_t offset;
   uint32_t browseBack, browseForward;
+  uint32_t number, scroll, nextTopic;
+  uint32_t headerPos, firstRecordPos = 0xFFFFFFFF;
 };
 
 class HelpFile {
@@ -311,16 +314,25 @@ Parsed Parse(const HelpFile& f) {
     // "Do not decompress to more than DecompressSize bytes": what follows is fill.
     if (blocks.back().size() > decompressSize) blocks.back().resize(decompressSize);
   }
-  uint32_t pos = 12, chars = 0;
+  uint32_t pos = 12, chars = 0, previousLink = 0xFFFFFFFF;
   size_t lastBlock = SIZE_MAX;
   std::set<uint32_t> visited;
+  // What each topic block's header should say: its first link, the last link before it, the
+  // last topic header before it (a viewer that lands in a block finds its way from these).
+  std::vector<std::array<uint32_t, 3>> expectedHeaders(blocks.size(), {0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF});
+  uint32_t lastHeader = 0xFFFFFFFF;
   while (pos != 0xFFFFFFFF && pos != 0) {
     if (!visited.insert(pos).second) throw Fault("the topic links form a loop");
     const size_t block = (pos - 12) / decompressSize, off = (pos - 12) % decompressSize;
     if (block >= blocks.size()) throw Fault("a TOPICPOS points past the topic blocks");
     View b{blocks[block].data(), blocks[block].size()};
-    if (block != lastBlock) chars = 0, lastBlock = block;
+    if (block != lastBlock) {
+      if (lastBlock != SIZE_MAX && block != lastBlock + 1) throw Fault("the links skip a topic block");
+      expectedHeaders[block] = {previousLink, pos, lastHeader};
+      chars = 0, lastBlock = block;
+    }
     const uint32_t size = b.U32(off), len2 = b.U32(off + 4), next = b.U32(off + 12), len1 = b.U32(off + 16);
+    if (b.U32(off + 8) != previousLink) throw Fault("a link's PrevBlock is not the link before it");
     const unsigned type = b.U8(off + 20);
     if (len2 != size - len1) throw Fault("LinkData2 is not stored plainly");
     View d1 = b.Sub(off + 21, len1 - 21), d2 = b.Sub(off + len1, len2);
@@ -330,9 +342,15 @@ Parsed Parse(const HelpFile& f) {
       t.browseBack = d1.U32(4);
       t.browseForward = d1.U32(8);
       t.offset = uint32_t(block) * 0x8000 + chars;
+      t.number = d1.U32(12);
+      t.scroll = d1.U32(20);
+      t.nextTopic = d1.U32(24);
+      t.headerPos = pos;
       r.topics.push_back(t);
+      lastHeader = pos;
     } else if (type == 0x20) {
       if (r.topics.empty()) throw Fault("text before the first topic header");
+      if (r.topics.back().firstRecordPos == 0xFFFFFFFF) r.topics.back().firstRecordPos = pos;
       size_t at = 0;
       CLong(d1, at);
       chars += CUShort(d1, at);
@@ -340,7 +358,21 @@ Parsed Parse(const HelpFile& f) {
     } else {
       throw Fault("an unexpected record type " + std::to_string(type));
     }
+    previousLink = pos;
     pos = next;
+  }
+  if (lastBlock + 1 != blocks.size()) throw Fault("a topic block holds no link");
+  for (size_t b = 0; b < blocks.size(); ++b) {
+    const size_t at = b * blockSize;
+    const std::array<uint32_t, 3> got = {topic.U32(at), topic.U32(at + 4), topic.U32(at + 8)};
+    if (got != expectedHeaders[b]) throw Fault("topic block " + std::to_string(b) + " has a wrong header");
+  }
+  for (size_t i = 0; i < r.topics.size(); ++i) {
+    const TopicSeen& t = r.topics[i];
+    if (t.number != i) throw Fault("topic numbers out of order");
+    if (t.scroll != t.firstRecordPos) throw Fault("a topic's scrolling region does not start at its text");
+    const uint32_t nextHeader = i + 1 < r.topics.size() ? r.topics[i + 1].headerPos : 0xFFFFFFFF;
+    if (t.nextTopic != nextHeader) throw Fault("a topic's NextTopic is not the next topic header");
   }
   // |CONTEXT: all entries, and a real search through the index pages.
   auto ctx = std::make_shared<BTree>(f.File("|CONTEXT"));
