@@ -69,18 +69,23 @@ class Topic:
 
 
 def join_lines(lines):
+    """Joins a paragraph's (text, line number) lines; also returns where each line starts in the
+    joined text, to name the line of a fault."""
     out = ""
-    for line in lines:
+    starts = []
+    for line, no in lines:
         line = line.strip()
-        if not out:
-            out = line
-        elif not line:
+        if not line:
             continue
-        elif ord(out[-1]) > 0x7F or ord(line[0]) > 0x7F:
-            out += line  # Japanese text runs on without a blank
-        else:
-            out += " " + line
-    return out
+        if out and ord(out[-1]) <= 0x7F and ord(line[0]) <= 0x7F:
+            out += " "  # Japanese text runs on without a blank
+        starts.append((len(out), no))
+        out += line
+    return out, starts
+
+
+def line_at(starts, offset):
+    return [no for at, no in starts if at <= offset][-1]
 
 
 def read_topic(path):
@@ -273,16 +278,29 @@ def add_inline(rec, text, base_font, topic, line_no, titles, jumps):
         raise HelpError(f"{topic.path}:{line_no}: '**' is not closed on this line")
 
 
-def check_line(topic, line, no, titles):
-    """Faults of one source line, reported at that line before its paragraph is joined."""
-    encode(line, topic.path, no)
-    for m in JUMP_RE.finditer(line):
+def check_paragraph(topic, text, starts, titles):
+    """Faults of a joined paragraph, reported at the source line where they are. Jumps and bold
+    may run over a line end."""
+    for m in JUMP_RE.finditer(text):
         if m.group(1).strip() not in titles:
-            raise HelpError(f"{topic.path}:{no}: a jump to the unknown topic '{m.group(1).strip()}'")
-    if line.count("[[") != len(JUMP_RE.findall(line)):
-        raise HelpError(f"{topic.path}:{no}: '[[' without a closing ']]' on this line")
-    if JUMP_RE.sub("", line).count("**") % 2:
-        raise HelpError(f"{topic.path}:{no}: '**' is not closed on this line")
+            raise HelpError(f"{topic.path}:{line_at(starts, m.start())}: a jump to the unknown "
+                            f"topic '{m.group(1).strip()}'")
+        if "[[" in m.group(0)[2:]:
+            raise HelpError(f"{topic.path}:{line_at(starts, m.start())}: '[[' without a closing ']]'")
+    rest = JUMP_RE.sub(lambda m: "\0" * len(m.group(0)), text)
+    if "[[" in rest:
+        raise HelpError(f"{topic.path}:{line_at(starts, rest.index('[['))}: '[[' without a "
+                        f"closing ']]'")
+    marks = []
+    i = rest.find("**")
+    while i >= 0:
+        marks.append(i)
+        i = rest.find("**", i + 2)
+    if len(marks) % 2:
+        raise HelpError(f"{topic.path}:{line_at(starts, marks[-1])}: '**' is not closed")
+    for a, b in zip(marks[0::2], marks[1::2]):
+        if "\0" in rest[a:b]:
+            raise HelpError(f"{topic.path}:{line_at(starts, a)}: a jump inside bold text")
 
 
 def topic_records(topic, titles, jumps):
@@ -304,8 +322,9 @@ def topic_records(topic, titles, jumps):
                 rec.add(encode(line, topic.path, no))
         else:
             for line, no in p.lines:
-                check_line(topic, line, no, titles)
-            text = join_lines([l for l, _ in p.lines])
+                encode(line, topic.path, no)  # a character without a code fails at its own line
+            text, starts = join_lines(p.lines)
+            check_paragraph(topic, text, starts, titles)
             if p.kind == "heading":
                 rec = Record(paragraph_info(space_below=4), p.line_no)
                 base = FONT_HEADING

@@ -87,6 +87,12 @@ class Refusals(unittest.TestCase):
          {"00-contents.txt": CONTENTS, "10-about.txt": "概要\n\n本文\n"}, ["10-about.txt:1:"]),
         ("a badly named file",
          {"00-contents.txt": CONTENTS, "10-about.txt": ABOUT, "1-Bad.txt": ABOUT}, ["1-Bad.txt"]),
+        ("an unclosed jump",
+         {"00-contents.txt": CONTENTS, "10-about.txt": "# 概要\n\n一行目\n二行目 [[about|概要\n"},
+         ["10-about.txt:4:", "]]"]),
+        ("a jump inside bold text",
+         {"00-contents.txt": CONTENTS, "10-about.txt": "# 概要\n\n**太字\n[[about|概要]]**\n"},
+         ["10-about.txt:3:", "bold"]),
         ("bold left open",
          {"00-contents.txt": CONTENTS, "10-about.txt": "# 概要\n\n一行目\n**太字のまま\n"},
          ["10-about.txt:4:", "**"]),
@@ -109,7 +115,8 @@ class Refusals(unittest.TestCase):
 class Accepted(unittest.TestCase):
     def test_text_reaches_the_file_in_shift_jis_with_jumps_and_keywords(self):
         code, err, data, _ = run({
-            "00-contents.txt": "# 目次\nK: 目次\n\n* [[about]]\n* [[about|表示]]\n",
+            "00-contents.txt": "# 目次\nK: 目次\n\n* [[about]]\n* [[about|表示]]\n\n"
+                               "**太字が\n続く** と [[about|二行に\nまたがる飛び先]]。\n",
             "10-about.txt": "# 概要\nK: DOS; 復元\n\nK: dos\n\n日本語の\n行は続く\nand English\nwords\n\n"
                             "    C:\\>A:\\RESTORE.BAT\n",
         })
@@ -121,6 +128,8 @@ class Accepted(unittest.TestCase):
         # paragraph, the title tree and that jump.
         self.assertEqual(3, text.count("概要".encode("cp932")), "header, first paragraph, jump")
         has("表示")
+        has("太字が続く")
+        has("二行にまたがる飛び先")
         # The lines of a paragraph are joined: no blank where either side is Japanese.
         has("日本語の行は続くand English words")
         has("C:\\>A:\\RESTORE.BAT")
