@@ -6,7 +6,7 @@
 The source format, one topic per file (UTF-8), in the order of NN; 00-contents.txt first:
     # Title
     K: keyword; keyword            (optional, directly after the title, may repeat)
-    paragraphs separated by blank lines; "## " subheading; "* " bullet item;
+    paragraphs separated by blank lines; "## " subheading; "* " bullet item; "1. " numbered item;
     four spaces: a preformatted line (a DOS command), kept as is in a fixed-pitch font;
     inline [[topicid|shown text]] (a jump; [[topicid]] shows the topic's title) and **bold**.
 
@@ -43,6 +43,7 @@ BLOCK_HEADER = 12
 DECOMPRESS_SIZE = 0x4000
 
 FILE_RE = re.compile(r"^(\d\d)-([a-z0-9_]+)\.txt$")
+NUMBERED_RE = re.compile(r"^\d+\. ")
 JUMP_RE = re.compile(r"\[\[([^\]|]*)(?:\|([^\]]*))?\]\]")
 
 
@@ -54,7 +55,7 @@ class HelpError(Exception):
 
 class Paragraph:
     def __init__(self, kind, lines, line_no):
-        self.kind = kind  # "text", "heading", "bullet", "pre"
+        self.kind = kind  # "text", "heading", "bullet", "numbered", "pre"
         self.lines = lines
         self.line_no = line_no
 
@@ -74,7 +75,7 @@ def join_lines(lines):
     out = ""
     starts = []
     for line, no in lines:
-        line = line.strip()
+        line = line.strip(" \t")  # an ideographic space that indents a paragraph stays
         if not line:
             continue
         if out and ord(out[-1]) <= 0x7F and ord(line[0]) <= 0x7F:
@@ -94,7 +95,7 @@ def read_topic(path):
     if not m:
         raise HelpError(f"{path}: the file name must be NN-topicid.txt (topicid of a-z, 0-9, _)")
     try:
-        with open(path, encoding="utf-8") as f:
+        with open(path, encoding="utf-8-sig") as f:
             raw = f.read()
     except UnicodeDecodeError as e:
         raise HelpError(f"{path}: not UTF-8 ({e})")
@@ -109,7 +110,7 @@ def read_topic(path):
     # K: lines follow the title; blank lines between them are forgiven.
     while i < len(lines) and (lines[i].startswith("K:") or not lines[i].strip()):
         if lines[i].startswith("K:"):
-            keywords += [(k.strip(), i + 1) for k in lines[i][2:].split(";") if k.strip()]
+            keywords += [(k.strip(), i + 1) for k in re.split("[;；]", lines[i][2:]) if k.strip()]
         i += 1
     paragraphs = []
     current = None
@@ -128,6 +129,9 @@ def read_topic(path):
             current = None
         elif line.startswith("* "):
             current = Paragraph("bullet", [(line[2:], no)], no)
+            paragraphs.append(current)
+        elif NUMBERED_RE.match(line):
+            current = Paragraph("numbered", [(line, no)], no)
             paragraphs.append(current)
         else:
             if current is None or current.kind in ("pre", "heading"):
@@ -329,6 +333,15 @@ def topic_records(topic, titles, jumps):
                 rec = Record(paragraph_info(space_below=4), p.line_no)
                 base = FONT_HEADING
                 rec.command(font(base))
+            elif p.kind == "numbered":
+                rec = Record(paragraph_info(space_below=4, left=24, first=-16), p.line_no)
+                base = FONT_BODY
+                rec.command(font(base))
+                # An ideographic space after the number: viewers that wrap at blanks (Wine's)
+                # would leave a number alone on its line before a Japanese sentence.
+                number = NUMBERED_RE.match(text).group(0)
+                rec.add((number.rstrip() + "\u3000").encode("cp932"))
+                text = text[len(number):]
             elif p.kind == "bullet":
                 rec = Record(paragraph_info(space_below=4, left=24, first=-12), p.line_no)
                 base = FONT_BODY

@@ -116,7 +116,8 @@ class Accepted(unittest.TestCase):
     def test_text_reaches_the_file_in_shift_jis_with_jumps_and_keywords(self):
         code, err, data, _ = run({
             "00-contents.txt": "# 目次\nK: 目次\n\n* [[about]]\n* [[about|表示]]\n\n"
-                               "**太字が\n続く** と [[about|二行に\nまたがる飛び先]]。\n",
+                               "**太字が\n続く** と [[about|二行に\nまたがる飛び先]]。\n\n"
+                               "1. 一つ目\n2. 二つ目\n続きの行\n\n　字下げした段落\n",
             "10-about.txt": "# 概要\nK: DOS; 復元\n\nK: dos\n\n日本語の\n行は続く\nand English\nwords\n\n"
                             "    C:\\>A:\\RESTORE.BAT\n",
         })
@@ -130,6 +131,10 @@ class Accepted(unittest.TestCase):
         has("表示")
         has("太字が続く")
         has("二行にまたがる飛び先")
+        # Numbered items are paragraphs of their own; an ideographic space indent stays.
+        has("1.　一つ目\0")
+        has("2.　二つ目続きの行\0")
+        has("　字下げした段落")
         # The lines of a paragraph are joined: no blank where either side is Japanese.
         has("日本語の行は続くand English words")
         has("C:\\>A:\\RESTORE.BAT")
@@ -138,6 +143,15 @@ class Accepted(unittest.TestCase):
         self.assertFalse(b"K: dos" in text)
         self.assertTrue(b"DOS\0" in data)
         self.assertFalse(b"dos\0" in data)
+
+    def test_a_byte_order_mark_and_full_width_semicolons_are_understood(self):
+        code, err, data, _ = run({
+            "00-contents.txt": "\ufeff# 目次\nK: 索引一；索引二\n\n* [[about]]\n",
+            "10-about.txt": ABOUT,
+        })
+        self.assertEqual(0, code, err)
+        self.assertTrue("索引一\0".encode("cp932") in data)
+        self.assertTrue("索引二\0".encode("cp932") in data)
 
     def test_the_same_sources_give_the_same_bytes(self):
         files = {"00-contents.txt": CONTENTS, "10-about.txt": ABOUT}
