@@ -246,7 +246,8 @@ def font(n):
 
 
 def add_inline(rec, text, base_font, topic, line_no, titles, jumps):
-    """Appends one line of source text with its jumps and bold runs to a record."""
+    """Appends a paragraph's text with its jumps and bold runs to a record (checked before by
+    check_paragraph)."""
     pos = 0
     bold = False
     pieces = []
