@@ -12,6 +12,7 @@ PACKAGES=(
   lhasa p7zip-full libarchive-tools jlha-utils
   dosbox bcc bin86 elks-libc nasm mtools
   gzip bc clang
+  python3
 )
 
 SUDO=""

@@ -9,13 +9,13 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 tools/install-deps.sh
 cmake --preset win32 >/dev/null
-cmake --build build/win32 -j"$(nproc)" --target nemuris Unlha32 nemuris-driver >/dev/null
+cmake --build build/win32 -j"$(nproc)" --target nemuris Unlha32 nemuris_help nemuris-driver >/dev/null
 
 prefix=$root/build/win32/wineprefix-run
 tools/wine-prefix.sh "$prefix"
 app="$prefix/drive_c/Program Files/Nemuris"
 mkdir -p "$app"
-cp build/win32/bin/nemuris.exe build/win32/bin/Unlha32.dll "$app/"
+cp build/win32/bin/nemuris.exe build/win32/bin/Unlha32.dll build/win32/bin/Nemuris.hlp "$app/"
 export WINEPREFIX=$prefix WINEARCH=win32 WINEDEBUG=-all LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8
 export WINEDLLOVERRIDES=mscoree,mshtml=
 exe='C:\Program Files\Nemuris\nemuris.exe'
