@@ -61,6 +61,11 @@ class Control {
   virtual void SetListIndex(int index) = 0;
   virtual void SetHorizontalExtent(int pixels) = 0;
   virtual int HorizontalExtent() const = 0;
+  // List box: many changes in a row. From BeginUpdate to its matching EndUpdate the box does
+  // not repaint after each change; the outermost EndUpdate repaints it once. Pairs nest. Hold
+  // them through ListUpdate, so that the box repaints however the change ends.
+  virtual void BeginUpdate() {}
+  virtual void EndUpdate() {}
 
   // Tab strip: the selected tab, 0-based.
   virtual int SelectedTab() const = 0;
@@ -83,6 +88,19 @@ class Control {
   // A filled box in the NOT-XOR pen: the destination becomes NOT (destination XOR colour).
   virtual void FillBoxNotXor(double x1, double y1, double x2, double y2, Colour colour) = 0;
   virtual void Refresh() = 0;
+};
+
+// Holds a list box's repainting while one bulk change runs (filling, clearing, rebuilding);
+// the box repaints once when the scope ends, also when it ends early.
+class ListUpdate {
+ public:
+  explicit ListUpdate(Control& box) : box_(box) { box_.BeginUpdate(); }
+  ~ListUpdate() { box_.EndUpdate(); }
+  ListUpdate(const ListUpdate&) = delete;
+  ListUpdate& operator=(const ListUpdate&) = delete;
+
+ private:
+  Control& box_;
 };
 
 enum class MouseButton { Left, Right, Middle };

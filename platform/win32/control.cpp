@@ -566,6 +566,19 @@ void Win32Control::SetListIndex(int index) { SendMessageW(hwnd_, LB_SETCARETINDE
 void Win32Control::SetHorizontalExtent(int pixels) { SendMessageW(hwnd_, LB_SETHORIZONTALEXTENT, pixels, 0); }
 int Win32Control::HorizontalExtent() const { return static_cast<int>(SendMessageW(hwnd_, LB_GETHORIZONTALEXTENT, 0, 0)); }
 
+// A shown list box repaints itself and its scroll bar after every change: thousands of
+// changes in a row froze the window for a minute under Wine. Redraw stays off until the
+// outermost update ends, and then the box repaints once.
+void Win32Control::BeginUpdate() {
+  if (updateDepth_++ == 0) SendMessageA(hwnd_, WM_SETREDRAW, FALSE, 0);
+}
+
+void Win32Control::EndUpdate() {
+  if (updateDepth_ == 0 || --updateDepth_ > 0) return;
+  SendMessageA(hwnd_, WM_SETREDRAW, TRUE, 0);
+  RedrawWindow(hwnd_, nullptr, nullptr, RDW_ERASE | RDW_FRAME | RDW_INVALIDATE);
+}
+
 int Win32Control::SelectedTab() const { return static_cast<int>(SendMessageW(hwnd_, TCM_GETCURSEL, 0, 0)); }
 void Win32Control::SelectTab(int index) { SendMessageW(hwnd_, TCM_SETCURSEL, index, 0); }
 

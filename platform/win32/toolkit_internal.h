@@ -81,6 +81,8 @@ class Win32Control : public platform::Control {
   void SetListIndex(int index) override;
   void SetHorizontalExtent(int pixels) override;
   int HorizontalExtent() const override;
+  void BeginUpdate() override;
+  void EndUpdate() override;
 
   int SelectedTab() const override;
   void SelectTab(int index) override;
@@ -131,6 +133,7 @@ class Win32Control : public platform::Control {
   HIMAGELIST images_ = nullptr;
   DWORD lastPaint_ = 0;
   bool paintPending_ = false;
+  int updateDepth_ = 0;  // nested bulk list updates; redraw is off while above 0
 };
 
 struct MenuNode {

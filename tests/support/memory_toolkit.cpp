@@ -106,6 +106,7 @@ std::string MemoryControl::List(int index) const {
 void MemoryControl::AddItem(const std::string& text) {
   items_.push_back(text);
   selected_.push_back(false);
+  ListChanged();
 }
 
 void MemoryControl::RemoveItem(int index) {
@@ -113,12 +114,25 @@ void MemoryControl::RemoveItem(int index) {
   items_.erase(items_.begin() + index);
   selected_.erase(selected_.begin() + index);
   if (listIndex_ >= ListCount()) listIndex_ = ListCount() - 1;
+  ListChanged();
 }
 
 void MemoryControl::Clear() {
   items_.clear();
   selected_.clear();
   listIndex_ = -1;
+  ListChanged();
+}
+
+void MemoryControl::ListChanged() {
+  if (updateDepth_ == 0) ++listRepaints_;
+}
+
+void MemoryControl::BeginUpdate() { ++updateDepth_; }
+
+void MemoryControl::EndUpdate() {
+  if (updateDepth_ == 0) throw std::logic_error(design_.name + ": EndUpdate without BeginUpdate");
+  if (--updateDepth_ == 0) ++listRepaints_;
 }
 
 bool MemoryControl::Selected(int index) const {
@@ -131,6 +145,7 @@ void MemoryControl::SetSelected(int index, bool selected) {
   } else if (index >= 0 && index < ListCount()) {
     selected_[static_cast<size_t>(index)] = selected;
   }
+  ListChanged();
 }
 
 void MemoryControl::SetListIndex(int index) { listIndex_ = std::clamp(index, -1, ListCount() - 1); }

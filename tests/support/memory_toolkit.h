@@ -58,6 +58,12 @@ class MemoryControl : public platform::Control {
   void SetListIndex(int index) override;
   void SetHorizontalExtent(int pixels) override { extent_ = pixels; }
   int HorizontalExtent() const override { return extent_; }
+  void BeginUpdate() override;
+  void EndUpdate() override;
+  // How often the list box has repainted: once per change outside a bulk update, once per
+  // outermost bulk update. True while a bulk update holds its repainting.
+  int ListRepaints() const { return listRepaints_; }
+  bool UpdateHeld() const { return updateDepth_ > 0; }
 
   int SelectedTab() const override { return tab_; }
   void SelectTab(int index) override;
@@ -101,6 +107,10 @@ class MemoryControl : public platform::Control {
   double scaleWidth_ = 0, scaleHeight_ = 0;
   std::vector<std::string> drawing_, drawLog_;
   int zOrder_ = 0;
+  int updateDepth_ = 0;
+  int listRepaints_ = 0;
+
+  void ListChanged();
 };
 
 class MemoryToolkit;
