@@ -136,10 +136,14 @@ class Form {
   virtual bool RequestClose() = 0;
   virtual bool IsOpen() const = 0;
 
-  // Outer position in twips, from the screen's top-left corner.
+  // Outer position in twips, from the screen's top-left corner. While the window is minimised
+  // or maximised, the position it takes again when restored.
   virtual int Left() const = 0;
   virtual int Top() const = 0;
   virtual void MoveTo(int left, int top) = 0;
+  // Outer size in twips.
+  virtual int Width() const = 0;
+  virtual int Height() const = 0;
 
   virtual void SetMenuVisible(const std::string& menu, bool visible) = 0;
   virtual bool MenuVisible(const std::string& menu) const = 0;
@@ -181,6 +185,11 @@ struct FileDialogResult {
 
 enum class Pointer { Default, Hourglass };
 
+// A part of the screen in twips, from the screen's top-left corner.
+struct ScreenArea {
+  int left = 0, top = 0, width = 0, height = 0;
+};
+
 class Toolkit;
 
 // A box with the application title: the text, its icon, its buttons and which is the default.
@@ -201,6 +210,8 @@ class Toolkit {
   virtual void Beep() = 0;
   virtual double TwipsPerPixelX() const = 0;
   virtual double TwipsPerPixelY() const = 0;
+  // The screen less the taskbar: where windows belong.
+  virtual ScreenArea WorkArea() const = 0;
   // Runs the event loop until the main form has closed.
   virtual void Run(Form& mainForm) = 0;
 };

@@ -307,16 +307,38 @@ bool Win32Form::RequestClose() {
   return true;
 }
 
-int Win32Form::Left() const {
+namespace {
+
+// Where the window stands, or while minimised (far off the screen, at -32000) or maximised,
+// where it stands again once restored.
+RECT RestoredRect(HWND h) {
   RECT rc;
-  GetWindowRect(hwnd_, &rc);
-  return TwipsX(rc.left);
+  GetWindowRect(h, &rc);
+  if (!IsIconic(h) && !IsZoomed(h)) return rc;
+  WINDOWPLACEMENT placement = {};
+  placement.length = sizeof placement;
+  if (!GetWindowPlacement(h, &placement)) return rc;
+  // The normal position counts from the work area's corner, not the screen's.
+  RECT area = {};
+  SystemParametersInfoA(SPI_GETWORKAREA, 0, &area, 0);
+  rc = placement.rcNormalPosition;
+  OffsetRect(&rc, area.left, area.top);
+  return rc;
 }
 
-int Win32Form::Top() const {
-  RECT rc;
-  GetWindowRect(hwnd_, &rc);
-  return TwipsY(rc.top);
+}  // namespace
+
+int Win32Form::Left() const { return TwipsX(RestoredRect(hwnd_).left); }
+int Win32Form::Top() const { return TwipsY(RestoredRect(hwnd_).top); }
+
+int Win32Form::Width() const {
+  const RECT rc = RestoredRect(hwnd_);
+  return TwipsX(rc.right - rc.left);
+}
+
+int Win32Form::Height() const {
+  const RECT rc = RestoredRect(hwnd_);
+  return TwipsY(rc.bottom - rc.top);
 }
 
 void Win32Form::MoveTo(int left, int top) {

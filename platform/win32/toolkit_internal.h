@@ -158,6 +158,8 @@ class Win32Form : public platform::Form {
   bool IsOpen() const override { return open_; }
   int Left() const override;
   int Top() const override;
+  int Width() const override;
+  int Height() const override;
   void MoveTo(int left, int top) override;
   void SetMenuVisible(const std::string& menu, bool visible) override;
   bool MenuVisible(const std::string& menu) const override;
@@ -215,6 +217,7 @@ class Win32Toolkit : public platform::Toolkit {
   platform::Pointer CurrentPointer() const override { return pointer_; }
   void Beep() override;
   double TwipsPerPixelX() const override;
+  platform::ScreenArea WorkArea() const override;
   double TwipsPerPixelY() const override;
   void Run(platform::Form& mainForm) override;
 

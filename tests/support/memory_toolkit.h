@@ -135,6 +135,9 @@ class MemoryForm : public platform::Form {
     left_ = left;
     top_ = top;
   }
+  // The designed inner size stands for the outer one: the in-memory window has no frame.
+  int Width() const override { return design_.clientWidth; }
+  int Height() const override { return design_.clientHeight; }
   void SetMenuVisible(const std::string& menu, bool visible) override { menuVisible_[menu] = visible; }
   bool MenuVisible(const std::string& menu) const override;
   void PopupMenu(const std::string& menu) override { popups_.push_back(menu); }
@@ -203,6 +206,9 @@ class MemoryToolkit : public platform::Toolkit {
   void Beep() override { ++beeps; }
   double TwipsPerPixelX() const override { return 15; }
   double TwipsPerPixelY() const override { return 15; }
+  platform::ScreenArea WorkArea() const override { return workArea; }
+  // A 1024 x 768 screen with a taskbar of 30 pixels at the bottom.
+  platform::ScreenArea workArea{0, 0, 1024 * 15, 738 * 15};
   void Run(platform::Form& mainForm) override;
 
   // Scripting.
