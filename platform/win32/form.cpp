@@ -421,13 +421,14 @@ bool Win32Form::PreTranslate(MSG& msg) {
   if (msg.message == WM_SYSKEYDOWN && msg.wParam >= '0' && msg.wParam <= 'Z') {
     const wchar_t key = static_cast<wchar_t>(msg.wParam);
     for (auto& c : controls_) {
-      if (AccessKey(Wide(c->Design().text)) != key || !c->Visible() || !c->Enabled()) continue;
+      // Shown means the whole chain of containers is shown, not just the control's own style.
+      if (AccessKey(Wide(c->Design().text)) != key || !IsWindowVisible(c->hwnd()) || !c->Enabled()) continue;
       if (c->Design().kind == platform::ControlKind::Label) {
         // A label's access key moves the focus to the control after it in the tab order.
         const Win32Control* best = nullptr;
         for (auto& d : controls_) {
           if (d->Design().tabIndex > c->Design().tabIndex && (best == nullptr || d->Design().tabIndex < best->Design().tabIndex) &&
-              d->Visible() && d->Enabled()) {
+              IsWindowVisible(d->hwnd()) && d->Enabled()) {
             best = d.get();
           }
         }

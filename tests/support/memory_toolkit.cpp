@@ -321,6 +321,38 @@ void MemoryForm::PressEsc() {
   }
 }
 
+void MemoryForm::PressTab(bool backwards) {
+  using platform::ControlKind;
+  auto shown = [this](const platform::ControlSpec& c) {
+    for (const platform::ControlSpec* at = &c;;) {
+      const MemoryControl& control = Get(at->name, at->index);
+      if (!control.Visible()) return false;
+      if (at->container.empty()) return true;
+      at = &Get(at->container, at->containerIndex).Design();
+    }
+  };
+  std::vector<const platform::ControlSpec*> stops;
+  for (const auto& c : design_.controls) {
+    if (c.tabIndex < 0 || c.kind == ControlKind::Label || c.kind == ControlKind::Frame ||
+        c.kind == ControlKind::PictureBox || c.kind == ControlKind::StatusBar || c.kind == ControlKind::Toolbar ||
+        c.kind == ControlKind::Image) {
+      continue;
+    }
+    if (!Get(c.name, c.index).Enabled() || !shown(c)) continue;
+    stops.push_back(&c);
+  }
+  if (stops.empty()) return;
+  std::stable_sort(stops.begin(), stops.end(),
+                   [](const platform::ControlSpec* a, const platform::ControlSpec* b) { return a->tabIndex < b->tabIndex; });
+  size_t at = stops.size();
+  for (size_t i = 0; i < stops.size(); ++i) {
+    if (Get(stops[i]->name, stops[i]->index).HasFocus()) at = i;
+  }
+  const size_t n = stops.size();
+  const size_t next = at == n ? (backwards ? n - 1 : 0) : (backwards ? (at + n - 1) % n : (at + 1) % n);
+  Get(stops[next]->name, stops[next]->index).SetFocus();
+}
+
 void MemoryForm::Drop(const std::string& name, const std::vector<std::string>& files) {
   if (handlers_.drop) handlers_.drop(name, files);
 }

@@ -152,6 +152,10 @@ class MemoryForm : public platform::Form {
   void Type(const std::string& name, char32_t key);
   void PressEnter();
   void PressEsc();
+  // Moves the focus to the next (or previous) control in the tab order that the user can
+  // reach: a tab stop that is enabled and shown, inside containers that are all shown, as the
+  // Win32 form's Tab key does.
+  void PressTab(bool backwards = false);
   void Drop(const std::string& name, const std::vector<std::string>& files);
   void MouseDown(const std::string& name, platform::MouseButton button, double x = 0, double y = 0);
   void MouseMove(const std::string& name, double x = 0, double y = 0);
