@@ -222,7 +222,7 @@ TEST_F(Win32PlatformTest, MinimisedWindowKeepsItsPlaceAndBulkListChangesHoldTheR
   EXPECT_TRUE(GetUpdateRect(box, nullptr, FALSE)) << "one repaint when it ends";
   EXPECT_EQ(200, list.ListCount());
   UpdateWindow(box);
-  list.AddItem("C:\\DATA\\after");
+  list.RemoveItem(0);  // the entries in view move up
   EXPECT_TRUE(GetUpdateRect(box, nullptr, FALSE)) << "repainting is back on";
   form->Close();
 }
