@@ -647,7 +647,18 @@ void Win32Control::ClearSurface() {
   DeleteObject(back);
 }
 
-SIZE Win32Control::TextExtent(const std::string& text) const { return MeasureText(hwnd_, font_, text); }
+SIZE Win32Control::TextExtent(const std::string& text) const {
+  if (surfaceDc_ == nullptr) return MeasureText(hwnd_, font_, text);
+  // The picture's own memory surface measures as the window would, without the round trip to
+  // the display that a window's DC costs under Wine; the progress display measures twice for
+  // every step of a long check.
+  const std::wstring w = Wide(text);
+  HGDIOBJ old = SelectObject(surfaceDc_, font_);
+  SIZE size = {};
+  GetTextExtentPoint32W(surfaceDc_, w.c_str(), static_cast<int>(w.size()), &size);
+  SelectObject(surfaceDc_, old);
+  return size;
+}
 
 double Win32Control::TextWidth(const std::string& text) const { return TextExtent(text).cx * UnitsX(); }
 
