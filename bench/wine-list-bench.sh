@@ -4,7 +4,8 @@
 #   check  the check of a list of 32,767 entries in which three entries in four repeat another
 #          (the list is loaded at start-up, the check runs from the List menu).
 # For each it prints the seconds from the user's click to the result and the longest the window
-# went without answering (a window that does not answer does not repaint either). With two
+# went without answering (a window that does not answer does not repaint either), for the check
+# also when that longest wait began. With two
 # builds it also prints the second's times as a fraction of the first's, measured in the same
 # run on the same prefix. It asserts no time.
 #   bench/wine-list-bench.sh [BIN-FOLDER...]     (default: build/win32/bin)
@@ -63,11 +64,11 @@ measure() {
 }
 
 declare -a results
-echo "build                                   open: s  stall s   check: s  stall s"
+echo "build                                   open: s  stall s   check: s  stall s  (at s)"
 for bin in "${bins[@]}"; do
-  read -r os ol < <(measure "$bin" "" time-open 'ねむりす' 'C:\bench\open.baklst' 20000)
-  read -r cs cl < <(measure "$bin" 'C:\bench\check.baklst' time-check 'ねむりす')
-  printf '%-40s %8s %8s %10s %8s\n' "$bin" "$os" "$ol" "$cs" "$cl"
+  read -r os ol _ < <(measure "$bin" "" time-open 'ねむりす' 'C:\bench\open.baklst' 20000)
+  read -r cs cl ca < <(measure "$bin" 'C:\bench\check.baklst' time-check 'ねむりす')
+  printf '%-40s %8s %8s %10s %8s %7s\n' "$bin" "$os" "$ol" "$cs" "$cl" "($ca)"
   results+=("$os $cs")
 done
 if [ ${#results[@]} -ge 2 ]; then

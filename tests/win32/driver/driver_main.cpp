@@ -15,6 +15,7 @@
 //                                                dialog; prints the seconds from its Open button
 //                                                until the list holds COUNT entries, and the
 //                                                longest the window went without answering
+//                                                (and, as a third number, when that began)
 //   nemuris-driver time-check CAPTION            runs the check from the List menu; prints the
 //                                                seconds until its report or message shows, and
 //                                                the longest the window went without answering
@@ -51,15 +52,19 @@ void PrintUtf8(const std::wstring& text) {
 struct Probe {
   DWORD started = GetTickCount();
   DWORD longest = 0;
+  DWORD longestAt = 0;  // when the longest wait began, from the start
   LRESULT Ask(HWND window, UINT msg) {
     DWORD_PTR result = 0;
     const DWORD before = GetTickCount();
     SendMessageTimeoutW(window, msg, 0, 0, SMTO_NORMAL, 600000, &result);
-    longest = std::max(longest, GetTickCount() - before);
+    if (GetTickCount() - before > longest) {
+      longest = GetTickCount() - before;
+      longestAt = before - started;
+    }
     return static_cast<LRESULT>(result);
   }
   void Print() const {
-    std::printf("%.2f %.2f\n", (GetTickCount() - started) / 1000.0, longest / 1000.0);
+    std::printf("%.2f %.2f %.2f\n", (GetTickCount() - started) / 1000.0, longest / 1000.0, longestAt / 1000.0);
   }
 };
 
