@@ -1,5 +1,6 @@
 #include "app/startup.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 
@@ -147,9 +148,21 @@ int StoredEdge(MainWindow& w, const char* value, int current) {
   return edge < 0 ? current : edge;
 }
 
+// One edge brought into the work area: the window lies wholly inside where it fits, and its
+// top or left edge at the area's edge where it does not.
+int IntoArea(int edge, int size, int areaStart, int areaSize) {
+  return std::max(areaStart, std::min(edge, areaStart + areaSize - size));
+}
+
 void PlaceAndShowWindow(MainWindow& w) {
-  const int top = StoredEdge(w, "Top", w.form.Top());
-  const int left = StoredEdge(w, "Left", w.form.Left());
+  int top = StoredEdge(w, "Top", w.form.Top());
+  int left = StoredEdge(w, "Left", w.form.Left());
+  // A position stored on a larger screen would open the window where nobody can reach it.
+  const platform::ScreenArea area = w.platform.ui.WorkArea();
+  if (area.width > 0 && area.height > 0) {
+    top = IntoArea(top, w.form.Height(), area.top, area.height);
+    left = IntoArea(left, w.form.Width(), area.left, area.width);
+  }
   w.form.MoveTo(left, top);
   w.form.Show();
   w.platform.ui.DoEvents();

@@ -26,6 +26,7 @@ void DropEntries(platform::Control& box, const std::vector<std::string>& entries
   for (int i = 0; i < count; ++i) selected[static_cast<size_t>(i)] = box.Selected(i);
   const int current = box.ListIndex();
   int newCurrent = -1;
+  platform::ListUpdate update(box);
   box.Clear();
   for (int i = 0, kept = 0; i < count; ++i) {
     if (gone[static_cast<size_t>(i)]) continue;

@@ -118,7 +118,10 @@ bool AppendEntries(app::MainWindow& w, const std::vector<std::string>& entries) 
                      " 個のファイルは追加されませんでした。");
     return false;
   }
-  for (const std::string& e : entries) w.list.LstBackUpFiles.AddItem(e);
+  {
+    platform::ListUpdate update(w.list.LstBackUpFiles);
+    for (const std::string& e : entries) w.list.LstBackUpFiles.AddItem(e);
+  }
   w.list.ListChanged = true;
   return true;
 }
@@ -145,6 +148,7 @@ void DeleteFilesCommand(app::MainWindow& w) {
     w.platform.ui.Beep();
   } else {
     Busy(w, true);
+    platform::ListUpdate update(box);
     for (int i = 0; i < box.ListCount();) {
       if (box.Selected(i)) {
         box.RemoveItem(i);  // the next entry moves into this place
@@ -166,6 +170,7 @@ void ClearListCommand(app::MainWindow& w) {
     return;
   }
   if (w.list.ListChanged && !ClearingMayGoOn(w)) return;
+  platform::ListUpdate update(w.list.LstBackUpFiles);
   w.list.LstBackUpFiles.Clear();
   Refit(w);
   w.list.ListChanged = false;
@@ -174,6 +179,7 @@ void ClearListCommand(app::MainWindow& w) {
 void SystemFilesCommand(app::MainWindow& w) {
   if (RefusedWhileBusy(w)) return;
   if (w.list.Count() > 0 && w.list.ListChanged && !ClearingMayGoOn(w)) return;
+  platform::ListUpdate update(w.list.LstBackUpFiles);
   w.list.LstBackUpFiles.Clear();
   ListContext context = ContextOf(w);
   AddSystemFilePreset(context);
@@ -212,6 +218,10 @@ void OpenListCommand(app::MainWindow& w) {
 }
 
 SaveOutcome SaveListCommand(app::MainWindow& w) {
+  // While a check or a backup runs the list box does not yet show what the run has kept: the
+  // duplicates it found leave the box only at its end. Refused like every other list command;
+  // the list was not written, so no caller may go on as if it had been.
+  if (RefusedWhileBusy(w)) return SaveOutcome::Failed;
   if (w.list.Count() == 0) {
     ShowError(w, kNothingToSave);
     return SaveOutcome::Failed;

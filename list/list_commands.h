@@ -24,7 +24,7 @@ void OpenListCommand(app::MainWindow& window);
 enum class SaveOutcome {
   Saved,
   NotSaved,  // the dialog was cancelled
-  Failed,    // the list was not written, and an error box said why
+  Failed,    // the list was not written: an error box said why, or a long operation runs
 };
 // Also the Yes of every save question and of the closing question. ListChanged turns false
 // only when the file was written. Its callers go on whatever it did, except after a failure:

@@ -33,6 +33,7 @@ void ShowError(ListContext& context, const std::string& text) {
 }
 
 void AppendAll(BackupList& list, const std::vector<std::string>& entries) {
+  platform::ListUpdate update(list.LstBackUpFiles);
   for (const std::string& e : entries) list.LstBackUpFiles.AddItem(e);
 }
 
@@ -130,6 +131,7 @@ void AddSystemFilePreset(ListContext& context) {
   const std::string entries[] = {s.SysDrive + "\\Autoexec.bat", s.SysDrive + "\\Config.sys",
                                  s.WinFolder + "\\Win.ini",     s.WinFolder + "\\System.ini",
                                  s.WinFolder + "\\System.dat",  s.WinFolder + "\\User.dat"};
+  platform::ListUpdate update(context.list.LstBackUpFiles);
   for (const std::string& e : entries) {
     if (context.list.HasRoomFor(1)) context.list.LstBackUpFiles.AddItem(e);
   }
@@ -156,6 +158,8 @@ ListFileResult LoadListFile(ListContext& context, const std::string& path) {
     ShowError(context, ListFileProblemMessage(path, result, false));
     return result;
   }
+  // One repaint for the emptied and refilled list, not one per entry.
+  platform::ListUpdate update(context.list.LstBackUpFiles);
   context.list.LstBackUpFiles.Clear();
   context.list.ListChanged = false;
   AppendAll(context.list, entries);

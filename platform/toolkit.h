@@ -61,6 +61,11 @@ class Control {
   virtual void SetListIndex(int index) = 0;
   virtual void SetHorizontalExtent(int pixels) = 0;
   virtual int HorizontalExtent() const = 0;
+  // List box: many changes in a row. From BeginUpdate to its matching EndUpdate the box does
+  // not repaint after each change; the outermost EndUpdate repaints it once. Pairs nest. Hold
+  // them through ListUpdate, so that the box repaints however the change ends.
+  virtual void BeginUpdate() {}
+  virtual void EndUpdate() {}
 
   // Tab strip: the selected tab, 0-based.
   virtual int SelectedTab() const = 0;
@@ -83,6 +88,19 @@ class Control {
   // A filled box in the NOT-XOR pen: the destination becomes NOT (destination XOR colour).
   virtual void FillBoxNotXor(double x1, double y1, double x2, double y2, Colour colour) = 0;
   virtual void Refresh() = 0;
+};
+
+// Holds a list box's repainting while one bulk change runs (filling, clearing, rebuilding);
+// the box repaints once when the scope ends, also when it ends early.
+class ListUpdate {
+ public:
+  explicit ListUpdate(Control& box) : box_(box) { box_.BeginUpdate(); }
+  ~ListUpdate() { box_.EndUpdate(); }
+  ListUpdate(const ListUpdate&) = delete;
+  ListUpdate& operator=(const ListUpdate&) = delete;
+
+ private:
+  Control& box_;
 };
 
 enum class MouseButton { Left, Right, Middle };
@@ -118,10 +136,14 @@ class Form {
   virtual bool RequestClose() = 0;
   virtual bool IsOpen() const = 0;
 
-  // Outer position in twips, from the screen's top-left corner.
+  // Outer position in twips, from the screen's top-left corner. While the window is minimised
+  // or maximised, the position it takes again when restored.
   virtual int Left() const = 0;
   virtual int Top() const = 0;
   virtual void MoveTo(int left, int top) = 0;
+  // Outer size in twips.
+  virtual int Width() const = 0;
+  virtual int Height() const = 0;
 
   virtual void SetMenuVisible(const std::string& menu, bool visible) = 0;
   virtual bool MenuVisible(const std::string& menu) const = 0;
@@ -163,6 +185,11 @@ struct FileDialogResult {
 
 enum class Pointer { Default, Hourglass };
 
+// A part of the screen in twips, from the screen's top-left corner.
+struct ScreenArea {
+  int left = 0, top = 0, width = 0, height = 0;
+};
+
 class Toolkit;
 
 // A box with the application title: the text, its icon, its buttons and which is the default.
@@ -183,6 +210,8 @@ class Toolkit {
   virtual void Beep() = 0;
   virtual double TwipsPerPixelX() const = 0;
   virtual double TwipsPerPixelY() const = 0;
+  // The screen less the taskbar: where windows belong.
+  virtual ScreenArea WorkArea() const = 0;
   // Runs the event loop until the main form has closed.
   virtual void Run(Form& mainForm) = 0;
 };

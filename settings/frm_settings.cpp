@@ -103,6 +103,7 @@ class FrmSettings {
       platform::Control& page = C(kPage, i);
       page.ZOrderBottom();
       page.Move(left, top, page.Width(), page.Height());
+      page.SetVisible(i == 0);
     }
     first.ZOrderTop();
   }
@@ -140,9 +141,17 @@ class FrmSettings {
     }
   }
 
+  // The page of the selected tab comes to the front. The pages behind it are hidden too: only
+  // covered, their controls would still take the focus from Tab or an access key, and Space
+  // would then change a setting the user cannot see.
   void TabStrip_Click() {
     const int page = C(kTabStrip).SelectedTab();
-    if (page >= 0 && page < kPageCount) C(kPage, page).ZOrderTop();
+    if (page < 0 || page >= kPageCount) return;
+    C(kPage, page).SetVisible(true);
+    C(kPage, page).ZOrderTop();
+    for (int i = 0; i < kPageCount; ++i) {
+      if (i != page) C(kPage, i).SetVisible(false);
+    }
   }
 
   void OptMachine_Click(int index) {

@@ -9,16 +9,23 @@ set -euo pipefail
 prefix=$1
 version=${NEMURIS_WINDOWS_VERSION:-}
 ready() { [ -f "$prefix/.nemuris-ready" ] && [ "$(cat "$prefix/.nemuris-ready")" = "$version" ]; }
-ready && exit 0
+# Without Wine's Marlett font the caption buttons draw as the letters "0 1 r". Also given to a
+# prefix made before this step existed.
+marlett() {
+  local fonts="$prefix/drive_c/windows/Fonts"
+  [ -f "$fonts/marlett.ttf" ] || [ ! -f /usr/share/wine/fonts/marlett.ttf ] || { mkdir -p "$fonts" && cp /usr/share/wine/fonts/marlett.ttf "$fonts/"; }
+}
+if ready; then marlett; exit 0; fi
 mkdir -p "$prefix"
 lock="$prefix.lock"
 exec 9>"$lock"
 flock 9
-ready && exit 0
+if ready; then marlett; exit 0; fi
 export WINEPREFIX=$prefix WINEARCH=win32 WINEDEBUG=-all LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8
 export WINEDLLOVERRIDES=mscoree,mshtml=
 wineboot -i >/dev/null 2>&1 || true
 wineserver -w || true
+marlett
 c="$prefix/drive_c"
 win="$c/windows"
 crlf() { printf '%s\r\n' "$@"; }

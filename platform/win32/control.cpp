@@ -646,6 +646,19 @@ void Win32Control::SetListIndex(int index) { SendMessageA(hwnd_, LB_SETCARETINDE
 void Win32Control::SetHorizontalExtent(int pixels) { SendMessageA(hwnd_, LB_SETHORIZONTALEXTENT, pixels, 0); }
 int Win32Control::HorizontalExtent() const { return static_cast<int>(SendMessageA(hwnd_, LB_GETHORIZONTALEXTENT, 0, 0)); }
 
+// A shown list box repaints itself and its scroll bar after every change: thousands of
+// changes in a row froze the window for a minute under Wine. Redraw stays off until the
+// outermost update ends, and then the box repaints once.
+void Win32Control::BeginUpdate() {
+  if (updateDepth_++ == 0) SendMessageA(hwnd_, WM_SETREDRAW, FALSE, 0);
+}
+
+void Win32Control::EndUpdate() {
+  if (updateDepth_ == 0 || --updateDepth_ > 0) return;
+  SendMessageA(hwnd_, WM_SETREDRAW, TRUE, 0);
+  RedrawWindow(hwnd_, nullptr, nullptr, RDW_ERASE | RDW_FRAME | RDW_INVALIDATE);
+}
+
 int Win32Control::SelectedTab() const { return static_cast<int>(SendMessageA(hwnd_, TCM_GETCURSEL, 0, 0)); }
 void Win32Control::SelectTab(int index) { SendMessageA(hwnd_, TCM_SETCURSEL, index, 0); }
 
@@ -714,7 +727,18 @@ void Win32Control::ClearSurface() {
   DeleteObject(back);
 }
 
-SIZE Win32Control::TextExtent(const std::string& text) const { return MeasureText(hwnd_, font_, text); }
+SIZE Win32Control::TextExtent(const std::string& text) const {
+  if (surfaceDc_ == nullptr) return MeasureText(hwnd_, font_, text);
+  // The picture's own memory surface measures as the window would, without the round trip to
+  // the display that a window's DC costs under Wine; the progress display measures twice for
+  // every step of a long check.
+  const std::wstring w = Wide(text);
+  HGDIOBJ old = SelectObject(surfaceDc_, font_);
+  SIZE size = {};
+  GetTextExtentPoint32W(surfaceDc_, w.c_str(), static_cast<int>(w.size()), &size);
+  SelectObject(surfaceDc_, old);
+  return size;
+}
 
 double Win32Control::TextWidth(const std::string& text) const { return TextExtent(text).cx * UnitsX(); }
 

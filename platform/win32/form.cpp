@@ -309,16 +309,38 @@ bool Win32Form::RequestClose() {
   return true;
 }
 
-int Win32Form::Left() const {
+namespace {
+
+// Where the window stands, or while minimised (far off the screen, at -32000) or maximised,
+// where it stands again once restored.
+RECT RestoredRect(HWND h) {
   RECT rc;
-  GetWindowRect(hwnd_, &rc);
-  return TwipsX(rc.left);
+  GetWindowRect(h, &rc);
+  if (!IsIconic(h) && !IsZoomed(h)) return rc;
+  WINDOWPLACEMENT placement = {};
+  placement.length = sizeof placement;
+  if (!GetWindowPlacement(h, &placement)) return rc;
+  // The normal position counts from the work area's corner, not the screen's.
+  RECT area = {};
+  SystemParametersInfoA(SPI_GETWORKAREA, 0, &area, 0);
+  rc = placement.rcNormalPosition;
+  OffsetRect(&rc, area.left, area.top);
+  return rc;
 }
 
-int Win32Form::Top() const {
-  RECT rc;
-  GetWindowRect(hwnd_, &rc);
-  return TwipsY(rc.top);
+}  // namespace
+
+int Win32Form::Left() const { return TwipsX(RestoredRect(hwnd_).left); }
+int Win32Form::Top() const { return TwipsY(RestoredRect(hwnd_).top); }
+
+int Win32Form::Width() const {
+  const RECT rc = RestoredRect(hwnd_);
+  return TwipsX(rc.right - rc.left);
+}
+
+int Win32Form::Height() const {
+  const RECT rc = RestoredRect(hwnd_);
+  return TwipsY(rc.bottom - rc.top);
 }
 
 void Win32Form::MoveTo(int left, int top) {
@@ -401,13 +423,14 @@ bool Win32Form::PreTranslate(MSG& msg) {
   if (msg.message == WM_SYSKEYDOWN && msg.wParam >= '0' && msg.wParam <= 'Z') {
     const char key = static_cast<char>(msg.wParam);
     for (auto& c : controls_) {
-      if (AccessKey(c->Design().text) != key || !c->Visible() || !c->Enabled()) continue;
+      // Shown means the whole chain of containers is shown, not just the control's own style.
+      if (AccessKey(c->Design().text) != key || !IsWindowVisible(c->hwnd()) || !c->Enabled()) continue;
       if (c->Design().kind == platform::ControlKind::Label) {
         // A label's access key moves the focus to the control after it in the tab order.
         const Win32Control* best = nullptr;
         for (auto& d : controls_) {
           if (d->Design().tabIndex > c->Design().tabIndex && (best == nullptr || d->Design().tabIndex < best->Design().tabIndex) &&
-              d->Visible() && d->Enabled()) {
+              IsWindowVisible(d->hwnd()) && d->Enabled()) {
             best = d.get();
           }
         }

@@ -159,6 +159,15 @@ void Win32Toolkit::SetPointer(platform::Pointer pointer) {
 
 void Win32Toolkit::Beep() { MessageBeep(MB_OK); }
 
+platform::ScreenArea Win32Toolkit::WorkArea() const {
+  RECT rc = {};
+  if (!SystemParametersInfoA(SPI_GETWORKAREA, 0, &rc, 0)) {
+    rc.right = GetSystemMetrics(SM_CXSCREEN);
+    rc.bottom = GetSystemMetrics(SM_CYSCREEN);
+  }
+  return {TwipsX(rc.left), TwipsY(rc.top), TwipsX(rc.right - rc.left), TwipsY(rc.bottom - rc.top)};
+}
+
 double Win32Toolkit::TwipsPerPixelX() const { return 1440.0 / ScreenDpi(LOGPIXELSX); }
 double Win32Toolkit::TwipsPerPixelY() const { return 1440.0 / ScreenDpi(LOGPIXELSY); }
 

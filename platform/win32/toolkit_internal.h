@@ -81,6 +81,8 @@ class Win32Control : public platform::Control {
   void SetListIndex(int index) override;
   void SetHorizontalExtent(int pixels) override;
   int HorizontalExtent() const override;
+  void BeginUpdate() override;
+  void EndUpdate() override;
 
   int SelectedTab() const override;
   void SelectTab(int index) override;
@@ -135,6 +137,7 @@ class Win32Control : public platform::Control {
   DWORD lastPaint_ = 0;
   bool paintPending_ = false;
   BYTE leadByte_ = 0;  // a double-byte character's first WM_CHAR, waiting for its second
+  int updateDepth_ = 0;  // nested bulk list updates; redraw is off while above 0
 };
 
 struct MenuNode {
@@ -159,6 +162,8 @@ class Win32Form : public platform::Form {
   bool IsOpen() const override { return open_; }
   int Left() const override;
   int Top() const override;
+  int Width() const override;
+  int Height() const override;
   void MoveTo(int left, int top) override;
   void SetMenuVisible(const std::string& menu, bool visible) override;
   bool MenuVisible(const std::string& menu) const override;
@@ -216,6 +221,7 @@ class Win32Toolkit : public platform::Toolkit {
   platform::Pointer CurrentPointer() const override { return pointer_; }
   void Beep() override;
   double TwipsPerPixelX() const override;
+  platform::ScreenArea WorkArea() const override;
   double TwipsPerPixelY() const override;
   void Run(platform::Form& mainForm) override;
 

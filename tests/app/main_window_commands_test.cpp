@@ -35,7 +35,7 @@ TEST_F(MainWindowCommands, HelpOpensTheFileOrSaysItIsMissing) {
     if (c.exists) p.fs.AddFile(help, "help", c.attributes);
     if (!c.opens) {
       p.ui.Expect({"ヘルプ(Nemuris.hlp)が見つかりませんでした。\r\nファイルをダウンロードし直してください。",
-                   MessageIcon::Error, MessageButtons::Ok, MessageAnswer::Ok, "", 0});
+                   MessageIcon::Error, MessageButtons::Ok, MessageAnswer::Ok, "", 0, nullptr});
     }
     HelpCommand(w);
     ASSERT_EQ(c.opens ? 1u : 0u, p.shell.calls.size()) << c.attributes;
@@ -93,10 +93,10 @@ TEST_F(MainWindowCommands, AboutBoxLinksAskThenOpen) {
     EXPECT_FALSE(about.IsOpen());
   };
   p.ui.Expect({"Pelorin Studio\r\nにジャンプしますか？", MessageIcon::Question, MessageButtons::YesNo, MessageAnswer::No,
-                "Pelorin Studio", 0});
+                "Pelorin Studio", 0, nullptr});
   p.ui.Expect({"Pelorin Studio\r\nにジャンプしますか？", MessageIcon::Question, MessageButtons::YesNo, MessageAnswer::Yes,
-                "Pelorin Studio", 0});
-  p.ui.Expect({"作者にメールを書きますか？", MessageIcon::Question, MessageButtons::YesNo, MessageAnswer::Yes, "メール", 0});
+                "Pelorin Studio", 0, nullptr});
+  p.ui.Expect({"作者にメールを書きますか？", MessageIcon::Question, MessageButtons::YesNo, MessageAnswer::Yes, "メール", 0, nullptr});
   ShowAboutBox(window);
 
   const platform::Colour red = 0x000000FF, blue = 0x00FF0000;

@@ -97,7 +97,7 @@ class MainWindowTest : public ::testing::Test {
   }
   void Expect(const std::string& text, MessageIcon icon, MessageButtons buttons = MessageButtons::Ok,
               MessageAnswer answer = MessageAnswer::Ok, int defaultButton = 0) {
-    p.ui.Expect({text, icon, buttons, answer, "", defaultButton});
+    p.ui.Expect({text, icon, buttons, answer, "", defaultButton, nullptr});
   }
   // Creates the window and runs its load step.
   bool Start() {
@@ -191,7 +191,11 @@ TEST_F(MainWindowTest, StoredWindowPositionAndFloppyOption) {
       {"nothing stored", std::nullopt, std::nullopt, std::nullopt, 1980, 1650, 0},
       {"minus zero is zero", "-0", "-0", "-0", 0, 0, 0},
       {"trailing letters do not convert", " 12abc", "1e10", " 12abc", 0, 0, 0},
-      {"the 16-bit edges", "32767", "-32768", "2", 32767, 1650, 0},
+      // The in-memory work area is 15360 x 11070 twips and the window 4530 x 3705: a stored
+      // position from a larger screen is brought back into the area.
+      {"the 16-bit edges, brought back onto the screen", "32767", "-32768", "2", 11070 - 3705, 1650, 0},
+      {"past the right edge, and partly below the bottom", "9000", "12000", "0", 11070 - 3705, 15360 - 4530, 0},
+      {"just inside the bottom right corner stays", "7365", "10830", "0", 7365, 10830, 0},
       {"an exponent reads as 1", "32768", "  7  ", "1e10", 0, 7, 1},
   };
   for (const Case& c : cases) {

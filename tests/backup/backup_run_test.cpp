@@ -117,7 +117,7 @@ struct Rig : MainWindowFixture {
   void SetDestination(const std::string& text) { form("TxtBackUpDir").SetText(text); }
   void Expect(const std::string& text, MessageIcon icon, MessageButtons buttons = MessageButtons::Ok,
               MessageAnswer answer = MessageAnswer::Ok) {
-    p.ui.Expect({text, icon, buttons, answer, "", 0});
+    p.ui.Expect({text, icon, buttons, answer, "", 0, nullptr});
   }
   void ExpectConfirmations(const std::string& folder, int n) {
     Expect(kWarning9, MessageIcon::Warning, MessageButtons::OkCancel);

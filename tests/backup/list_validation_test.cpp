@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "backup/frm_fusei_files.h"
+#include "list/list_commands.h"
 #include "tests/backup/validation_fixture.h"
 
 namespace nemuris {
@@ -252,6 +253,65 @@ TEST_F(ListValidationTest, RepeatsLeaveTheListWithTheSelectionOfTheEntriesThatSt
   EXPECT_TRUE(list.LstBackUpFiles.Selected(1));
   EXPECT_TRUE(list.LstBackUpFiles.Selected(2));
   EXPECT_EQ(2, list.LstBackUpFiles.ListIndex());
+}
+
+// The list box catches up with the duplicate pass in one rebuild: one repaint, whether the
+// pass ends or is cancelled, and the box repaints normally while the pass yields.
+TEST_F(ListValidationTest, TheRebuildAfterTheDuplicatePassRepaintsTheListOnce) {
+  struct Case {
+    const char* what;
+    int cancelAtYield;  // 0: never
+    Strings after;
+  } cases[] = {
+      {"to its end", 0, {"C:\\A", "C:\\B", "C:\\C"}},
+      // Yields: 1 start, 2-5 first pass, 6 after the first repeat is taken out.
+      {"cancelled midway", 6, {"C:\\B", "C:\\A", "C:\\B", "C:\\C"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing::MainWindowFixture run;
+    for (const char* e : {"C:\\A", "C:\\B", "C:\\C"}) run.p.fs.AddFile(e, "x");
+    run.SetEntries({"C:\\A", "C:\\B", "C:\\A", "C:\\B", "C:\\C"});
+    testing::MemoryControl& box = run.form.Get("LstBackUpFiles");
+    bool heldAtAYield = false;
+    run.p.ui.onDoEvents = [&](int yield) {
+      heldAtAYield = heldAtAYield || box.UpdateHeld();
+      if (yield == c.cancelAtYield) run.form.Click("CmdCancel");
+    };
+    run.p.ui.onModal["FrmFuseiFiles"] = [](testing::MemoryForm& f) { f.PressEnter(); };
+    const int repaints = box.ListRepaints();
+    backup::RunListValidation(run.window);
+    EXPECT_EQ(c.after, run.Entries());
+    EXPECT_EQ(1, box.ListRepaints() - repaints);
+    EXPECT_FALSE(box.UpdateHeld());
+    EXPECT_FALSE(heldAtAYield) << "the list must repaint while the check yields";
+  }
+}
+
+// Until the pass ends the list box still holds the repeats it has taken out; saving then would
+// write them. Save is refused like the other list commands, and works again afterwards.
+TEST_F(ListValidationTest, SaveWhileTheCheckRunsIsRefused) {
+  Given({"C:\\A", "C:\\B", "C:\\A"});
+  state.AppFolder = "C:\\";
+  int tried = 0;
+  p.ui.onDoEvents = [&](int) {
+    if (!form("PicProgress").Visible()) return;
+    ++tried;
+    const int beeps = p.ui.beeps;
+    EXPECT_EQ(list::SaveOutcome::Failed, list::SaveListCommand(window));  // no dialog shows
+    EXPECT_EQ(beeps + 1, p.ui.beeps);
+  };
+  ExpectReport();
+  backup::RunListValidation(window);
+  EXPECT_GT(tried, 0);
+  EXPECT_EQ(nullptr, p.fs.File("C:\\Default.baklst"));
+  p.ui.onDoEvents = nullptr;
+  platform::FileDialogResult chosen;
+  chosen.outcome = platform::FileDialogResult::Outcome::Ok;
+  chosen.fileName = "C:\\kept.baklst";
+  p.ui.fileDialogAnswers = {chosen};
+  EXPECT_EQ(list::SaveOutcome::Saved, list::SaveListCommand(window));
+  EXPECT_EQ("C:\\B\r\nC:\\A\r\n", p.fs.File("C:\\kept.baklst")->bytes);
 }
 
 TEST_F(ListValidationTest, StaleCancelFromAnIdleWindowDoesNotStopTheCheck) {

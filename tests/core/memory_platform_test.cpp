@@ -98,7 +98,7 @@ TEST(MemoryToolkit, MainWindowDesignIsRealised) {
 
 TEST(MemoryToolkit, ScriptedMessageBoxesAreCheckedInOrder) {
   testing::MemoryPlatform p;
-  p.ui.Expect({"はい？", platform::MessageIcon::Question, platform::MessageButtons::YesNo, platform::MessageAnswer::No, "", 0});
+  p.ui.Expect({"はい？", platform::MessageIcon::Question, platform::MessageButtons::YesNo, platform::MessageAnswer::No, "", 0, nullptr});
   const auto answer = p.ui.ShowMessage(nullptr, {"はい？", "", platform::MessageIcon::Question,
                                                   platform::MessageButtons::YesNo, 0});
   EXPECT_EQ(platform::MessageAnswer::No, answer);

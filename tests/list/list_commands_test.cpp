@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "tests/list/list_commands_fixture.h"
 
 namespace nemuris {
@@ -238,6 +240,77 @@ TEST_F(ListCommands, DeleteRemovesTheSelectedEntriesOrBeeps) {
     EXPECT_EQ(!c.beeps, list.ListChanged);
     EXPECT_EQ("", SizePanel()) << "the size display runs and finds nothing selected";
     EXPECT_EQ(FittedExtent(), list.LstBackUpFiles.HorizontalExtent());
+  }
+}
+
+// ---- Bulk changes ----------------------------------------------------------------------------
+
+// A shown list box that repaints after each of thousands of changes freezes the window; every
+// command that changes many entries holds the repainting and lets the box repaint once, also
+// when it ends without changing anything.
+TEST_F(ListCommands, BulkChangesRepaintTheListOnceHoweverTheyEnd) {
+  constexpr int kMany = 3000;
+  auto many = [](const std::string& prefix, int n) {
+    Strings out;
+    for (int i = 0; i < n; ++i) out.push_back(prefix + std::to_string(i));
+    return out;
+  };
+  std::string listFile, addSelection = "C:\\DATA";
+  for (const auto& e : many("C:\\L\\", kMany)) listFile += e + kCrLf;
+  for (const auto& e : many("f", kMany)) addSelection += std::string(1, '\0') + e;
+  p.fs.AddFile("C:\\DATA\\big.baklst", listFile);
+  p.fs.AddFile("C:\\DATA\\locked.baklst", listFile);
+  p.fs.File("C:\\DATA\\locked.baklst")->locked = true;
+  p.fs.AddFolder("C:\\DROP");
+  for (int i = 0; i < 500; ++i) p.fs.AddFile("C:\\DROP\\d" + std::to_string(i), "x");
+
+  struct Case {
+    const char* what;
+    std::function<void()> given;  // the list before, when not the two entries A and B
+    std::function<void()> act;
+    int countAfter;
+    int repaints;
+  } cases[] = {
+      {"Open", nullptr, [&] {
+         p.ui.fileDialogAnswers = {Chosen("C:\\DATA\\big.baklst")};
+         list::OpenListCommand(window);
+       }, kMany, 1},
+      {"Open of an unreadable file", nullptr, [&] {
+         p.ui.fileDialogAnswers = {Chosen("C:\\DATA\\locked.baklst")};
+         ExpectError("リストファイルを読み込めませんでした。" + kCrLf + "C:\\DATA\\locked.baklst" + kCrLf + kCrLf +
+                     "ファイルを開けないか、読み取りに失敗しました。");
+         list::OpenListCommand(window);
+       }, 2, 0},
+      {"Add", nullptr, [&] {
+         p.ui.fileDialogAnswers = {Chosen(addSelection)};
+         list::AddFilesCommand(window);
+       }, 2 + kMany, 1},
+      {"Add past the entry limit", [&] { SetEntries(many("C:\\E\\", list::kMaxEntries - 1)); }, [&] {
+         p.ui.fileDialogAnswers = {Chosen(addSelection)};
+         ExpectError("リストに登録できるファイルは 32,767 個までです。" + kCrLf +
+                     "選択された 3,000 個のファイルは追加されませんでした。");
+         list::AddFilesCommand(window);
+       }, list::kMaxEntries - 1, 0},
+      {"Delete", [&] {
+         SetEntries(many("C:\\E\\", kMany));
+         for (int i = 0; i < kMany; i += 2) list.LstBackUpFiles.SetSelected(i, true);
+       }, [&] { list::DeleteFilesCommand(window); }, kMany / 2, 1},
+      {"Clear", nullptr, [&] { list::ClearListCommand(window); }, 0, 1},
+      {"System files", nullptr, [&] { list::SystemFilesCommand(window); }, 6, 1},
+      {"a folder dropped on the list", nullptr, [&] { form.Drop("LstBackUpFiles", {"C:\\DROP"}); }, 2 + 500, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetEntries({"C:\\A", "C:\\B"});
+    if (c.given) c.given();
+    list.ListChanged = false;
+    testing::MemoryControl& box = form.Get("LstBackUpFiles");
+    const int repaints = box.ListRepaints();
+    c.act();
+    EXPECT_EQ(c.countAfter, list.Count());
+    EXPECT_EQ(c.repaints, box.ListRepaints() - repaints);
+    EXPECT_FALSE(box.UpdateHeld()) << "the list is left repainting";
+    EXPECT_TRUE(p.ui.AllMessagesShown());
   }
 }
 
@@ -569,7 +642,7 @@ TEST_F(ListCommands, PopupShowsTheItemsTheListCanUse) {
 
 // ---- While a long operation runs --------------------------------------------------------------
 
-TEST_F(ListCommands, CommandsThatChangeTheListOnlyBeepWhileALongOperationRuns) {
+TEST_F(ListCommands, ListCommandsOnlyBeepWhileALongOperationRuns) {
   using Command = void (*)(app::MainWindow&);
   const struct {
     const char* what;
@@ -578,6 +651,8 @@ TEST_F(ListCommands, CommandsThatChangeTheListOnlyBeepWhileALongOperationRuns) {
       {"Add", list::AddFilesCommand},           {"Delete", list::DeleteFilesCommand},
       {"Clear", list::ClearListCommand},        {"System files", list::SystemFilesCommand},
       {"Select all", list::SelectAllCommand},   {"Open", list::OpenListCommand},
+      // The list box does not yet show what a check keeps, so what Save would write is stale.
+      {"Save", [](app::MainWindow& w) { EXPECT_EQ(list::SaveOutcome::Failed, list::SaveListCommand(w)); }},
   };
   p.fs.AddFile("C:\\DATA\\drop.baklst", "C:\\D\r\n");
   for (bool backup : {false, true}) {
@@ -602,10 +677,12 @@ TEST_F(ListCommands, CommandsThatChangeTheListOnlyBeepWhileALongOperationRuns) {
       EXPECT_EQ((Strings{"C:\\A", "C:\\B"}), Entries());
     }
   }
-  // Saving changes no entry and stays available.
-  p.ui.fileDialogAnswers = {Chosen("C:\\DATA\\during")};
-  list::SaveListCommand(window);
-  EXPECT_EQ("C:\\A\r\nC:\\B\r\n", FileBytes("C:\\DATA\\during.baklst"));
+  EXPECT_TRUE(list.ListChanged) << "nothing was saved";
+  // Once the operation has ended, Save works again.
+  state.LongOperationRunning = state.BackupRunning = false;
+  p.ui.fileDialogAnswers = {Chosen("C:\\DATA\\after")};
+  EXPECT_EQ(list::SaveOutcome::Saved, list::SaveListCommand(window));
+  EXPECT_EQ("C:\\A\r\nC:\\B\r\n", FileBytes("C:\\DATA\\after.baklst"));
 }
 
 }  // namespace

@@ -37,7 +37,7 @@ class ListFiles : public ::testing::Test {
     for (const auto& e : entries) list.LstBackUpFiles.AddItem(e);
   }
   void ExpectError(const std::string& text) {
-    p.ui.Expect({text, MessageIcon::Error, MessageButtons::Ok, platform::MessageAnswer::Ok, "", 0});
+    p.ui.Expect({text, MessageIcon::Error, MessageButtons::Ok, platform::MessageAnswer::Ok, "", 0, nullptr});
   }
   static std::string ReadError(const std::string& path, const std::string& reason) {
     return "リストファイルを読み込めませんでした。" + kCrLf + path + kCrLf + kCrLf + reason;

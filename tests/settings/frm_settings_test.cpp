@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include <functional>
 #include <map>
 #include <memory>
@@ -361,6 +363,38 @@ TEST_F(FrmSettingsTest, EachTabBringsItsPageToTheFront) {
     for (int tab : {2, 1, 0, 2}) {
       ChooseTab(f, tab);
       EXPECT_EQ(tab, FrontPage(f)) << "tab " << tab;
+    }
+    f.Click("CmdCancel");
+  });
+}
+
+// Tab walks only the page in front and the controls outside the pages: a control of a page
+// behind it would take the focus unseen, and Space would then change a hidden setting.
+TEST_F(FrmSettingsTest, TabReachesOnlyThePageInFront) {
+  Store("Machine", "Machine", "2");  // the PC-9800 controls are shown on the machine page
+  Open([&](MemoryForm& f) {
+    auto pageOf = [&](const std::string& focus) {
+      for (const auto& c : f.Design().controls) {
+        const std::string name = c.index >= 0 ? c.name + "(" + std::to_string(c.index) + ")" : c.name;
+        if (name != focus) continue;
+        for (const platform::ControlSpec* at = &c; at != nullptr;) {
+          if (at->container == "Pic") return at->containerIndex;
+          if (at->container.empty()) return -1;
+          at = &f.Get(at->container, at->containerIndex).Design();
+        }
+      }
+      return -2;
+    };
+    for (int tab : {0, 1, 2, 0}) {
+      SCOPED_TRACE("tab " + std::to_string(tab));
+      ChooseTab(f, tab);
+      f.Get("TabStrip").SetFocus();
+      std::set<int> reached;
+      for (int step = 0; step < 40; ++step) {
+        f.PressTab(step % 3 == 2);  // now and then backwards
+        reached.insert(pageOf(f.FocusName()));
+      }
+      EXPECT_EQ((std::set<int>{-1, tab}), reached) << "the page in front and the buttons, nothing else";
     }
     f.Click("CmdCancel");
   });

@@ -106,6 +106,7 @@ std::string MemoryControl::List(int index) const {
 void MemoryControl::AddItem(const std::string& text) {
   items_.push_back(text);
   selected_.push_back(false);
+  ListChanged();
 }
 
 void MemoryControl::RemoveItem(int index) {
@@ -113,12 +114,25 @@ void MemoryControl::RemoveItem(int index) {
   items_.erase(items_.begin() + index);
   selected_.erase(selected_.begin() + index);
   if (listIndex_ >= ListCount()) listIndex_ = ListCount() - 1;
+  ListChanged();
 }
 
 void MemoryControl::Clear() {
   items_.clear();
   selected_.clear();
   listIndex_ = -1;
+  ListChanged();
+}
+
+void MemoryControl::ListChanged() {
+  if (updateDepth_ == 0) ++listRepaints_;
+}
+
+void MemoryControl::BeginUpdate() { ++updateDepth_; }
+
+void MemoryControl::EndUpdate() {
+  if (updateDepth_ == 0) throw std::logic_error(design_.name + ": EndUpdate without BeginUpdate");
+  if (--updateDepth_ == 0) ++listRepaints_;
 }
 
 bool MemoryControl::Selected(int index) const {
@@ -131,6 +145,7 @@ void MemoryControl::SetSelected(int index, bool selected) {
   } else if (index >= 0 && index < ListCount()) {
     selected_[static_cast<size_t>(index)] = selected;
   }
+  ListChanged();
 }
 
 void MemoryControl::SetListIndex(int index) { listIndex_ = std::clamp(index, -1, ListCount() - 1); }
@@ -304,6 +319,38 @@ void MemoryForm::PressEsc() {
       return;
     }
   }
+}
+
+void MemoryForm::PressTab(bool backwards) {
+  using platform::ControlKind;
+  auto shown = [this](const platform::ControlSpec& c) {
+    for (const platform::ControlSpec* at = &c;;) {
+      const MemoryControl& control = Get(at->name, at->index);
+      if (!control.Visible()) return false;
+      if (at->container.empty()) return true;
+      at = &Get(at->container, at->containerIndex).Design();
+    }
+  };
+  std::vector<const platform::ControlSpec*> stops;
+  for (const auto& c : design_.controls) {
+    if (c.tabIndex < 0 || c.kind == ControlKind::Label || c.kind == ControlKind::Frame ||
+        c.kind == ControlKind::PictureBox || c.kind == ControlKind::StatusBar || c.kind == ControlKind::Toolbar ||
+        c.kind == ControlKind::Image) {
+      continue;
+    }
+    if (!Get(c.name, c.index).Enabled() || !shown(c)) continue;
+    stops.push_back(&c);
+  }
+  if (stops.empty()) return;
+  std::stable_sort(stops.begin(), stops.end(),
+                   [](const platform::ControlSpec* a, const platform::ControlSpec* b) { return a->tabIndex < b->tabIndex; });
+  size_t at = stops.size();
+  for (size_t i = 0; i < stops.size(); ++i) {
+    if (Get(stops[i]->name, stops[i]->index).HasFocus()) at = i;
+  }
+  const size_t n = stops.size();
+  const size_t next = at == n ? (backwards ? n - 1 : 0) : (backwards ? (at + n - 1) % n : (at + 1) % n);
+  Get(stops[next]->name, stops[next]->index).SetFocus();
 }
 
 void MemoryForm::Drop(const std::string& name, const std::vector<std::string>& files) {

@@ -58,6 +58,12 @@ class MemoryControl : public platform::Control {
   void SetListIndex(int index) override;
   void SetHorizontalExtent(int pixels) override { extent_ = pixels; }
   int HorizontalExtent() const override { return extent_; }
+  void BeginUpdate() override;
+  void EndUpdate() override;
+  // How often the list box has repainted: once per change outside a bulk update, once per
+  // outermost bulk update. True while a bulk update holds its repainting.
+  int ListRepaints() const { return listRepaints_; }
+  bool UpdateHeld() const { return updateDepth_ > 0; }
 
   int SelectedTab() const override { return tab_; }
   void SelectTab(int index) override;
@@ -101,6 +107,10 @@ class MemoryControl : public platform::Control {
   double scaleWidth_ = 0, scaleHeight_ = 0;
   std::vector<std::string> drawing_, drawLog_;
   int zOrder_ = 0;
+  int updateDepth_ = 0;
+  int listRepaints_ = 0;
+
+  void ListChanged();
 };
 
 class MemoryToolkit;
@@ -125,6 +135,9 @@ class MemoryForm : public platform::Form {
     left_ = left;
     top_ = top;
   }
+  // The designed inner size stands for the outer one: the in-memory window has no frame.
+  int Width() const override { return design_.clientWidth; }
+  int Height() const override { return design_.clientHeight; }
   void SetMenuVisible(const std::string& menu, bool visible) override { menuVisible_[menu] = visible; }
   bool MenuVisible(const std::string& menu) const override;
   void PopupMenu(const std::string& menu) override { popups_.push_back(menu); }
@@ -139,6 +152,10 @@ class MemoryForm : public platform::Form {
   void Type(const std::string& name, char32_t key);
   void PressEnter();
   void PressEsc();
+  // Moves the focus to the next (or previous) control in the tab order that the user can
+  // reach: a tab stop that is enabled and shown, inside containers that are all shown, as the
+  // Win32 form's Tab key does.
+  void PressTab(bool backwards = false);
   void Drop(const std::string& name, const std::vector<std::string>& files);
   void MouseDown(const std::string& name, platform::MouseButton button, double x = 0, double y = 0);
   void MouseMove(const std::string& name, double x = 0, double y = 0);
@@ -193,6 +210,9 @@ class MemoryToolkit : public platform::Toolkit {
   void Beep() override { ++beeps; }
   double TwipsPerPixelX() const override { return 15; }
   double TwipsPerPixelY() const override { return 15; }
+  platform::ScreenArea WorkArea() const override { return workArea; }
+  // A 1024 x 768 screen with a taskbar of 30 pixels at the bottom.
+  platform::ScreenArea workArea{0, 0, 1024 * 15, 738 * 15};
   void Run(platform::Form& mainForm) override;
 
   // Scripting.

@@ -178,6 +178,39 @@ TEST_F(EndToEnd, ListFileOnTheCommandLineInLongAndShortForm) {
   }
 }
 
+// A position stored on a larger screen opens the window inside the work area; closed while
+// minimised (Windows parks it at -32000 pixels), the window stores where it comes back to.
+TEST_F(EndToEnd, WindowOpensOnTheScreenAndStoresItsRestoredPlaceWhenClosedMinimised) {
+  SetMachine("1");
+  for (const char* edge : {"Top", "Left"}) {
+    HKEY key;
+    RegCreateKeyA(HKEY_CURRENT_USER, (std::string(kKey) + "\\WindowPos").c_str(), &key);
+    RegSetValueExA(key, edge, 0, REG_SZ, reinterpret_cast<const BYTE*>("30000"), 6);  // 2000 pixels
+    RegCloseKey(key);
+  }
+  Process p = Start();
+  HWND main = driver::WaitWindow(p, L"NemurisForm", L"ねむりす", kWait);
+  ASSERT_NE(nullptr, main);
+  RECT area, rc;
+  SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
+  GetWindowRect(main, &rc);
+  EXPECT_GE(rc.left, area.left);
+  EXPECT_GE(rc.top, area.top);
+  EXPECT_LE(rc.right, area.right);
+  EXPECT_LE(rc.bottom, area.bottom);
+
+  PostMessageW(main, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+  const DWORD until = GetTickCount() + kWait;
+  while (!IsIconic(main) && GetTickCount() < until) Sleep(50);
+  ASSERT_TRUE(IsIconic(main));
+  CloseAndWait(p, main);
+  HDC dc = GetDC(nullptr);
+  const int dpiX = GetDeviceCaps(dc, LOGPIXELSX), dpiY = GetDeviceCaps(dc, LOGPIXELSY);
+  ReleaseDC(nullptr, dc);
+  EXPECT_EQ(std::to_string(MulDiv(rc.top, 1440, dpiY)), RegText("WindowPos", "Top").value_or("<missing>"));
+  EXPECT_EQ(std::to_string(MulDiv(rc.left, 1440, dpiX)), RegText("WindowPos", "Left").value_or("<missing>"));
+}
+
 TEST_F(EndToEnd, SecondInstanceIsRefused) {
   SetMachine("1");
   Process first = Start();

@@ -185,6 +185,51 @@ TEST_F(Win32PlatformTest, MainWindowControlsSitAtTheirTwipPositions) {
   form->Close();
 }
 
+// A shown window: minimised, it still reports the place it comes back to (Windows parks it at
+// -32000 pixels); a bulk change of its list box repaints nothing until it ends.
+TEST_F(Win32PlatformTest, MinimisedWindowKeepsItsPlaceAndBulkListChangesHoldTheRepaint) {
+  auto& ui = p_.Get().ui;
+  auto form = ui.CreateForm(app::FrmMainSpec(), {});
+  HWND main = reinterpret_cast<HWND>(form->Handle());
+  form->Show();
+  form->MoveTo(1500, 1200);
+  ui.DoEvents();
+  const int left = form->Left(), top = form->Top(), width = form->Width(), height = form->Height();
+  EXPECT_NEAR(1500, left, 15);
+  EXPECT_NEAR(1200, top, 15);
+  EXPECT_GT(width, 4530);  // the inner width and the frame
+  const platform::ScreenArea area = ui.WorkArea();
+  EXPECT_GE(area.width, width);
+  EXPECT_GE(area.height, height);
+
+  ShowWindow(main, SW_MINIMIZE);
+  ui.DoEvents();
+  ASSERT_TRUE(IsIconic(main));
+  EXPECT_EQ(left, form->Left());
+  EXPECT_EQ(top, form->Top());
+  EXPECT_EQ(width, form->Width());
+  ShowWindow(main, SW_RESTORE);
+  ui.DoEvents();
+  EXPECT_EQ(left, form->Left());
+
+  auto& list = (*form)("LstBackUpFiles");
+  HWND box = driver::ChildById(main, driver::ControlIdOf(app::FrmMainSpec(), "LstBackUpFiles"));
+  ASSERT_NE(nullptr, box);
+  UpdateWindow(main);
+  ASSERT_FALSE(GetUpdateRect(box, nullptr, FALSE));
+  {
+    platform::ListUpdate update(list);
+    for (int i = 0; i < 200; ++i) list.AddItem("C:\\DATA\\" + std::to_string(i));
+    EXPECT_FALSE(GetUpdateRect(box, nullptr, FALSE)) << "no repaint while the update holds";
+  }
+  EXPECT_TRUE(GetUpdateRect(box, nullptr, FALSE)) << "one repaint when it ends";
+  EXPECT_EQ(200, list.ListCount());
+  UpdateWindow(box);
+  list.RemoveItem(0);  // the entries in view move up
+  EXPECT_TRUE(GetUpdateRect(box, nullptr, FALSE)) << "repainting is back on";
+  form->Close();
+}
+
 // Events reach the form's handlers as the user makes them: a click in the list changes the
 // selection, a shortcut key chooses its menu item, a toolbar button reports its number.
 TEST_F(Win32PlatformTest, UserEventsReachTheHandlers) {

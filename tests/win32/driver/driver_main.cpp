@@ -11,8 +11,17 @@
 //   nemuris-driver gettext CAPTION CONTROL       prints the text of a control of the main window
 //   nemuris-driver menu CAPTION MENU             chooses a menu item of the main window by its name
 //   nemuris-driver children TITLE                prints the controls of any window with that title
+//   nemuris-driver time-open CAPTION PATH COUNT  opens the list file PATH through the List menu's
+//                                                dialog; prints the seconds from its Open button
+//                                                until the list holds COUNT entries, and the
+//                                                longest the window went without answering
+//                                                (and, as a third number, when that began)
+//   nemuris-driver time-check CAPTION            runs the check from the List menu; prints the
+//                                                seconds until its report or message shows, and
+//                                                the longest the window went without answering
 // CONTROL is the control's name in the main window's design (TxtBackUpDir, CmdBackUp, ...).
 // The exit code is 0 on success, 1 when the window or box did not come.
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -37,6 +46,27 @@ void PrintUtf8(const std::wstring& text) {
   std::fwrite(out.data(), 1, out.size(), stdout);
   std::fputc('\n', stdout);
 }
+
+// Asks the window something (nothing, or the list's count) and measures how long it takes to
+// answer: a window that is busy without yielding answers only when it is done.
+struct Probe {
+  DWORD started = GetTickCount();
+  DWORD longest = 0;
+  DWORD longestAt = 0;  // when the longest wait began, from the start
+  LRESULT Ask(HWND window, UINT msg) {
+    DWORD_PTR result = 0;
+    const DWORD before = GetTickCount();
+    SendMessageTimeoutW(window, msg, 0, 0, SMTO_NORMAL, 600000, &result);
+    if (GetTickCount() - before > longest) {
+      longest = GetTickCount() - before;
+      longestAt = before - started;
+    }
+    return static_cast<LRESULT>(result);
+  }
+  void Print() const {
+    std::printf("%.2f %.2f %.2f\n", (GetTickCount() - started) / 1000.0, longest / 1000.0, longestAt / 1000.0);
+  }
+};
 
 }  // namespace
 
@@ -85,6 +115,41 @@ int wmain(int argc, wchar_t** argv) {
     const int id = MenuIdOf(nemuris::app::FrmMainSpec(), Narrow(argv[3]));
     if (w == nullptr || id < 0) return 1;
     ChooseMenu(w, id);
+    return 0;
+  }
+  if (verb == L"time-open" && argc >= 5) {
+    HWND w = WaitWindow(any, L"NemurisForm", argv[2], 5000);
+    HWND list = w != nullptr ? MainControl(w, L"LstBackUpFiles") : nullptr;
+    if (list == nullptr) return 1;
+    ChooseMenu(w, MenuIdOf(nemuris::app::FrmMainSpec(), "MnuListOpen"));
+    HWND dialog = WaitWindow(any, L"#32770", L"リストファイルを開く", 10000);
+    if (dialog == nullptr) return 1;
+    SetDlgItemTextW(dialog, 0x47C, argv[3]);  // the file name box of the explorer-style dialog
+    Sleep(200);
+    Probe probe;
+    PostMessageW(GetDlgItem(dialog, IDOK), BM_CLICK, 0, 0);
+    const LRESULT want = _wtoi(argv[4]);
+    while (probe.Ask(list, LB_GETCOUNT) != want) {
+      if (GetTickCount() - probe.started > 600000) return 1;
+      Sleep(20);
+    }
+    probe.Ask(w, WM_NULL);
+    probe.Print();
+    return 0;
+  }
+  if (verb == L"time-check" && argc >= 3) {
+    HWND w = WaitWindow(any, L"NemurisForm", argv[2], 5000);
+    if (w == nullptr) return 1;
+    Probe probe;
+    ChooseMenu(w, MenuIdOf(nemuris::app::FrmMainSpec(), "MnuListTest"));
+    for (;;) {
+      probe.Ask(w, WM_NULL);
+      HWND report = WaitWindow(any, L"", L"不正なファイル", 0);
+      if (report != nullptr || WaitMessageBox(any, L"リスト中のファイル", 0) != nullptr) break;
+      if (GetTickCount() - probe.started > 600000) return 1;
+      Sleep(20);
+    }
+    probe.Print();
     return 0;
   }
   if ((verb == L"settext" || verb == L"check" || verb == L"click" || verb == L"gettext") && argc >= 4) {
