@@ -138,7 +138,7 @@ struct Rig : MainWindowFixture {
                              "短い名前（8.3 形式の別名）もまだないため、リストアバッチはこれらを\r\n"
                              "元に戻せません。\r\n\r\n") +
                      list + "\r\nこのままバックアップしますか。",
-                 MessageIcon::Warning, MessageButtons::YesNo, answer, "", 1});
+                 MessageIcon::Warning, MessageButtons::YesNo, answer, "", 1, nullptr});
   }
 
   // The window as every end of the run must leave it.

@@ -39,13 +39,6 @@ std::vector<std::string> LogLines(const std::string& text) {
   return out;
 }
 
-std::string HostPath(const std::string& dosTail) {
-  std::string rel = dosTail;
-  for (char& c : rel)
-    if (c == '\\') c = '/';
-  return rel;
-}
-
 class DriveLettersInDosbox : public ::testing::Test {
  protected:
   void SetUp() override {
