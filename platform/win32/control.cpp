@@ -96,13 +96,18 @@ int ScreenDpi(int axis) {
   return dpi > 0 ? dpi : 96;
 }
 
-SIZE MeasureText(HWND window, HFONT font, const std::string& text) {
+SIZE MeasureTextOn(HDC dc, HFONT font, const std::string& text) {
   const std::string sys = Sys(text);
-  HDC dc = GetDC(window);
   HGDIOBJ old = SelectObject(dc, font);
   SIZE size = {};
   GetTextExtentPoint32A(dc, sys.c_str(), static_cast<int>(sys.size()), &size);
   SelectObject(dc, old);
+  return size;
+}
+
+SIZE MeasureText(HWND window, HFONT font, const std::string& text) {
+  HDC dc = GetDC(window);
+  const SIZE size = MeasureTextOn(dc, font, text);
   ReleaseDC(window, dc);
   return size;
 }
@@ -732,12 +737,7 @@ SIZE Win32Control::TextExtent(const std::string& text) const {
   // The picture's own memory surface measures as the window would, without the round trip to
   // the display that a window's DC costs under Wine; the progress display measures twice for
   // every step of a long check.
-  const std::wstring w = Wide(text);
-  HGDIOBJ old = SelectObject(surfaceDc_, font_);
-  SIZE size = {};
-  GetTextExtentPoint32W(surfaceDc_, w.c_str(), static_cast<int>(w.size()), &size);
-  SelectObject(surfaceDc_, old);
-  return size;
+  return MeasureTextOn(surfaceDc_, font_, text);
 }
 
 double Win32Control::TextWidth(const std::string& text) const { return TextExtent(text).cx * UnitsX(); }
