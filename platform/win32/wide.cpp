@@ -26,9 +26,71 @@ std::string FromWide(UINT codePage, const wchar_t* wide, size_t length, BOOL* us
 
 }  // namespace
 
-std::wstring Wide(const std::string& utf8) { return ToWide(CP_UTF8, 0, utf8.data(), utf8.size()); }
+// UTF-8 and UTF-16 are converted here, not with CP_UTF8: Windows 95 knows no CP_UTF8, and
+// Windows 98 and Me convert only one way with it. A byte that starts no valid sequence (an
+// overlong form, a surrogate, past U+10FFFF, a cut-off sequence) becomes U+FFFD.
+std::wstring Wide(const std::string& utf8) {
+  std::wstring out;
+  out.reserve(utf8.size());
+  const auto* b = reinterpret_cast<const unsigned char*>(utf8.data());
+  const size_t n = utf8.size();
+  for (size_t i = 0; i < n;) {
+    const unsigned char lead = b[i];
+    int more = 0;
+    char32_t c = 0;
+    char32_t least = 0;
+    if (lead < 0x80) { out.push_back(static_cast<wchar_t>(lead)); ++i; continue; }
+    if ((lead & 0xE0) == 0xC0) { more = 1; c = lead & 0x1F; least = 0x80; }
+    else if ((lead & 0xF0) == 0xE0) { more = 2; c = lead & 0x0F; least = 0x800; }
+    else if ((lead & 0xF8) == 0xF0) { more = 3; c = lead & 0x07; least = 0x10000; }
+    else { out.push_back(L'\xFFFD'); ++i; continue; }
+    size_t k = 1;
+    for (; k <= static_cast<size_t>(more) && i + k < n && (b[i + k] & 0xC0) == 0x80; ++k) c = (c << 6) | (b[i + k] & 0x3F);
+    if (k <= static_cast<size_t>(more) || c < least || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
+      out.push_back(L'\xFFFD');
+      i += k;  // the lead and the continuation bytes it took
+      continue;
+    }
+    i += k;
+    if (c >= 0x10000) {
+      c -= 0x10000;
+      out.push_back(static_cast<wchar_t>(0xD800 + (c >> 10)));
+      out.push_back(static_cast<wchar_t>(0xDC00 + (c & 0x3FF)));
+    } else {
+      out.push_back(static_cast<wchar_t>(c));
+    }
+  }
+  return out;
+}
 
-std::string Utf8(const wchar_t* wide, size_t length) { return FromWide(CP_UTF8, wide, length, nullptr); }
+std::string Utf8(const wchar_t* wide, size_t length) {
+  std::string out;
+  out.reserve(length * 3);
+  for (size_t i = 0; i < length; ++i) {
+    char32_t c = static_cast<char16_t>(wide[i]);
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < length && wide[i + 1] >= 0xDC00 && wide[i + 1] <= 0xDFFF) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (static_cast<char16_t>(wide[++i]) - 0xDC00);
+    } else if (c >= 0xD800 && c <= 0xDFFF) {
+      c = 0xFFFD;  // half of a pair
+    }
+    if (c < 0x80) {
+      out.push_back(static_cast<char>(c));
+    } else if (c < 0x800) {
+      out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else if (c < 0x10000) {
+      out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+      out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else {
+      out.push_back(static_cast<char>(0xF0 | (c >> 18)));
+      out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    }
+  }
+  return out;
+}
 
 std::string Utf8(const std::wstring& wide) { return Utf8(wide.data(), wide.size()); }
 

@@ -130,6 +130,25 @@ TEST_F(Win32PlatformTest, CodePageIs932AndRefusesWhatItCannotHold) {
   EXPECT_FALSE(codec.FromSystem("\x81").has_value());
 }
 
+// UTF-8 and UTF-16 are converted by our own code (Windows 95 has no CP_UTF8): valid text gives
+// what Windows' own UTF-8 conversion gives here, both ways; a broken sequence gives U+FFFD.
+TEST(Win32Text, Utf8AndUtf16AgreeWithTheSystemAndMarkBrokenSequences) {
+  for (const std::string& text : {std::string(), std::string("C:\\WINDOWS\\Win.ini"), std::string("表ソ能バックアップ"),
+                                 std::string("\xF0\xA0\xAE\xB7 (U+20BB7)"), std::string("\xC2\xA5 \xE2\x80\xBE \xEF\xBF\xBD")}) {
+    const int n = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    std::wstring system(static_cast<size_t>(n), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), system.data(), n);
+    EXPECT_EQ(system, win32::Wide(text)) << text;
+    EXPECT_EQ(text, win32::Utf8(system)) << text;
+  }
+  struct Broken { const char* bytes; std::wstring wide; };
+  for (const Broken& c : {Broken{"a\xC0\xAFz", L"a\xFFFDz"}, Broken{"\xE3\x81", L"\xFFFD"}, Broken{"\x80x", L"\xFFFDx"},
+                          Broken{"\xED\xA0\x80", L"\xFFFD"}, Broken{"\xF4\x90\x80\x80", L"\xFFFD"}}) {
+    EXPECT_EQ(c.wide, win32::Wide(c.bytes)) << c.bytes;
+  }
+  EXPECT_EQ("\xEF\xBF\xBD!", win32::Utf8(std::wstring(L"\xD800!")));
+}
+
 TEST_F(Win32PlatformTest, SystemQueries) {
   auto& sys = p_.Get().system;
   EXPECT_EQ(3u, sys.DriveTypeOf("C:\\"));
