@@ -20,7 +20,8 @@ struct DosboxRestoreRun {
 
 // The folder holding the assembled ATTRIB.COM, BATRUN.COM and SFXSTUB.COM.
 std::filesystem::path DosToolsFolder();
-// 0 when DOSBox ran the batch to its end.
+// 0 when DOSBox ran the batch to its last line (tools/dosbox-restore.sh checks the end mark
+// BATRUN writes); otherwise the transcript is on stderr.
 int RunRestoreInDosbox(const DosboxRestoreRun& run);
 // The stand-in self-extracting program: the stub with the files stored behind it.
 std::string SelfExtractorStandIn(const std::vector<std::pair<std::string, std::string>>& files);
