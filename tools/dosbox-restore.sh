@@ -101,7 +101,7 @@ log=$work/tools/BATRUN.LOG
 [[ -z $transcript || ! -f $log ]] || tr -d '\r' <"$log" >"$transcript"
 if [[ $status -eq 0 ]]; then
   if [[ ! -f $log ]]; then
-    echo "dosbox-restore.sh: BATRUN wrote no transcript: it could not read the batch (missing, or too large)" >&2
+    echo "dosbox-restore.sh: BATRUN wrote no transcript: the batch did not start" >&2
     status=125
   elif ! tr -d '\r' <"$log" | tail -n 1 | grep -qx 'BATRUN: end of batch'; then
     echo "dosbox-restore.sh: the batch did not run to its last line" >&2

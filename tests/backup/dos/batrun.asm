@@ -94,6 +94,24 @@ start:  mov sp, 0FFFEh
         push ds
         pop es
 
+        ; The transcript becomes standard output, for us and for everything we start.
+        cmp byte [LOGNAME], 0
+        je .nolog2
+        mov ah, 3Ch
+        xor cx, cx
+        mov dx, LOGNAME
+        int 21h
+        jc near fail
+        mov bx, ax
+        mov ah, 46h                 ; handle 1 now writes to the transcript
+        mov cx, 1
+        int 21h
+        jc near fail
+        mov ah, 3Eh
+        int 21h
+        mov byte [logging], 1
+.nolog2:
+
         ; Read the whole batch.
         mov ax, 3D00h
         mov dx, BATNAME
@@ -119,23 +137,6 @@ start:  mov sp, 0FFFEh
 .whole: mov ah, 3Eh
         int 21h
 
-        ; The transcript becomes standard output, for us and for everything we start.
-        cmp byte [LOGNAME], 0
-        je .nolog2
-        mov ah, 3Ch
-        xor cx, cx
-        mov dx, LOGNAME
-        int 21h
-        jc near fail
-        mov bx, ax
-        mov ah, 46h                 ; handle 1 now writes to the transcript
-        mov cx, 1
-        int 21h
-        jc near fail
-        mov ah, 3Eh
-        int 21h
-        mov byte [logging], 1
-.nolog2:
 
         mov si, BATBUF
 nextline:

@@ -32,6 +32,7 @@ int RunRestoreInDosbox(const DosboxRestoreRun& run) {
                         Quote(run.hardDisk.string()) + " --hd-letter " + std::string(1, run.hardDiskLetter) +
                         " --tools " + Quote(run.tools.string()) + " --batch " + Quote(run.batch) + " --timeout 120";
   if (!run.floppy.empty()) command += " --floppy " + Quote(run.floppy.string());
+  if (!run.transcript.empty()) command += " --transcript " + Quote(run.transcript.string());
   for (const auto& [letter, folder] : run.moreDrives)
     command += " --mount " + Quote(std::string(1, letter) + "=" + folder.string());
   const int status = std::system(command.c_str());

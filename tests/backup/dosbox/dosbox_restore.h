@@ -16,6 +16,7 @@ struct DosboxRestoreRun {
   std::map<char, std::filesystem::path> moreDrives;
   std::string batch;               // as DOS names it: "A:\AUTOEXEC.BAT"
   std::filesystem::path tools;     // BATRUN.COM, and ATTRIB.COM for the plain form
+  std::filesystem::path transcript;  // when set: where to leave each line run and its output
 };
 
 // The folder holding the assembled ATTRIB.COM, BATRUN.COM and SFXSTUB.COM.
