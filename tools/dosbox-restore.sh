@@ -84,6 +84,12 @@ rm -f "$work/tools/BATRUN.LOG"
 # SIGKILL), when `timeout` tells it to.
 cat >"$work/run.sh" <<'RUN'
 #!/bin/bash
+# The display must answer before DOSBox starts: DOSBox that cannot open it also ends with 0.
+for _ in $(seq 1 50); do
+  xdotool getdisplaygeometry >/dev/null 2>&1 && break
+  sleep 0.1
+done
+echo "display $DISPLAY: $(xdotool getdisplaygeometry 2>&1)" >"$1/display.txt"
 (trap '' TERM INT; SDL_AUDIODRIVER=dummy exec dosbox -conf "$1/dosbox.conf" -noconsole >"$1/dosbox.out" 2>&1) &
 pid=$!
 trap 'kill -KILL "$pid" 2>/dev/null; exit 124' TERM INT
@@ -94,10 +100,19 @@ done
 wait "$pid"
 RUN
 chmod +x "$work/run.sh"
-status=0
-timeout --kill-after=10 "$timeout" xvfb-run -a -s "-screen 0 800x600x24" "$work/run.sh" "$work" || status=$?
-[[ $status -ne 137 ]] || status=124
 log=$work/tools/BATRUN.LOG
+# DOSBox that cannot open its display says "Exit to error: Can't init SDL" and ends with 0, before
+# BATRUN has run anything; that alone is tried again, on a new display.
+for attempt in 1 2 3; do
+  status=0
+  timeout --kill-after=10 "$timeout" xvfb-run -a -s "-screen 0 800x600x24" "$work/run.sh" "$work" || status=$?
+  [[ $status -ne 137 ]] || status=124
+  if [[ $status -eq 0 && ! -f $log ]] && grep -q "Can't init SDL" "$work/dosbox.out" 2>/dev/null && [[ $attempt -lt 3 ]]; then
+    echo "dosbox-restore.sh: DOSBox could not open the virtual display ($(cat "$work/display.txt"); $(grep "Can't init SDL" "$work/dosbox.out")); starting it again" >&2
+    continue
+  fi
+  break
+done
 [[ -z $transcript || ! -f $log ]] || tr -d '\r' <"$log" >"$transcript"
 if [[ $status -eq 0 ]]; then
   if [[ ! -f $log ]]; then
@@ -116,6 +131,6 @@ fi
 if [[ $status -ne 0 ]]; then
   [[ ! -f $log ]] || { echo "--- transcript ($log):" >&2; tr -d '\r' <"$log" >&2; }
   echo "--- DOSBox's output:" >&2
-  cat "$work/dosbox.out" >&2 2>/dev/null || true
+  cat "$work/display.txt" "$work/dosbox.out" >&2 2>/dev/null || true
 fi
 exit "$status"
