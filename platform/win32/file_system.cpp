@@ -98,7 +98,25 @@ class Win32FileSystem : public platform::FileSystem {
   }
 
   bool SetAttributes(const std::string& path, uint32_t attributes) override {
-    return SetFileAttributesW(Wide(path).c_str(), attributes == 0 ? FILE_ATTRIBUTE_NORMAL : attributes) != FALSE;
+    // Read-only goes off first and on last: Wine, for a user who is not root, makes the file
+    // read-only at once and then cannot store hidden or system, yet reports success. So the
+    // result is read back, and what did not stick is a failure, never "set".
+    const std::wstring wide = Wide(path);
+    BOOL lost = FALSE;
+    const int size = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.c_str(), -1, nullptr, 0, nullptr, &lost);
+    if (size <= 0 || lost) return false;
+    std::string name(static_cast<size_t>(size), '\0');
+    WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.c_str(), -1, name.data(), size, nullptr, nullptr);
+    const DWORD proven = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+    const DWORD settable = proven | FILE_ATTRIBUTE_ARCHIVE;
+    const auto set = [&](DWORD a) { return SetFileAttributesA(name.c_str(), a == 0 ? FILE_ATTRIBUTE_NORMAL : a) != FALSE; };
+    const DWORD before = GetFileAttributesA(name.c_str());
+    if (before == INVALID_FILE_ATTRIBUTES) return false;
+    if ((before & FILE_ATTRIBUTE_READONLY) && !set(before & settable & ~FILE_ATTRIBUTE_READONLY)) return false;
+    if (!set(attributes & ~FILE_ATTRIBUTE_READONLY)) return false;
+    if ((attributes & FILE_ATTRIBUTE_READONLY) && !set(attributes)) return false;
+    const DWORD after = GetFileAttributesA(name.c_str());
+    return after != INVALID_FILE_ATTRIBUTES && (after & proven) == (attributes & proven);
   }
 
   std::vector<platform::DirEntry> Find(const std::string& pattern, uint32_t include) override {
