@@ -60,7 +60,11 @@ class Win32FileSystem : public platform::FileSystem {
   }
 
   bool CopyFileWithAttributes(const std::string& from, const std::string& to) override {
-    return CopyFileW(Wide(from).c_str(), Wide(to).c_str(), FALSE) != FALSE;
+    if (!CopyFileW(Wide(from).c_str(), Wide(to).c_str(), FALSE)) return false;
+    // Wine, for a user who is not root, makes the copy read-only first and then keeps neither
+    // hidden nor system on it: the source's attributes go on again, in the order that sticks.
+    const platform::AttributeQuery source = GetAttributes(from);
+    return source.ok && SetAttributes(to, source.attributes);
   }
 
   bool DeleteFile(const std::string& path) override { return DeleteFileW(Wide(path).c_str()) != FALSE; }
