@@ -95,6 +95,7 @@ TEST(DosSfxNames, OnlyPlainNamesForTheCurrentFolderAreExtracted) {
       {"the console", "CON"},
       {"the serial port", "AUX"},
       {"a device with an extension", "NUL.TXT"},
+      {"a driver's device (DOSBox's EMS driver), known only to DOS", "EMMXXXX0"},
       {"no name at all", ""},
       {"the folder itself", "."},
       {"its parent", ".."},
