@@ -18,13 +18,15 @@
 # DOSBox's shell has a built-in ATTRIB that does nothing and always wins over a program of that
 # name, so the batch is run by BATRUN.COM (tests/backup/dos/batrun.asm): it passes each line,
 # unchanged, to DOSBox's shell and starts Attrib lines as MS-DOS would, from the current folder
-# or the path. The batch's Pause waits for a key that redirected input cannot give, so DOSBox runs
-# in a virtual X display and gets a Return key every half second until it ends.
+# or the path. The batch's Pause waits for a key that redirected input cannot give: BATRUN puts
+# a Return into the keyboard buffer before it, so DOSBox runs without a display (SDL's dummy
+# driver) and without keys sent from outside.
 # BATRUN writes a transcript (T:\BATRUN.LOG, in a copy of the tools folder made for this run):
 # every line before it runs, everything the commands print, and "BATRUN: end of batch" after the
 # last line. DOSBox ends with 0 whenever its shell reaches `exit`, and also when it is told to
-# quit (a signal, a closed window) or stops on an internal error, so only that end mark proves
-# that the batch ran through.
+# quit (SIGTERM, SIGINT) or stops on an error of its own ("Exit to error: Can't init SDL ..."
+# when a display it was given cannot be opened), so only that end mark proves that the batch ran
+# through.
 # Exit status: 0 when the batch ran to its last line, 124 when DOSBox ran out of time, 125 when
 # the batch did not run to its end (the transcript and DOSBox's output then go to stderr), 2 for
 # bad arguments.
@@ -50,9 +52,7 @@ if [[ -z $hd || -z $tools || -z $batch ]]; then
   echo "usage: dosbox-restore.sh --hd DIR [--hd-letter C] [--floppy DIR] --tools DIR --batch PATH" >&2
   exit 2
 fi
-for tool in dosbox xvfb-run xdotool; do
-  command -v "$tool" >/dev/null || { echo "dosbox-restore.sh: $tool is not installed" >&2; exit 2; }
-done
+command -v dosbox >/dev/null || { echo "dosbox-restore.sh: dosbox is not installed" >&2; exit 2; }
 [[ -n $start ]] || start=${batch:0:1}
 
 work=$(mktemp -d)
@@ -80,39 +80,14 @@ rm -f "$work/tools/BATRUN.LOG"
 
 # DOSBox (through SDL) takes SIGTERM and SIGINT as "quit" and then exits with 0 in the middle of
 # the batch: a stray `kill` or `pkill dosbox` from anywhere on the machine would pass for a
-# finished run. So DOSBox starts with both ignored, and only this script ends it early (with
-# SIGKILL), when `timeout` tells it to.
-cat >"$work/run.sh" <<'RUN'
-#!/bin/bash
-# The display must answer before DOSBox starts: DOSBox that cannot open it also ends with 0.
-for _ in $(seq 1 50); do
-  xdotool getdisplaygeometry >/dev/null 2>&1 && break
-  sleep 0.1
-done
-echo "display $DISPLAY: $(xdotool getdisplaygeometry 2>&1)" >"$1/display.txt"
-(trap '' TERM INT; SDL_AUDIODRIVER=dummy exec dosbox -conf "$1/dosbox.conf" -noconsole >"$1/dosbox.out" 2>&1) &
-pid=$!
-trap 'kill -KILL "$pid" 2>/dev/null; exit 124' TERM INT
-while kill -0 "$pid" 2>/dev/null; do
-  for w in $(xdotool search --class dosbox 2>/dev/null); do xdotool key --window "$w" Return 2>/dev/null || true; done
-  sleep 0.5
-done
-wait "$pid"
-RUN
-chmod +x "$work/run.sh"
+# finished run. So DOSBox starts with both ignored, and only the timeout ends it early (SIGKILL,
+# 10 s after its SIGTERM).
 log=$work/tools/BATRUN.LOG
-# DOSBox that cannot open its display says "Exit to error: Can't init SDL" and ends with 0, before
-# BATRUN has run anything; that alone is tried again, on a new display.
-for attempt in 1 2 3; do
-  status=0
-  timeout --kill-after=10 "$timeout" xvfb-run -a -s "-screen 0 800x600x24" "$work/run.sh" "$work" || status=$?
-  [[ $status -ne 137 ]] || status=124
-  if [[ $status -eq 0 && ! -f $log ]] && grep -q "Can't init SDL" "$work/dosbox.out" 2>/dev/null && [[ $attempt -lt 3 ]]; then
-    echo "dosbox-restore.sh: DOSBox could not open the virtual display ($(cat "$work/display.txt"); $(grep "Can't init SDL" "$work/dosbox.out")); starting it again" >&2
-    continue
-  fi
-  break
-done
+status=0
+(cd "$work" && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
+  timeout --kill-after=10 "$timeout" bash -c 'trap "" TERM INT; exec "$@"' dosbox \
+  dosbox -conf "$work/dosbox.conf" -noconsole) >"$work/dosbox.out" 2>&1 || status=$?
+[[ $status -ne 137 ]] || status=124
 [[ -z $transcript || ! -f $log ]] || tr -d '\r' <"$log" >"$transcript"
 if [[ $status -eq 0 ]]; then
   if [[ ! -f $log ]]; then
@@ -131,6 +106,6 @@ fi
 if [[ $status -ne 0 ]]; then
   [[ ! -f $log ]] || { echo "--- transcript ($log):" >&2; tr -d '\r' <"$log" >&2; }
   echo "--- DOSBox's output:" >&2
-  cat "$work/display.txt" "$work/dosbox.out" >&2 2>/dev/null || true
+  cat "$work/dosbox.out" >&2 2>/dev/null || true
 fi
 exit "$status"

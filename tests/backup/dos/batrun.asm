@@ -10,6 +10,8 @@
 ; output is that file), each batch line is written there before it runs ("> line"), a line that
 ; cannot be started is noted, and the last thing written is "BATRUN: end of batch" once the batch's
 ; last line has run: a harness that finds no such line knows the batch did not run to its end.
+; With a transcript, a Pause line also finds a Return waiting in the keyboard buffer, as if the
+; user had pressed it, so DOSBox needs neither a display nor keys sent from outside.
 ; Build: nasm -f bin -o BATRUN.COM batrun.asm
         org 100h
 
@@ -172,6 +174,15 @@ nextline:
         jmp .lead
 .word:  mov [linestart], si
         call traceline
+        cmp byte [logging], 0
+        je .nokey
+        mov di, pauseword
+        call startsword
+        jc .nokey
+        mov ah, 05h                 ; Return (scan code 1Ch, character 0Dh) into the buffer
+        mov cx, 1C0Dh
+        int 16h
+.nokey: mov si, [linestart]
         mov di, attribword
         call startsword
         jc .notattrib
@@ -410,6 +421,7 @@ namepos  dw 0
 pathkey  db 'PATH='
 attribword db 'ATTRIB', 0
 pathword db 'PATH', 0
+pauseword db 'PAUSE', 0
 slashc   db ' /C ', 0
 empty    db 0
 comspec  db 'Z:\COMMAND.COM', 0

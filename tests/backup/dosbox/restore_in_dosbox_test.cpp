@@ -167,8 +167,8 @@ TEST_F(RestoreInDosbox, FloppyBatchesWithStandInSelfExtractorRestoreOnTheDriveTh
   }
 }
 
-// DOSBox ends with 0 whether or not the batch ran through (it does so on a quit request too), so
-// the harness passes a run only when BATRUN's end mark closes the transcript.
+// DOSBox ends with 0 whether or not the batch ran through (on a quit request, or when SDL cannot
+// start, too), so the harness passes a run only when BATRUN's end mark closes the transcript.
 TEST_F(RestoreInDosbox, HarnessPassesOnlyABatchThatRanToItsLastLine) {
   std::string tooLong;
   while (tooLong.size() <= 0xB000) tooLong += "Echo a line that only fills the batch\r\n";
@@ -177,7 +177,7 @@ TEST_F(RestoreInDosbox, HarnessPassesOnlyABatchThatRanToItsLastLine) {
     std::string middle;
     int status;
   } cases[] = {
-      {"a batch that runs through", "Echo between\r\n", 0},
+      {"a batch that runs through, each Pause answered", "Pause\r\nEcho between\r\nPause\r\n", 0},
       {"a batch too long for BATRUN to hold", tooLong, 125},
   };
   for (const auto& c : cases) {
@@ -194,7 +194,9 @@ TEST_F(RestoreInDosbox, HarnessPassesOnlyABatchThatRanToItsLastLine) {
     ASSERT_EQ(c.status, testing::RunRestoreInDosbox(run));
     if (c.status == 0) {
       EXPECT_TRUE(fs::is_directory(hd / "LAST"));
-      EXPECT_EQ((std::vector<std::string>{"> Md FIRST", "> Echo between", "between", "> Md LAST", "BATRUN: end of batch"}),
+      const std::string pause = "Press any key to continue.";
+      EXPECT_EQ((std::vector<std::string>{"> Md FIRST", "> Pause", pause, "> Echo between", "between", "> Pause", pause,
+                                          "> Md LAST", "BATRUN: end of batch"}),
                 LogLines(testing::ReadHostFile(run.transcript)));
     } else {
       EXPECT_FALSE(fs::exists(hd / "FIRST")) << "nothing of a batch BATRUN cannot hold runs";
