@@ -141,18 +141,20 @@ for mode in "${modes[@]}"; do
   esac
   "$root/tools/dosbox-restore.sh" "${args[@]}" --tools "$dostools" --timeout 120 --transcript "$work/batch.log" \
     >"$work/dos.log" 2>&1 || { cat "$work/dos.log" >&2; fail "$mode: DOSBox did not finish the batch"; }
+  # The batch ran to its end; what it printed shows why a file did not come back.
+  wrong() { echo "--- what the batch printed:" >&2; cat "$work/batch.log" >&2; fail "$@"; }
   for f in "${files[@]}"; do
-    restored=$(dos_path "$c" "$f") || fail "$mode: $f is missing after the restore"
-    cmp -s "$work/orig/$f" "$restored" || fail "$mode: $f was not restored byte for byte"
+    restored=$(dos_path "$c" "$f") || wrong "$mode: $f is missing after the restore"
+    cmp -s "$work/orig/$f" "$restored" || wrong "$mode: $f was not restored byte for byte"
   done
-  ! dos_path "$c" ComeBack >/dev/null || fail "$mode: the temporary folder stayed"
+  ! dos_path "$c" ComeBack >/dev/null || wrong "$mode: the temporary folder stayed"
   # Read-only, hidden and system cleared before the copies and put back after them, on exactly
   # the two files that had them, on the drive the restore finds them on.
   case $mode in pc98) letter=B ;; *) letter=C ;; esac
-  asked=$(tr -d '\r' <"$c/ATTRIB.LOG" 2>/dev/null) || fail "$mode: Attrib was never run (no ATTRIB.LOG)"
+  asked=$(tr -d '\r' <"$c/ATTRIB.LOG" 2>/dev/null) || wrong "$mode: Attrib was never run (no ATTRIB.LOG)"
   want=$(printf '%s\n' "-R $letter:\Autoexec.bat" "-R -H -S $letter:\windows\System.dat" \
     "+R $letter:\Autoexec.bat" "+R +H +S $letter:\windows\System.dat")
-  [ "$asked" = "$want" ] || fail "$mode: Attrib was asked
+  [ "$asked" = "$want" ] || wrong "$mode: Attrib was asked
 $asked
 and not
 $want"
