@@ -3,7 +3,7 @@
 # expects, and leaves the result in those folders.
 #
 #   dosbox-restore.sh --hd DIR [--hd-letter C] [--floppy DIR] --tools DIR --batch 'C:\X\Y.BAT'
-#                     [--start C] [--timeout SECONDS]
+#                     [--start C] [--timeout SECONDS] [--transcript FILE]
 #
 #   --hd DIR        the "hard disk": mounted as --hd-letter (C by default; B for a PC-9800 booted
 #                   from its one floppy drive, C with two drives)
@@ -13,16 +13,26 @@
 #                   starts on the path
 #   --batch PATH    the batch as DOS names it, e.g. 'A:\AUTOEXEC.BAT'
 #   --start DRIVE   the drive current when the batch starts (default: the batch's own drive)
+#   --transcript FILE  where to leave what the batch printed, each line it ran, and the end mark
 #
 # DOSBox's shell has a built-in ATTRIB that does nothing and always wins over a program of that
 # name, so the batch is run by BATRUN.COM (tests/backup/dos/batrun.asm): it passes each line,
 # unchanged, to DOSBox's shell and starts Attrib lines as MS-DOS would, from the current folder
-# or the path. The batch's Pause waits for a key that redirected input cannot give, so DOSBox runs
-# in a virtual X display and gets a Return key every half second until it ends.
-# Exit status: 0 when DOSBox ended by itself, 124 when it ran out of time, 2 for bad arguments.
+# or the path. The batch's Pause waits for a key that redirected input cannot give: BATRUN puts
+# a Return into the keyboard buffer before it, so DOSBox runs without a display (SDL's dummy
+# driver) and without keys sent from outside.
+# BATRUN writes a transcript (T:\BATRUN.LOG, in a copy of the tools folder made for this run):
+# every line before it runs, everything the commands print, and "BATRUN: end of batch" after the
+# last line. DOSBox ends with 0 whenever its shell reaches `exit`, and also when it is told to
+# quit (SIGTERM, SIGINT) or stops on an error of its own ("Exit to error: Can't init SDL ..."
+# when a display it was given cannot be opened), so only that end mark proves that the batch ran
+# through.
+# Exit status: 0 when the batch ran to its last line, 124 when DOSBox ran out of time, 125 when
+# the batch did not run to its end (the transcript and DOSBox's output then go to stderr), 2 for
+# bad arguments.
 set -euo pipefail
 
-hd="" hd_letter=C floppy="" tools="" batch="" start="" timeout=120
+hd="" hd_letter=C floppy="" tools="" batch="" start="" timeout=120 transcript=""
 mounts=()
 while [[ $# -gt 0 ]]; do
   case "$1" in
@@ -34,6 +44,7 @@ while [[ $# -gt 0 ]]; do
     --start) start=$2; shift 2 ;;
     --mount) mounts+=("$2"); shift 2 ;;
     --timeout) timeout=$2; shift 2 ;;
+    --transcript) transcript=$2; shift 2 ;;
     *) echo "dosbox-restore.sh: unknown argument $1" >&2; exit 2 ;;
   esac
 done
@@ -41,13 +52,16 @@ if [[ -z $hd || -z $tools || -z $batch ]]; then
   echo "usage: dosbox-restore.sh --hd DIR [--hd-letter C] [--floppy DIR] --tools DIR --batch PATH" >&2
   exit 2
 fi
-for tool in dosbox xvfb-run xdotool; do
-  command -v "$tool" >/dev/null || { echo "dosbox-restore.sh: $tool is not installed" >&2; exit 2; }
-done
+command -v dosbox >/dev/null || { echo "dosbox-restore.sh: dosbox is not installed" >&2; exit 2; }
 [[ -n $start ]] || start=${batch:0:1}
 
 work=$(mktemp -d)
 [[ -n ${DOSBOX_RESTORE_KEEP:-} ]] || trap 'rm -rf "$work"' EXIT
+# The tools folder may be shared by runs at the same time (a build folder): the transcript is
+# written beside a copy of it.
+mkdir "$work/tools"
+cp -R "$tools"/. "$work/tools/"
+rm -f "$work/tools/BATRUN.LOG"
 {
   echo "[sdl]"
   echo "fullscreen=false"
@@ -57,24 +71,41 @@ work=$(mktemp -d)
   echo "mount $hd_letter \"$(realpath "$hd")\""
   [[ -z $floppy ]] || echo "mount a \"$(realpath "$floppy")\" -t floppy"
   for m in "${mounts[@]}"; do echo "mount ${m%%=*} \"$(realpath "${m#*=}")\""; done
-  echo "mount t \"$(realpath "$tools")\""
+  echo "mount t \"$work/tools\""
   echo "set PATH=Z:\\;T:\\"
   echo "$start:"
-  echo "T:\\BATRUN.COM $batch"
+  echo "T:\\BATRUN.COM $batch T:\\BATRUN.LOG"
   echo "exit"
 } >"$work/dosbox.conf"
 
-cat >"$work/run.sh" <<'RUN'
-#!/bin/bash
-SDL_AUDIODRIVER=dummy dosbox -conf "$1/dosbox.conf" -noconsole >"$1/dosbox.out" 2>&1 &
-pid=$!
-while kill -0 "$pid" 2>/dev/null; do
-  for w in $(xdotool search --class dosbox 2>/dev/null); do xdotool key --window "$w" Return 2>/dev/null || true; done
-  sleep 0.5
-done
-wait "$pid"
-RUN
-chmod +x "$work/run.sh"
+# DOSBox (through SDL) takes SIGTERM and SIGINT as "quit" and then exits with 0 in the middle of
+# the batch: a stray `kill` or `pkill dosbox` from anywhere on the machine would pass for a
+# finished run. So DOSBox starts with both ignored, and only the timeout ends it early (SIGKILL,
+# 10 s after its SIGTERM).
+log=$work/tools/BATRUN.LOG
 status=0
-timeout "$timeout" xvfb-run -a -s "-screen 0 800x600x24" "$work/run.sh" "$work" || status=$?
+(cd "$work" && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
+  timeout --kill-after=10 "$timeout" bash -c 'trap "" TERM INT; exec "$@"' dosbox \
+  dosbox -conf "$work/dosbox.conf" -noconsole) >"$work/dosbox.out" 2>&1 || status=$?
+[[ $status -ne 137 ]] || status=124
+[[ -z $transcript || ! -f $log ]] || tr -d '\r' <"$log" >"$transcript"
+if [[ $status -eq 0 ]]; then
+  if [[ ! -f $log ]]; then
+    echo "dosbox-restore.sh: BATRUN wrote no transcript: the batch did not start" >&2
+    status=125
+  elif ! tr -d '\r' <"$log" | tail -n 1 | grep -qx 'BATRUN: end of batch'; then
+    echo "dosbox-restore.sh: the batch did not run to its last line" >&2
+    status=125
+  elif grep -q '^BATRUN: the line could not be started' "$log"; then
+    echo "dosbox-restore.sh: a line of the batch could not be started" >&2
+    status=125
+  fi
+elif [[ $status -eq 124 ]]; then
+  echo "dosbox-restore.sh: DOSBox ran out of time (${timeout}s)" >&2
+fi
+if [[ $status -ne 0 ]]; then
+  [[ ! -f $log ]] || { echo "--- transcript ($log):" >&2; tr -d '\r' <"$log" >&2; }
+  echo "--- DOSBox's output:" >&2
+  cat "$work/dosbox.out" >&2 2>/dev/null || true
+fi
 exit "$status"

@@ -105,9 +105,12 @@ while [ $i -lt ${#mounts[@]} ]; do
 done
 args+=(-c 'call Y:\RUN.BAT' -c 'exit')
 
+# DOSBox (through SDL) takes SIGTERM and SIGINT as "quit" and exits with 0 wherever it is; it
+# starts with both ignored, so that only the timeout ends it early (SIGKILL after 5 s), and a run
+# that still ends early shows as one without DONE.TXT.
 status=0
 (cd "$work" && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy HOME="$work" \
-  timeout --kill-after=5 "$timeout_s" "${DOSBOX:-dosbox}" "${args[@]}") \
+  timeout --kill-after=5 "$timeout_s" bash -c 'trap "" TERM INT; exec "$@"' dosbox "${DOSBOX:-dosbox}" "${args[@]}") \
   > "$work/dosbox.log" 2>&1 || status=$?
 
 for k in $(seq 1 $#); do

@@ -2,7 +2,9 @@
 # The whole product, end to end: the real program under Wine backs up the system files (plain,
 # then onto a restore floppy for a PC/AT and for a PC-9800 with one floppy drive); the originals
 # are then changed and some deleted; the restore batch runs in DOSBox with the real
-# self-extractor and the drive letters of that machine; every file must come back byte for byte.
+# self-extractor and the drive letters of that machine; every file must come back byte for byte,
+# and the batch must have asked Attrib for exactly the attributes the files had (DOSBox cannot
+# set attributes on a mounted folder, so the Attrib stand-in's log is what shows it).
 # Needs both builds (build/native for the DOS test tools, build/win32 for the program).
 #   tools/roundtrip.sh [plain|pcat|pc98]...
 # NEMURIS_WINDOWS_VERSION (win98, winxp, ...) runs it in a prefix set to that Windows version.
@@ -27,15 +29,19 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-if [ -z "${DISPLAY:-}" ]; then
-  display=95
-  while [ -e "/tmp/.X$display-lock" ]; do display=$((display + 1)); done
-  Xvfb ":$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-  xvfb=$!
-  export DISPLAY=":$display"
-  sleep 1
-fi
 fail() { echo "roundtrip: $*" >&2; exit 1; }
+if [ -z "${DISPLAY:-}" ]; then
+  # The server picks a free display itself and names it: no race with other servers starting.
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
+  xvfb=$!
+  for _ in $(seq 1 100); do
+    [ -s "$work/display" ] && break
+    kill -0 "$xvfb" 2>/dev/null || fail "the virtual display did not start"
+    sleep 0.1
+  done
+  [ -s "$work/display" ] || fail "the virtual display did not start"
+  export DISPLAY=":$(tr -dc 0-9 <"$work/display")"
+fi
 # DOS names are case-blind and make new files in capitals: find a path the way DOS would.
 dos_path() {
   local dir=$1 rel=$2 part
@@ -47,6 +53,10 @@ dos_path() {
   echo "$dir"
 }
 drive() { wine "$driver" "$@" >/dev/null 2>&1; }
+# The attribute letters (of A, H, R, S) Wine shows for a file, sorted.
+attributes() {
+  LC_ALL=C wine attrib "$1" 2>/dev/null | tr -d '\r' | sed 's/[A-Za-z]:\\.*//' | tr -dc AHRS | fold -w1 | sort | tr -d '\n'
+}
 
 mkdir -p "$c/nemuris-rt" "$c/windows/Command"
 cp "$bin/nemuris.exe" "$bin/Unlha32.dll" "$c/nemuris-rt/"
@@ -56,7 +66,8 @@ for mode in "${modes[@]}"; do
   name=2001122${#mode}
   echo "roundtrip: $mode backup as D:\\RT\\$name"
   # The machine: its settings, its system files with their attributes, its floppy.
-  wine reg delete 'HKCU\Software\Kumotobi\Nemuris' /f >/dev/null 2>&1 || true
+  wine reg delete 'HKCU\Software\Kumotobi\Nemuris' /f >/dev/null 2>&1 ||
+    ! wine reg query 'HKCU\Software\Kumotobi\Nemuris' >/dev/null 2>&1 || fail "$mode: the settings stayed"
   case $mode in
     plain | pcat) wine reg add 'HKCU\Software\Kumotobi\Nemuris\Machine' /v Machine /d 1 /f >/dev/null ;;
     pc98)
@@ -72,8 +83,15 @@ for mode in "${modes[@]}"; do
   printf '[boot]\r\nshell=Explorer.exe\r\n' > "$c/windows/System.ini"
   head -c 70000 /dev/urandom > "$c/windows/System.dat"
   head -c 30000 /dev/urandom > "$c/windows/User.dat"
-  wine attrib +r 'C:\Autoexec.bat' >/dev/null 2>&1 || true
-  wine attrib +r +h +s 'C:\windows\System.dat' >/dev/null 2>&1 || true
+  # One flag at a time (Wine's attrib applies only the last of several), read-only last: Wine, for
+  # a user who is not root, cannot store hidden or system on a file that is already read-only.
+  wine attrib +r 'C:\Autoexec.bat' >/dev/null 2>&1 || fail "attrib +r failed on Autoexec.bat"
+  for flag in +h +s +r; do
+    wine attrib $flag 'C:\windows\System.dat' >/dev/null 2>&1 || fail "attrib $flag failed on System.dat"
+  done
+  [ "$(attributes 'C:\Autoexec.bat')" = AR ] || fail "$mode: Autoexec.bat has [$(attributes 'C:\Autoexec.bat')], not A R"
+  [ "$(attributes 'C:\windows\System.dat')" = AHRS ] ||
+    fail "$mode: System.dat has [$(attributes 'C:\windows\System.dat')], not A H R S"
   rm -rf "$work/orig" "$work/floppy" "$d/RT"
   mkdir -p "$work/orig/windows" "$work/floppy"
   for f in "${files[@]}"; do cp "$c/$f" "$work/orig/$f"; done
@@ -124,13 +142,25 @@ for mode in "${modes[@]}"; do
     # machine gives the hard disks B: and C:.
     pc98) args=(--hd "$c" --hd-letter B --mount "C=$d" --floppy "$work/floppy" --batch 'A:\AUTOEXEC.BAT') ;;
   esac
-  "$root/tools/dosbox-restore.sh" "${args[@]}" --tools "$dostools" --timeout 120 >"$work/dos.log" 2>&1 ||
-    { cat "$work/dos.log" >&2; fail "$mode: DOSBox did not finish the batch"; }
+  "$root/tools/dosbox-restore.sh" "${args[@]}" --tools "$dostools" --timeout 120 --transcript "$work/batch.log" \
+    >"$work/dos.log" 2>&1 || { cat "$work/dos.log" >&2; fail "$mode: DOSBox did not finish the batch"; }
+  # The batch ran to its end; what it printed shows why a file did not come back.
+  wrong() { echo "--- what the batch printed:" >&2; cat "$work/batch.log" >&2; fail "$@"; }
   for f in "${files[@]}"; do
-    restored=$(dos_path "$c" "$f") || fail "$mode: $f is missing after the restore"
-    cmp -s "$work/orig/$f" "$restored" || fail "$mode: $f was not restored byte for byte"
+    restored=$(dos_path "$c" "$f") || wrong "$mode: $f is missing after the restore"
+    cmp -s "$work/orig/$f" "$restored" || wrong "$mode: $f was not restored byte for byte"
   done
-  ! dos_path "$c" ComeBack >/dev/null || fail "$mode: the temporary folder stayed"
+  ! dos_path "$c" ComeBack >/dev/null || wrong "$mode: the temporary folder stayed"
+  # Read-only, hidden and system cleared before the copies and put back after them, on exactly
+  # the two files that had them, on the drive the restore finds them on.
+  case $mode in pc98) letter=B ;; *) letter=C ;; esac
+  asked=$(tr -d '\r' <"$c/ATTRIB.LOG" 2>/dev/null) || wrong "$mode: Attrib was never run (no ATTRIB.LOG)"
+  want=$(printf '%s\n' "-R $letter:\Autoexec.bat" "-R -H -S $letter:\windows\System.dat" \
+    "+R $letter:\Autoexec.bat" "+R +H +S $letter:\windows\System.dat")
+  [ "$asked" = "$want" ] || wrong "$mode: Attrib was asked
+$asked
+and not
+$want"
   rm -f "$WINEPREFIX/dosdevices/a:"
-  echo "roundtrip: $mode restored all ${#files[@]} files byte for byte"
+  echo "roundtrip: $mode restored all ${#files[@]} files byte for byte, and asked Attrib for the attributes they had"
 done

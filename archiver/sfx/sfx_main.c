@@ -6,6 +6,11 @@
  * setting each file's date and checking its CRC. Each file gets one line on standard output:
  *   NAME  SIZE bytes  YYYY-MM-DD HH:MM:SS  OK
  *
+ * A restore tool must not trust the archive it carries: before anything is written, every
+ * member's name is checked, and only a plain DOS file name for the current folder is taken
+ * (8.3, no drive, no folder, no character DOS forbids, no device such as CON, AUX or NUL, with
+ * or without an extension). One other name and nothing at all is extracted.
+ *
  * Exit codes:
  *   0  every member extracted and checked
  *   1  the program file cannot be read or holds no archive
@@ -13,6 +18,7 @@
  *   3  damaged or truncated archive
  *   4  a file cannot be created or written (disk full)
  *   5  a member uses a method this extractor does not know
+ *   6  a member's name is not a plain file name for the current folder (nothing extracted)
  *
  * Only INT 21h services of DOS 3.0 and later are used, so it runs on plain DOS and in a
  * Windows 9x DOS box. The decoder is the library's own lzh_decode.c.
@@ -27,6 +33,7 @@ int dos_close(int h);
 int dos_seek(int h, unsigned lo, unsigned hi);
 int dos_settime(int h, unsigned time, unsigned date);
 int dos_delete(const char *name);
+int dos_isdev(const char *name);
 void dos_exit(int code);
 int prog_path(char *buf, unsigned max, unsigned envseg);
 extern unsigned __envseg; /* set by bcc's DOS start-up code */
@@ -150,6 +157,35 @@ delete_ok:
   pop bp
   ret
 
+! dos_isdev(name): 1 when the name opens as a character device, as a driver name does, else 0.
+  export _dos_isdev
+_dos_isdev:
+  push bp
+  mov bp,sp
+  mov dx,[bp+4]
+  mov ax,#$3D00
+  int #$21
+  jc isdev_no
+  mov bx,ax
+  mov ax,#$4400
+  int #$21
+  mov ax,#0
+  jc isdev_close
+  test dl,#$80
+  jz isdev_close
+  mov ax,#1
+isdev_close:
+  push ax
+  mov ah,#$3E
+  int #$21
+  pop ax
+  pop bp
+  ret
+isdev_no:
+  xor ax,ax
+  pop bp
+  ret
+
   export _dos_exit
 _dos_exit:
   mov bx,sp
@@ -208,6 +244,7 @@ pp_done:
 #define E_DATA 3
 #define E_WRITE 4
 #define E_METHOD 5
+#define E_NAME 6
 
 #define RBUF 2048
 
@@ -215,6 +252,7 @@ static struct lzh_decoder dec;
 static struct lzh_member mem;
 static unsigned char rbuf[RBUF];
 static unsigned rpos, rlen;
+static lzh_u32 rnext; /* offset in our file of the byte after the buffered ones */
 static int arc; /* handle of our own file */
 static int out; /* handle of the file being written */
 static int wfail;
@@ -292,6 +330,7 @@ static int arc_read(void *ctx, unsigned char *buf, unsigned len)
       if (got == 0) break;
       rpos = 0;
       rlen = (unsigned)got;
+      rnext += (unsigned)got;
     }
     n = rlen - rpos;
     if (n > len - done) n = len - done;
@@ -303,6 +342,97 @@ static int arc_read(void *ctx, unsigned char *buf, unsigned len)
     done += n;
   }
   return (int)done;
+}
+
+/* Reading goes on at offset at of our file. */
+static int arc_seek(lzh_u32 at)
+{
+  rpos = rlen = 0;
+  rnext = at;
+  return dos_seek(arc, (unsigned)(at & 0xFFFF), (unsigned)(at >> 16));
+}
+
+/* Passes over a member's data without reading it. */
+static int arc_skip(lzh_u32 n)
+{
+  if (n <= (lzh_u32)(rlen - rpos)) {
+    rpos += (unsigned)n;
+    return 0;
+  }
+  return arc_seek(rnext - (rlen - rpos) + n);
+}
+
+static int in_set(unsigned char c, const char *set)
+{
+  while (*set)
+    if ((unsigned char)*set++ == c) return 1;
+  return 0;
+}
+
+static int same_name(const char *a, const char *b)
+{
+  while (*a && *a == *b) {
+    a++;
+    b++;
+  }
+  return *a == *b;
+}
+
+/* A plain DOS file name for the current folder: 1-8 bytes, optionally a dot and 1-3 more, no
+   blank, control character or character DOS forbids (among them \ / : and the LZH folder mark
+   0xFF), not a device, not "." or "..". A Shift-JIS character is two bytes, and its second byte
+   may be 0x5C: it is judged as a pair, never as a backslash. */
+static int plain_name(void)
+{
+  static char *devices[] = {"CON", "AUX", "PRN", "NUL", "COM1", "COM2", "COM3", "COM4",
+                            "LPT1", "LPT2", "LPT3", "CLOCK$", 0};
+  char stem[9];
+  unsigned i, part = 0, limit = 8;
+  int k;
+  if (mem.name_len == 0 || mem.name_truncated || mem.has_dir || slen(mem.name) != mem.name_len) return 0;
+  for (i = 0; i < mem.name_len; i++) {
+    unsigned char c = (unsigned char)mem.name[i];
+    unsigned width = 1;
+    if (c == '.') {
+      if (limit == 3 || part == 0) return 0;
+      stem[part] = 0;
+      limit = 3;
+      part = 0;
+      continue;
+    }
+    if ((c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC)) {
+      unsigned char t = (unsigned char)mem.name[i + 1];
+      if (!((t >= 0x40 && t <= 0x7E) || (t >= 0x80 && t <= 0xFC))) return 0;
+      width = 2;
+    } else if (c <= ' ' || c == 0x7F || c == 0x80 || c == 0xA0 || c >= 0xFD || in_set(c, "\"*+,/:;<=>?[\\]|")) {
+      return 0;
+    }
+    if (part + width > limit) return 0;
+    if (limit == 8) {
+      stem[part] = (char)(c >= 'a' && c <= 'z' ? c - 32 : c);
+      if (width == 2) stem[part + 1] = mem.name[i + 1];
+    }
+    part += width;
+    i += width - 1;
+  }
+  if (part == 0) return 0; /* "NAME." */
+  if (limit == 8) stem[part] = 0;
+  for (k = 0; devices[k]; k++)
+    if (same_name(stem, devices[k])) return 0;
+  return !dos_isdev(mem.name);
+}
+
+static void refuse_name(void)
+{
+  unsigned i;
+  say("\"");
+  for (i = 0; i < mem.name_len; i++) {
+    char c = mem.name[i];
+    if ((unsigned char)c < ' ' || c == 0x7F) c = '?';
+    dos_write(1, &c, 1);
+  }
+  say("\": not a plain file name for this folder; nothing was extracted\r\n");
+  dos_exit(E_NAME);
 }
 
 static int file_write(void *ctx, const unsigned char *buf, unsigned len)
@@ -331,6 +461,7 @@ int main()
 
   mem.name[0] = 0;
   rpos = rlen = 0;
+  rnext = 0;
   wfail = 0;
   prog_path(path, sizeof path, __envseg);
   arc = dos_open(path);
@@ -341,8 +472,18 @@ int main()
   start = (lzh_u32)(mz[4] | ((unsigned)mz[5] << 8)) * 512UL;
   n = (int)(mz[2] | ((unsigned)mz[3] << 8));
   if (n) start -= (unsigned)(512 - n);
-  if (dos_seek(arc, (unsigned)(start & 0xFFFF), (unsigned)(start >> 16)))
-    fail("not a self-extracting archive", E_SELF);
+  if (arc_seek(start)) fail("not a self-extracting archive", E_SELF);
+
+  /* Every name first. The walk stops where the archive's structure ends or breaks; the
+     extraction below stops at the same place with its own message, so it writes no member
+     this walk has not seen. */
+  for (;;) {
+    if (lzh_read_header(&mem, arc_read, 0) != 1) break;
+    if (!plain_name()) refuse_name();
+    if (arc_skip(mem.packed)) break;
+  }
+  mem.name[0] = 0;
+  if (arc_seek(start)) fail("not a self-extracting archive", E_SELF);
 
   n = 0;
   for (;;) {
@@ -357,7 +498,7 @@ int main()
       fail(r == LZH_E_TRUNC ? "archive truncated" : "damaged archive header", E_DATA);
     }
     if (mem.dicbit < 0 || mem.dicbit > LZH_MAX_DICBIT) fail("unsupported method", E_METHOD);
-    if (mem.name_len == 0 || mem.has_dir) fail("bad member name", E_DATA);
+    if (!plain_name()) refuse_name(); /* the walk above saw this member already */
     out = dos_create(mem.name);
     if (out < 0) fail("cannot create", E_WRITE);
     wfail = 0;

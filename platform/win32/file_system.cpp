@@ -75,7 +75,11 @@ class Win32FileSystem : public platform::FileSystem {
   }
 
   bool CopyFileWithAttributes(const std::string& from, const std::string& to) override {
-    return CopyFileA(SysPath(from).c_str(), SysPath(to).c_str(), FALSE) != FALSE;
+    if (!CopyFileA(SysPath(from).c_str(), SysPath(to).c_str(), FALSE)) return false;
+    // Wine, for a user who is not root, makes the copy read-only first and then keeps neither
+    // hidden nor system on it: the source's attributes go on again, in the order that sticks.
+    const platform::AttributeQuery source = GetAttributes(from);
+    return source.ok && SetAttributes(to, source.attributes);
   }
 
   bool DeleteFile(const std::string& path) override { return DeleteFileA(SysPath(path).c_str()) != FALSE; }
@@ -115,7 +119,20 @@ class Win32FileSystem : public platform::FileSystem {
   }
 
   bool SetAttributes(const std::string& path, uint32_t attributes) override {
-    return SetFileAttributesA(SysPath(path).c_str(), attributes == 0 ? FILE_ATTRIBUTE_NORMAL : attributes) != FALSE;
+    // Read-only goes off first and on last: Wine, for a user who is not root, makes the file
+    // read-only at once and then cannot store hidden or system, yet reports success. So the
+    // result is read back, and what did not stick is a failure, never "set".
+    const std::string name = SysPath(path);
+    const DWORD proven = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+    const DWORD settable = proven | FILE_ATTRIBUTE_ARCHIVE;
+    const auto set = [&](DWORD a) { return SetFileAttributesA(name.c_str(), a == 0 ? FILE_ATTRIBUTE_NORMAL : a) != FALSE; };
+    const DWORD before = GetFileAttributesA(name.c_str());
+    if (before == INVALID_FILE_ATTRIBUTES) return false;
+    if ((before & FILE_ATTRIBUTE_READONLY) && !set(before & settable & ~FILE_ATTRIBUTE_READONLY)) return false;
+    if (!set(attributes & ~FILE_ATTRIBUTE_READONLY)) return false;
+    if ((attributes & FILE_ATTRIBUTE_READONLY) && !set(attributes)) return false;
+    const DWORD after = GetFileAttributesA(name.c_str());
+    return after != INVALID_FILE_ATTRIBUTES && (after & proven) == (attributes & proven);
   }
 
   std::vector<platform::DirEntry> Find(const std::string& pattern, uint32_t include) override {

@@ -104,6 +104,27 @@ TEST_F(Win32PlatformTest, CopyKeepsAttributesAndWritesAreWhole) {
   EXPECT_EQ(static_cast<uint32_t>(ERROR_FILE_NOT_FOUND), gone.lastError);
 }
 
+// Every change of read-only, hidden and system sticks as asked, whichever flags the file had: as
+// a user who is not root, Wine stores nothing more on a file once it is read-only.
+TEST_F(Win32PlatformTest, AttributesAreSetAsAskedFromAnyStart) {
+  auto& fs = p_.Get().fs;
+  const uint32_t r = platform::kReadOnly, h = platform::kHidden, s = platform::kSystem, rhs = r | h | s;
+  const struct {
+    uint32_t from, to;
+  } cases[] = {{0, rhs}, {rhs, h | s}, {rhs, 0}, {r, s}, {h | s, rhs}, {r | h, r | s}, {rhs, rhs}};
+  const std::string file = Path("System.dat");
+  ASSERT_TRUE(fs.WriteWholeFile(file, "reg"));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.from) + " -> " + std::to_string(c.to));
+    ASSERT_TRUE(fs.SetAttributes(file, c.from));
+    ASSERT_EQ(c.from, fs.GetAttributes(file).attributes & rhs);
+    EXPECT_TRUE(fs.SetAttributes(file, c.to));
+    EXPECT_EQ(c.to, fs.GetAttributes(file).attributes & rhs);
+  }
+  ASSERT_TRUE(fs.SetAttributes(file, 0));
+  EXPECT_FALSE(fs.SetAttributes(Path("missing"), h)) << "a file that is not there";
+}
+
 TEST_F(Win32PlatformTest, ShellMovesSeveralFilesIntoAFolderItMakes) {
   auto& fs = p_.Get().fs;
   for (const char* name : {"20000803.exe", "20000803.bat", "20000803.baklst"}) fs.WriteWholeFile(Path(name), name);

@@ -5,7 +5,13 @@
 ; line"; the current drive and folder carry over from one line to the next), keeps the batch's
 ; Path= lines for itself, and starts Attrib lines as MS-DOS resolves an outside command: ATTRIB.COM,
 ; then ATTRIB.EXE, in the current folder and then in each folder of the path.
-; Usage: BATRUN d:\folder\name.bat
+; Usage: BATRUN d:\folder\name.bat [d:\folder\transcript]
+; With a transcript file named, everything the batch's commands print goes there (their standard
+; output is that file), each batch line is written there before it runs ("> line"), a line that
+; cannot be started is noted, and the last thing written is "BATRUN: end of batch" once the batch's
+; last line has run: a harness that finds no such line knows the batch did not run to its end.
+; With a transcript, a Pause line also finds a Return waiting in the keyboard buffer, as if the
+; user had pressed it, so DOSBox needs neither a display nor keys sent from outside.
 ; Build: nasm -f bin -o BATRUN.COM batrun.asm
         org 100h
 
@@ -13,6 +19,8 @@ PATHBUF equ 2000h                   ; 256 bytes: the path, NUL-terminated
 TAILBUF equ 2100h                   ; 130 bytes: a command tail
 BATNAME equ 2200h                   ; 128 bytes
 PROGBUF equ 2300h                   ; 128 bytes: the program to start
+LOGNAME equ 2380h                   ; 128 bytes: the transcript file, empty for none
+SCRATCH equ 2400h
 BATBUF  equ 3000h
 BATMAX  equ 0B000h
 
@@ -35,6 +43,22 @@ start:  mov sp, 0FFFEh
         lodsb
         jmp .copyb
 .endb:  mov byte [di], 0
+        mov byte [LOGNAME], 0
+        cmp al, 13
+        je .nolog
+.skipl: lodsb                       ; an optional second word: the transcript
+        cmp al, ' '
+        je .skipl
+        mov di, LOGNAME
+.copyl: cmp al, 13
+        je .endl
+        cmp al, ' '
+        je .endl
+        stosb
+        lodsb
+        jmp .copyl
+.endl:  mov byte [di], 0
+.nolog:
 
         ; The path we start with, from our environment.
         mov byte [PATHBUF], 0
@@ -72,6 +96,24 @@ start:  mov sp, 0FFFEh
         push ds
         pop es
 
+        ; The transcript becomes standard output, for us and for everything we start.
+        cmp byte [LOGNAME], 0
+        je .nolog2
+        mov ah, 3Ch
+        xor cx, cx
+        mov dx, LOGNAME
+        int 21h
+        jc near fail
+        mov bx, ax
+        mov ah, 46h                 ; handle 1 now writes to the transcript
+        mov cx, 1
+        int 21h
+        jc near fail
+        mov ah, 3Eh
+        int 21h
+        mov byte [logging], 1
+.nolog2:
+
         ; Read the whole batch.
         mov ax, 3D00h
         mov dx, BATNAME
@@ -85,8 +127,18 @@ start:  mov sp, 0FFFEh
         jc near fail
         mov [batend], ax
         add word [batend], BATBUF
-        mov ah, 3Eh
+        cmp ax, BATMAX              ; a batch that does not fit would end early without a word
+        jne .whole
+        mov ah, 3Fh
+        mov cx, 1
+        mov dx, SCRATCH
         int 21h
+        jc near fail
+        test ax, ax
+        jnz near fail
+.whole: mov ah, 3Eh
+        int 21h
+
 
         mov si, BATBUF
 nextline:
@@ -121,6 +173,16 @@ nextline:
         inc si
         jmp .lead
 .word:  mov [linestart], si
+        call traceline
+        cmp byte [logging], 0
+        je .nokey
+        mov di, pauseword
+        call startsword
+        jc .nokey
+        mov ah, 05h                 ; Return (scan code 1Ch, character 0Dh) into the buffer
+        mov cx, 1C0Dh
+        int 16h
+.nokey: mov si, [linestart]
         mov di, attribword
         call startsword
         jc .notattrib
@@ -137,13 +199,40 @@ nextline:
 .after: mov si, [nextpos]
         jmp nextline
 
-finish: mov ax, 4C00h
+finish: mov dx, endmsg
+        call say
+        mov ax, 4C00h
         int 21h
 fail:   mov dx, failmsg
         mov ah, 9
         int 21h
         mov ax, 4C01h
         int 21h
+
+; say: the '$'-ended text at dx to the transcript, when there is one.
+say:    cmp byte [logging], 0
+        je .no
+        mov ah, 9
+        int 21h
+.no:    ret
+
+; traceline: "> " and the line from linestart to lineend to the transcript.
+traceline:
+        cmp byte [logging], 0
+        je .no
+        mov dx, tracemark
+        mov ah, 9
+        int 21h
+        mov dx, [linestart]
+        mov cx, [lineend]
+        sub cx, dx
+        mov bx, 1
+        mov ah, 40h
+        int 21h
+        mov dx, crlfmsg
+        mov ah, 9
+        int 21h
+.no:    ret
 
 ; startsword: does the line at si begin with the word at di (upper case, NUL-ended), followed by
 ; a blank, '=' or the line's end? Carry clear when it does, with si just after the word.
@@ -301,13 +390,20 @@ exec:   mov [pb_tail+2], cs
         mov ax, 4B00h
         int 21h
         cli
-        mov ax, cs
-        mov ss, ax
+        mov bx, cs
+        mov ss, bx
         mov sp, [cs:savesp]
         sti
-        mov ds, ax
-        mov es, ax
-        ret
+        mov ds, bx
+        mov es, bx
+        jnc .ran
+        aam                         ; the error code in two decimal digits
+        add ax, '00'
+        xchg al, ah
+        mov [execerr], ax
+        mov dx, execmsg
+        call say
+.ran:   ret
 
 parblock dw 0                       ; our own environment
 pb_tail  dw TAILBUF, 0
@@ -325,10 +421,17 @@ namepos  dw 0
 pathkey  db 'PATH='
 attribword db 'ATTRIB', 0
 pathword db 'PATH', 0
+pauseword db 'PAUSE', 0
 slashc   db ' /C ', 0
 empty    db 0
 comspec  db 'Z:\COMMAND.COM', 0
 comname  db 'ATTRIB.COM', 0
 exename  db 'ATTRIB.EXE', 0
 nocmd    db 'Bad command or file name', 13, 10, '$'
-failmsg  db 'BATRUN: cannot read the batch', 13, 10, '$'
+failmsg  db 'BATRUN: cannot read the batch, or it is too large', 13, 10, '$'
+endmsg   db 'BATRUN: end of batch', 13, 10, '$'
+execmsg  db 'BATRUN: the line could not be started, DOS error '
+execerr  db '00', 13, 10, '$'
+tracemark db '> $'
+crlfmsg  db 13, 10, '$'
+logging  db 0

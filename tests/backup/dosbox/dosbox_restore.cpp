@@ -4,6 +4,8 @@
 #include <fstream>
 #include <sstream>
 
+#include <sys/wait.h>
+
 namespace nemuris::testing {
 namespace fs = std::filesystem;
 
@@ -30,10 +32,12 @@ int RunRestoreInDosbox(const DosboxRestoreRun& run) {
                         Quote(run.hardDisk.string()) + " --hd-letter " + std::string(1, run.hardDiskLetter) +
                         " --tools " + Quote(run.tools.string()) + " --batch " + Quote(run.batch) + " --timeout 120";
   if (!run.floppy.empty()) command += " --floppy " + Quote(run.floppy.string());
+  if (!run.transcript.empty()) command += " --transcript " + Quote(run.transcript.string());
   for (const auto& [letter, folder] : run.moreDrives)
     command += " --mount " + Quote(std::string(1, letter) + "=" + folder.string());
   const int status = std::system(command.c_str());
-  return status == -1 ? -1 : WEXITSTATUS(status);
+  // A shell killed by a signal has no exit code; WEXITSTATUS would read 0 there.
+  return status == -1 || !WIFEXITED(status) ? -1 : WEXITSTATUS(status);
 }
 
 std::string SelfExtractorStandIn(const std::vector<std::pair<std::string, std::string>>& files) {

@@ -16,11 +16,13 @@ struct DosboxRestoreRun {
   std::map<char, std::filesystem::path> moreDrives;
   std::string batch;               // as DOS names it: "A:\AUTOEXEC.BAT"
   std::filesystem::path tools;     // BATRUN.COM, and ATTRIB.COM for the plain form
+  std::filesystem::path transcript;  // when set: where to leave each line run and its output
 };
 
 // The folder holding the assembled ATTRIB.COM, BATRUN.COM and SFXSTUB.COM.
 std::filesystem::path DosToolsFolder();
-// 0 when DOSBox ran the batch to its end.
+// 0 when DOSBox ran the batch to its last line (tools/dosbox-restore.sh checks the end mark
+// BATRUN writes); otherwise the transcript is on stderr.
 int RunRestoreInDosbox(const DosboxRestoreRun& run);
 // The stand-in self-extracting program: the stub with the files stored behind it.
 std::string SelfExtractorStandIn(const std::vector<std::pair<std::string, std::string>>& files);

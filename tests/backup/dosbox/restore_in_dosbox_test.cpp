@@ -167,5 +167,42 @@ TEST_F(RestoreInDosbox, FloppyBatchesWithStandInSelfExtractorRestoreOnTheDriveTh
   }
 }
 
+// DOSBox ends with 0 whether or not the batch ran through (on a quit request, or when SDL cannot
+// start, too), so the harness passes a run only when BATRUN's end mark closes the transcript.
+TEST_F(RestoreInDosbox, HarnessPassesOnlyABatchThatRanToItsLastLine) {
+  std::string tooLong;
+  while (tooLong.size() <= 0xB000) tooLong += "Echo a line that only fills the batch\r\n";
+  const struct {
+    const char* what;
+    std::string middle;
+    int status;
+  } cases[] = {
+      {"a batch that runs through, each Pause answered", "Pause\r\nEcho between\r\nPause\r\n", 0},
+      {"a batch too long for BATRUN to hold", tooLong, 125},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path hd = root_ / "hd";
+    fs::remove_all(hd);
+    testing::WriteHostFile(hd / "RUN.BAT", "Md FIRST\r\n" + c.middle + "Md LAST\r\n");
+    testing::DosboxRestoreRun run;
+    run.hardDisk = hd;
+    run.tools = root_ / "tools";
+    run.batch = "C:\\RUN.BAT";
+    run.transcript = root_ / "transcript.txt";
+    fs::remove(run.transcript);
+    ASSERT_EQ(c.status, testing::RunRestoreInDosbox(run));
+    if (c.status == 0) {
+      EXPECT_TRUE(fs::is_directory(hd / "LAST"));
+      const std::string pause = "Press any key to continue.";
+      EXPECT_EQ((std::vector<std::string>{"> Md FIRST", "> Pause", pause, "> Echo between", "between", "> Pause", pause,
+                                          "> Md LAST", "BATRUN: end of batch"}),
+                LogLines(testing::ReadHostFile(run.transcript)));
+    } else {
+      EXPECT_FALSE(fs::exists(hd / "FIRST")) << "nothing of a batch BATRUN cannot hold runs";
+    }
+  }
+}
+
 }  // namespace
 }  // namespace nemuris

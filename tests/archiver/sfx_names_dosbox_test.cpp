@@ -1,0 +1,147 @@
+// The DOS self-extractor against archives made to attack it (tools/dosbox-run.sh): a member
+// named for another folder, another drive or a device must be refused, with its name and a
+// non-zero exit code, before anything at all is written, in the folder or outside it.
+//
+// The archives are made here, byte by byte: level-0 headers with a correct checksum and CRC,
+// stored (-lh0-), behind the real extractor image. Each program carries a plain member first,
+// so an extractor that checked each name only when it came to it would leave that file behind;
+// a device name that got through would show in the exit code and the extractor's "OK" line.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+
+#include "archiver/lzh_decode.h"
+#include "archiver/sfx_stub.h"
+#include "tests/archiver/posix_util.h"
+
+#ifndef NEMURIS_SOURCE_DIR
+#error NEMURIS_SOURCE_DIR must name the source tree
+#endif
+
+namespace nemuris::lzh {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace testing;
+
+void Put16(Bytes& b, unsigned v) {
+  b.push_back(std::uint8_t(v & 0xFF));
+  b.push_back(std::uint8_t(v >> 8));
+}
+
+void Put32(Bytes& b, std::uint32_t v) {
+  Put16(b, v & 0xFFFF);
+  Put16(b, v >> 16);
+}
+
+// One stored member with a level-0 header: size, checksum of the bytes after the first two,
+// method, sizes, DOS time and date, attribute, level, name, CRC-16 of the data.
+Bytes StoredMember(const std::string& name, const std::string& data) {
+  Bytes h;
+  h.push_back(std::uint8_t(22 + name.size()));
+  h.push_back(0);
+  for (char c : std::string("-lh0-")) h.push_back(std::uint8_t(c));
+  Put32(h, std::uint32_t(data.size()));
+  Put32(h, std::uint32_t(data.size()));
+  Put16(h, (9u << 11) | (30u << 5));              // 09:30:00
+  Put16(h, ((2000u - 1980u) << 9) | (8u << 5) | 3u);  // 2000-08-03
+  h.push_back(0x20);
+  h.push_back(0);
+  h.push_back(std::uint8_t(name.size()));
+  for (char c : name) h.push_back(std::uint8_t(c));
+  Put16(h, lzh_crc16(0, reinterpret_cast<const unsigned char*>(data.data()), unsigned(data.size())));
+  unsigned sum = 0;
+  for (std::size_t i = 2; i < h.size(); ++i) sum += h[i];
+  h[1] = std::uint8_t(sum & 0xFF);
+  h.insert(h.end(), data.begin(), data.end());
+  return h;
+}
+
+std::string Payload(const std::string& name) { return "payload of [" + name + "]\r\n"; }
+
+// The extractor image with the members behind it and the end mark.
+Bytes Program(const std::vector<std::string>& names) {
+  Bytes b(kSfxStub, kSfxStub + kSfxStubSize);
+  for (const auto& n : names) {
+    const Bytes m = StoredMember(n, Payload(n));
+    b.insert(b.end(), m.begin(), m.end());
+  }
+  b.push_back(0);
+  return b;
+}
+
+// Every file below root with its bytes, by path relative to root.
+std::map<std::string, Bytes> Tree(const fs::path& root) {
+  std::map<std::string, Bytes> out;
+  for (const auto& e : fs::recursive_directory_iterator(root))
+    out[fs::relative(e.path(), root).string() + (e.is_directory() ? "/" : "")] =
+        e.is_directory() ? Bytes{} : ReadFile(e.path().string());
+  return out;
+}
+
+Bytes AsBytes(const std::string& s) { return Bytes(s.begin(), s.end()); }
+
+TEST(DosSfxNames, OnlyPlainNamesForTheCurrentFolderAreExtracted) {
+  const struct {
+    const char* what;
+    std::string name;
+  } refused[] = {
+      {"the parent folder, DOS style", "..\\X"},
+      {"the parent folder, Unix style", "../X"},
+      {"the root of the drive", "\\X"},
+      {"a drive and its root", "C:\\X"},
+      {"a drive without a folder", "C:X"},
+      {"the console", "CON"},
+      {"the serial port", "AUX"},
+      {"a device with an extension", "NUL.TXT"},
+      {"a driver's device (DOSBox's EMS driver), known only to DOS", "EMMXXXX0"},
+      {"no name at all", ""},
+      {"the folder itself", "."},
+      {"its parent", ".."},
+      {"a folder below", "SUB\\X"},
+      {"a name longer than DOS keeps", "LONGNAME1.TXT"},
+      {"a blank", "A B.TXT"},
+  };
+  TempDir dir;
+  for (const auto& c : refused) {
+    SCOPED_TRACE(std::string(c.what) + ": [" + c.name + "]");
+    // Drive C: with the program in C:\RUN, a decoy in the root and one beside the program.
+    const fs::path root = dir / ("case" + std::to_string(&c - refused));
+    fs::create_directories(root / "RUN" / "SUB");
+    WriteFile((root / "X").string(), AsBytes("decoy in the root\r\n"));
+    WriteFile((root / "RUN" / "SUB" / "X").string(), AsBytes("decoy below\r\n"));
+    WriteFile((root / "RUN" / "P.EXE").string(), Program({"GOOD.TXT", c.name}));
+    const auto before = Tree(root);
+    std::string out;
+    const int rc = Shell(std::string(NEMURIS_SOURCE_DIR) + "/tools/dosbox-run.sh --timeout 120 --mount C " +
+                             Quote(root.string()) + " -- 'cd \\RUN' 'P.EXE'",
+                         &out);
+    EXPECT_EQ(6, rc) << out;
+    EXPECT_NE(out.find("\"" + c.name + "\": not a plain file name"), std::string::npos) << out;
+    EXPECT_TRUE(before == Tree(root)) << "something was written\n" << out;
+  }
+
+  // The control: plain names, upper and lower case, with and without an extension, are written
+  // into the current folder and nowhere else.
+  const fs::path root = dir / "good";
+  fs::create_directories(root / "RUN");
+  WriteFile((root / "X").string(), AsBytes("decoy in the root\r\n"));
+  const std::vector<std::string> good = {"GOOD.TXT", "readme", "0.ast", "A$B~1.C_D"};
+  WriteFile((root / "RUN" / "P.EXE").string(), Program(good));
+  auto expected = Tree(root);
+  for (const auto& n : good) {
+    std::string upper = n;
+    for (char& ch : upper) ch = char(ch >= 'a' && ch <= 'z' ? ch - 32 : ch);
+    expected["RUN/" + upper] = AsBytes(Payload(n));
+  }
+  std::string out;
+  ASSERT_EQ(0, Shell(std::string(NEMURIS_SOURCE_DIR) + "/tools/dosbox-run.sh --timeout 120 --mount C " +
+                         Quote(root.string()) + " -- 'cd \\RUN' 'P.EXE'",
+                     &out))
+      << out;
+  EXPECT_TRUE(expected == Tree(root)) << out;
+}
+
+}  // namespace
+}  // namespace nemuris::lzh
