@@ -1,9 +1,7 @@
 #include "archiver/lh5_encoder.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstring>
-#include <thread>
 
 namespace nemuris::lzh {
 namespace {
@@ -20,8 +18,8 @@ constexpr int kHashBits = 15;
 // counts symbols in 16 bits, so this also bounds what one parse yields.
 constexpr int kBlockBytes = 65535;
 constexpr std::size_t kMaxBlockSymbols = 65535;
-// Input is cut into segments that are parsed independently (and in parallel); the bit stream
-// stays one stream, and the cut points do not depend on the number of threads.
+// Input is cut into segments whose match search and prices start afresh over the window
+// before them; the encoder holds one segment and that window.
 constexpr std::size_t kSegmentBytes = std::size_t(1) << 20;
 
 struct Symbol {
@@ -50,21 +48,24 @@ class BitWriter {
       out_.push_back(std::uint8_t(acc_ >> bits_));
     }
   }
-  std::uint64_t BitCount() const { return std::uint64_t(out_.size()) * 8 + bits_; }
-  // Appends another writer's bits after ours.
-  void Append(const BitWriter& o) {
-    for (std::uint8_t b : o.out_) Put(b, 8);
-    if (o.bits_) Put(std::uint32_t(o.acc_ & ((1u << o.bits_) - 1)), o.bits_);
+  // Hands the complete bytes to sink; false when it failed.
+  bool Drain(ByteSink& sink) {
+    const bool ok = out_.empty() || sink.Write(out_.data(), out_.size());
+    drained_ += out_.size();
+    out_.clear();
+    return ok;
   }
-  std::vector<std::uint8_t> Finish() {
+  // Pads the last byte with zero bits.
+  void Flush() {
     if (bits_) Put(0, 8 - bits_);
-    return std::move(out_);
   }
+  std::uint64_t drained() const { return drained_; }
 
  private:
   std::vector<std::uint8_t> out_;
   std::uint64_t acc_ = 0;
   int bits_ = 0;
+  std::uint64_t drained_ = 0;
 };
 
 class BitCounter {
@@ -358,10 +359,15 @@ void PricesFrom(const std::uint32_t* cfreq, const std::uint32_t* pfreq, Prices& 
 
 class SegmentEncoder {
  public:
-  SegmentEncoder(const std::uint8_t* data, std::size_t size, const Lh5Options& o)
-      : d_(data), n_(size), opt_(o), head_(std::size_t(1) << kHashBits), prev_(kWindow) {}
+  explicit SegmentEncoder(const Lh5Options& o)
+      : opt_(o), head_(std::size_t(1) << kHashBits), prev_(kWindow) {}
 
-  void Encode(std::size_t begin, std::size_t end, BitWriter& out) {
+  // Encodes data[begin, end); data[begin - 8 KiB, begin) is the window before it. The bits
+  // of each finished block go to sink.
+  bool Encode(const std::uint8_t* data, std::size_t begin, std::size_t end, BitWriter& out,
+              ByteSink& sink) {
+    d_ = data;
+    n_ = end;
     std::fill(head_.begin(), head_.end(), -1);
     const std::size_t hist = begin > std::size_t(kWindow) ? begin - kWindow : 0;
     for (std::size_t p = hist; p < begin; p++) Insert(p);
@@ -385,9 +391,11 @@ class SegmentEncoder {
         const std::size_t n = std::min(pending_.size(), kMaxBlockSymbols);
         WriteSplit(out, pending_.data(), n, 0);
         pending_.erase(pending_.begin(), pending_.begin() + std::ptrdiff_t(n));
+        if (!out.Drain(sink)) return false;
       }
       b = e;
     }
+    return true;
   }
 
  private:
@@ -522,8 +530,8 @@ class SegmentEncoder {
     PutSymbols(out, t, s, n);
   }
 
-  const std::uint8_t* d_;
-  std::size_t n_;
+  const std::uint8_t* d_ = nullptr;
+  std::size_t n_ = 0;
   Lh5Options opt_;
   std::vector<std::int32_t> head_;
   std::vector<std::int32_t> prev_;
@@ -537,34 +545,73 @@ class SegmentEncoder {
 
 }  // namespace
 
+// ---- the streaming front ------------------------------------------------------------------
+
+class Lh5Encoder::Impl {
+ public:
+  Impl(const Lh5Options& o, ByteSink& sink)
+      : seg_(o), sink_(sink), buf_(kWindow + kSegmentBytes) {}
+
+  bool Write(const std::uint8_t* p, std::size_t n) {
+    while (n > 0 && ok_) {
+      const std::size_t k = std::min(n, start_ + kSegmentBytes - fill_);
+      std::memcpy(buf_.data() + fill_, p, k);
+      fill_ += k;
+      p += k;
+      n -= k;
+      if (fill_ == start_ + kSegmentBytes) EncodeHeld();
+    }
+    return ok_;
+  }
+
+  bool Finish() {
+    if (ok_ && fill_ > start_) EncodeHeld();
+    out_.Flush();
+    ok_ = out_.Drain(sink_) && ok_;
+    return ok_;
+  }
+
+  std::uint64_t packed() const { return out_.drained(); }
+
+  void Restart() {
+    out_ = BitWriter();
+    start_ = fill_ = 0;
+    ok_ = true;
+  }
+
+ private:
+  // Encodes the held segment, then keeps its last 8 KiB as the window of the next.
+  void EncodeHeld() {
+    ok_ = seg_.Encode(buf_.data(), start_, fill_, out_, sink_) && ok_;
+    const std::size_t keep = std::min<std::size_t>(fill_, kWindow);
+    std::memmove(buf_.data(), buf_.data() + fill_ - keep, keep);
+    start_ = fill_ = keep;
+  }
+
+  SegmentEncoder seg_;
+  ByteSink& sink_;
+  BitWriter out_;
+  std::vector<std::uint8_t> buf_;
+  std::size_t start_ = 0, fill_ = 0;  // buf_[0, start_) is the window, [start_, fill_) input
+  bool ok_ = true;
+};
+
+Lh5Encoder::Lh5Encoder(const Lh5Options& options, ByteSink& sink)
+    : impl_(std::make_unique<Impl>(options, sink)) {}
+Lh5Encoder::~Lh5Encoder() = default;
+bool Lh5Encoder::Write(const std::uint8_t* p, std::size_t n) { return impl_->Write(p, n); }
+bool Lh5Encoder::Finish() { return impl_->Finish(); }
+std::uint64_t Lh5Encoder::packed() const { return impl_->packed(); }
+void Lh5Encoder::Restart() { impl_->Restart(); }
+
 std::vector<std::uint8_t> CompressLh5(const std::uint8_t* data, std::size_t size,
                                       const Lh5Options& options) {
-  const std::size_t segments = (size + kSegmentBytes - 1) / kSegmentBytes;
-  if (segments <= 1) {
-    BitWriter w;
-    if (size) SegmentEncoder(data, size, options).Encode(0, size, w);
-    return w.Finish();
-  }
-  int threads = options.threads;
-  if (threads <= 0) threads = int(std::min(4u, std::max(1u, std::thread::hardware_concurrency())));
-  threads = int(std::min<std::size_t>(std::size_t(threads), segments));
-  std::vector<BitWriter> parts(segments);
-  std::atomic<std::size_t> next{0};
-  auto work = [&] {
-    SegmentEncoder enc(data, size, options);
-    for (std::size_t s; (s = next++) < segments;)
-      enc.Encode(s * kSegmentBytes, std::min(size, (s + 1) * kSegmentBytes), parts[s]);
-  };
-  if (threads <= 1) {
-    work();
-  } else {
-    std::vector<std::thread> pool;
-    for (int t = 0; t < threads; t++) pool.emplace_back(work);
-    for (auto& t : pool) t.join();
-  }
-  BitWriter w = std::move(parts[0]);
-  for (std::size_t s = 1; s < segments; s++) w.Append(parts[s]);
-  return w.Finish();
+  std::vector<std::uint8_t> out;
+  MemorySink sink(out);
+  Lh5Encoder enc(options, sink);
+  enc.Write(data, size);
+  enc.Finish();
+  return out;
 }
 
 }  // namespace nemuris::lzh
