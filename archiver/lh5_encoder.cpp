@@ -14,6 +14,7 @@ constexpr int kMinMatch = 3;
 constexpr int kMaxMatch = 256;
 constexpr int kMaxBits = 16;
 constexpr int kHashBits = 15;
+constexpr unsigned kAllLengths = 32;  // the parse tries every length of a match up to this
 // Input bytes parsed at a time (matches found, then the cheapest path); the block header
 // counts symbols in 16 bits, so this also bounds what one parse yields.
 constexpr int kBlockBytes = 65535;
@@ -474,16 +475,27 @@ class SegmentEncoder {
         cost_[i + 1] = lit;
         from_[i + 1] = {1, 0};
       }
+      // Every length up to kAllLengths; of a longer match only its whole length, which is
+      // nearly always the cheapest way over it and keeps the parse linear in the input.
       unsigned l = kMinMatch;
       for (std::uint32_t k = moff_[i]; k < moff_[i + 1]; k++) {
         const Match m = matches_[k];
         const std::uint32_t base = c0 + pr.pos[PositionSlot(m.dist)];
-        for (; l <= m.len; l++) {
+        const unsigned upto = std::min<unsigned>(m.len, kAllLengths);
+        for (; l <= upto; l++) {
           const std::uint32_t c = base + pr.len[l];
           if (c < cost_[i + l]) {
             cost_[i + l] = c;
             from_[i + l] = {std::uint16_t(l), m.dist};
           }
+        }
+        if (m.len > upto) {
+          const std::uint32_t c = base + pr.len[m.len];
+          if (c < cost_[i + m.len]) {
+            cost_[i + m.len] = c;
+            from_[i + m.len] = {m.len, m.dist};
+          }
+          l = m.len + 1;
         }
       }
     }

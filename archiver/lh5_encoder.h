@@ -22,9 +22,9 @@
 namespace nemuris::lzh {
 
 struct Lh5Options {
-  int chain_depth = 48;   // candidates looked at per position
+  int chain_depth = 32;   // candidates looked at per position
   int nice_length = 96;   // a match this long is taken without looking further
-  int passes = 2;         // parses of each block; the first uses the previous block's codes
+  int passes = 1;         // parses of each block; the first uses the previous block's codes
 };
 
 class Lh5Encoder {
