@@ -307,18 +307,26 @@ void Count(const Symbol* s, std::size_t n, std::uint32_t* cfreq, std::uint32_t* 
   }
 }
 
-// Bits one block of these symbols takes, trees included.
-std::uint64_t BlockBits(const Symbol* s, std::size_t n) {
-  std::uint32_t cfreq[kNC], pfreq[kNP];
-  Count(s, n, cfreq, pfreq);
+struct Freqs {
+  std::uint32_t c[kNC];
+  std::uint32_t p[kNP];
+  Freqs& operator+=(const Freqs& o) {
+    for (int i = 0; i < kNC; i++) c[i] += o.c[i];
+    for (int i = 0; i < kNP; i++) p[i] += o.p[i];
+    return *this;
+  }
+};
+
+// Bits one block with these symbol counts takes, trees included.
+std::uint64_t BlockBits(const Freqs& f) {
   Trees t;
-  BuildTrees(cfreq, pfreq, t);
+  BuildTrees(f.c, f.p, t);
   BitCounter bc;
   PutTrees(bc, t);
   std::uint64_t bits = 16 + bc.BitCount();
-  for (int i = 0; i < kNC; i++) bits += std::uint64_t(cfreq[i]) * t.clen[i];
+  for (int i = 0; i < kNC; i++) bits += std::uint64_t(f.c[i]) * t.clen[i];
   for (int i = 0; i < kNP; i++)
-    bits += std::uint64_t(pfreq[i]) * (t.plen[i] + (i > 1 ? i - 1 : 0));
+    bits += std::uint64_t(f.p[i]) * (t.plen[i] + (i > 1 ? i - 1 : 0));
   return bits;
 }
 
@@ -517,14 +525,24 @@ class SegmentEncoder {
   // cut is tried at a quarter, half and three quarters.
   void WriteSplit(BitWriter& out, const Symbol* s, std::size_t n, int depth) {
     if (depth < 4 && n >= 2048) {
-      std::uint64_t best = BlockBits(s, n);
+      // Each quarter counted once; the candidate blocks are sums of quarters.
+      Freqs quarter[4];
+      for (std::size_t q = 0; q < 4; q++) {
+        const std::size_t from = n * q / 4, to = n * (q + 1) / 4;
+        Count(s + from, to - from, quarter[q].c, quarter[q].p);
+      }
+      Freqs whole = quarter[0];
+      for (int q = 1; q < 4; q++) whole += quarter[q];
+      std::uint64_t best = BlockBits(whole);
       std::size_t cut = 0;
       for (std::size_t q = 1; q <= 3; q++) {
-        const std::size_t h = n * q / 4;
-        const std::uint64_t bits = BlockBits(s, h) + BlockBits(s + h, n - h);
+        Freqs head = quarter[0], tail = quarter[3];
+        for (std::size_t k = 1; k < q; k++) head += quarter[k];
+        for (std::size_t k = q; k < 3; k++) tail += quarter[k];
+        const std::uint64_t bits = BlockBits(head) + BlockBits(tail);
         if (bits < best) {
           best = bits;
-          cut = h;
+          cut = n * q / 4;
         }
       }
       if (cut) {

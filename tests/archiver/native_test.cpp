@@ -13,6 +13,7 @@
 #include "archiver/lzh_archive.h"
 #include "archiver/sfx_stub.h"
 #include "archiver/unlha.h"
+#include "tests/archiver/fuzz/roundtrip_check.h"
 #include "tests/archiver/posix_util.h"
 
 namespace nemuris::lzh {
@@ -355,6 +356,28 @@ TEST(TestCommand, DamageIsReportedWhereTheUserCanFindIt) {
     EXPECT_NE(message.find(c.says), std::string::npos) << message;
     EXPECT_EQ(message.find(c.not_says), std::string::npos) << message;
   }
+}
+
+// Part of the round-trip fuzz target's corpus, kept in the repository: every case must come
+// back byte for byte through encoder, writer, reader and decoder.
+TEST(RoundTrip, KeptFuzzCorpus) {
+  const std::string dir = std::string(NEMURIS_SOURCE_DIR) + "/tests/archiver/fuzz/corpus/roundtrip";
+  const auto names = List(dir);
+  ASSERT_GE(names.size(), 5u) << dir;
+  for (const auto& n : names) {
+    const Bytes input = ReadFile(dir + "/" + n);
+    ASSERT_FALSE(input.empty()) << n;
+    EXPECT_EQ(fuzz::RoundTrip(input.data(), input.size()), "") << n;
+  }
+}
+
+// The seed the decoder's fuzz target starts from: an archive whose members our decoder reads.
+TEST(RoundTrip, DecoderSeedArchiveDecodes) {
+  const auto members =
+      ReadAll(std::string(NEMURIS_SOURCE_DIR) + "/tests/archiver/fuzz/seeds/decoder/three-members.lzh");
+  ASSERT_EQ(members.size(), 3u);
+  EXPECT_EQ(members[0].method, "-lh5-");
+  EXPECT_EQ(members[1].method, "-lh0-");
 }
 
 }  // namespace
