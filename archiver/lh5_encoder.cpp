@@ -579,12 +579,14 @@ class SegmentEncoder {
 
 class Lh5Encoder::Impl {
  public:
-  Impl(const Lh5Options& o, ByteSink& sink)
-      : seg_(o), sink_(sink), buf_(kWindow + kSegmentBytes) {}
+  Impl(const Lh5Options& o, ByteSink& sink) : seg_(o), sink_(sink) {}
 
   bool Write(const std::uint8_t* p, std::size_t n) {
     while (n > 0 && ok_) {
       const std::size_t k = std::min(n, start_ + kSegmentBytes - fill_);
+      // The buffer grows to a segment and its window only for inputs that long.
+      if (fill_ + k > buf_.size())
+        buf_.resize(std::min(kWindow + kSegmentBytes, std::max(fill_ + k, 2 * buf_.size())));
       std::memcpy(buf_.data() + fill_, p, k);
       fill_ += k;
       p += k;
