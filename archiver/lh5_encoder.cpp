@@ -13,7 +13,8 @@ constexpr int kWindow = 8192;
 constexpr int kMinMatch = 3;
 constexpr int kMaxMatch = 256;
 constexpr int kMaxBits = 16;
-constexpr int kHashBits = 15;
+constexpr int kHashBits = 15;   // chains over the first four bytes
+constexpr int kHash3Bits = 14;  // the nearest position of each three bytes
 constexpr unsigned kAllLengths = 32;  // the parse tries every length of a match up to this
 // Input bytes parsed at a time (matches found, then the cheapest path); the block header
 // counts symbols in 16 bits, so this also bounds what one parse yields.
@@ -369,7 +370,8 @@ void PricesFrom(const std::uint32_t* cfreq, const std::uint32_t* pfreq, Prices& 
 class SegmentEncoder {
  public:
   explicit SegmentEncoder(const Lh5Options& o)
-      : opt_(o), head_(std::size_t(1) << kHashBits), prev_(kWindow) {}
+      : opt_(o), head_(std::size_t(1) << kHashBits), head3_(std::size_t(1) << kHash3Bits),
+        prev_(kWindow) {}
 
   // Encodes data[begin, end); data[begin - 8 KiB, begin) is the window before it. The bits
   // of each finished block go to sink.
@@ -378,6 +380,7 @@ class SegmentEncoder {
     d_ = data;
     n_ = end;
     std::fill(head_.begin(), head_.end(), -1);
+    std::fill(head3_.begin(), head3_.end(), -1);
     const std::size_t hist = begin > std::size_t(kWindow) ? begin - kWindow : 0;
     for (std::size_t p = hist; p < begin; p++) Insert(p);
     Prices prices;
@@ -408,15 +411,25 @@ class SegmentEncoder {
   }
 
  private:
-  std::uint32_t Hash(std::size_t p) const {
+  // Matches of three bytes are worth only their nearest distance, which one table of the
+  // last position per three bytes gives; the chains link positions by four bytes, so a
+  // chain walk meets no candidate that could give only three.
+  std::uint32_t Hash3(std::size_t p) const {
     const std::uint32_t v = std::uint32_t(d_[p]) | std::uint32_t(d_[p + 1]) << 8 |
                             std::uint32_t(d_[p + 2]) << 16;
+    return (v * 2654435761u) >> (32 - kHash3Bits);
+  }
+  std::uint32_t Hash4(std::size_t p) const {
+    std::uint32_t v;
+    std::memcpy(&v, d_ + p, 4);
     return (v * 2654435761u) >> (32 - kHashBits);
   }
 
   void Insert(std::size_t p) {
-    if (p + kMinMatch > n_) return;
-    const std::uint32_t h = Hash(p);
+    if (p + 3 > n_) return;
+    head3_[Hash3(p)] = std::int32_t(p);
+    if (p + 4 > n_) return;
+    const std::uint32_t h = Hash4(p);
     prev_[p & (kWindow - 1)] = head_[h];
     head_[h] = std::int32_t(p);
   }
@@ -439,25 +452,36 @@ class SegmentEncoder {
   void FindMatches(std::size_t b, std::size_t e) {
     const std::size_t count = e - b;
     moff_.assign(count + 1, 0);
-    matches_.clear();
+    std::size_t used = 0;
+    const std::size_t most = std::size_t(std::max(0, opt_.chain_depth)) + 1;  // per position
     const unsigned nice = unsigned(std::clamp(opt_.nice_length, kMinMatch, kMaxMatch));
     std::size_t skip_to = b;
     for (std::size_t p = b; p < e; p++) {
-      moff_[p - b] = std::uint32_t(matches_.size());
+      moff_[p - b] = std::uint32_t(used);
+      if (used + most > matches_.size()) matches_.resize(std::max(2 * matches_.size(), used + most + 4096));
       if (p >= skip_to && p + kMinMatch <= e) {
         const unsigned max = unsigned(std::min<std::size_t>(kMaxMatch, e - p));
         const std::int64_t limit = std::int64_t(p) - kWindow;
-        std::int32_t cand = head_[Hash(p)];
         unsigned best = kMinMatch - 1;
-        int depth = opt_.chain_depth;
         const std::uint8_t* cur = d_ + p;
-        while (cand >= 0 && cand >= limit && depth-- > 0) {
+        const std::int32_t near = head3_[Hash3(p)];
+        if (near >= 0 && near >= limit) {
+          const std::uint8_t* q = d_ + near;
+          if (q[0] == cur[0] && q[1] == cur[1] && q[2] == cur[2]) {
+            best = Common(q, cur, max);
+            matches_[used++] = {std::uint16_t(best), std::uint16_t(p - std::size_t(near) - 1)};
+          }
+        }
+        std::int32_t cand = p + 4 <= e && best < max && best < nice ? head_[Hash4(p)] : -1;
+        int depth = opt_.chain_depth;
+        const std::int32_t lowest = std::int32_t(std::max<std::int64_t>(limit, 0));
+        while (cand >= lowest && depth-- > 0) {
           const std::uint8_t* q = d_ + cand;
           if (q[best] == cur[best] && q[0] == cur[0] && q[1] == cur[1]) {
             const unsigned l = Common(q, cur, max);
             if (l > best) {
               best = l;
-              matches_.push_back({std::uint16_t(l), std::uint16_t(p - std::size_t(cand) - 1)});
+              matches_[used++] = {std::uint16_t(l), std::uint16_t(p - std::size_t(cand) - 1)};
               if (l >= nice || l == max) break;
             }
           }
@@ -467,7 +491,7 @@ class SegmentEncoder {
       }
       Insert(p);
     }
-    moff_[count] = std::uint32_t(matches_.size());
+    moff_[count] = std::uint32_t(used);
   }
 
   // Cheapest path of literals and matches through [b, e) under the prices.
@@ -564,6 +588,7 @@ class SegmentEncoder {
   std::size_t n_ = 0;
   Lh5Options opt_;
   std::vector<std::int32_t> head_;
+  std::vector<std::int32_t> head3_;
   std::vector<std::int32_t> prev_;
   std::vector<std::uint32_t> moff_;
   std::vector<Match> matches_;
