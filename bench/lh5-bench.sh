@@ -42,7 +42,7 @@ done
 set +o pipefail
 find /usr/share/man/man1 /usr/share/man/man3 -name '*.gz' 2>/dev/null | LC_ALL=C sort | head -4000 |
   xargs zcat -f 2>/dev/null | head -c 5000000 > "$work/mixed/manpages.txt"
-find /usr/share/doc -name copyright | LC_ALL=C sort | xargs cat | head -c 1500000 > "$work/mixed/licenses.txt"
+find /usr/share/doc -name copyright | LC_ALL=C sort | xargs cat 2>/dev/null | head -c 1500000 > "$work/mixed/licenses.txt"
 # Random words drawn from the man text: text-like statistics without long repeats.
 tr -cs 'A-Za-z' '\n' < "$work/mixed/manpages.txt" | awk 'length($0) > 2' | head -200000 |
   awk 'BEGIN { srand(16) } { w[n++] = $0 } END {
@@ -69,9 +69,10 @@ const unsigned char kSfxStub[] = {'M', 'Z', 0x20, 0, 1, 0};
 const std::size_t kSfxStubSize = sizeof kSfxStub;
 }
 CPP
+gcc -O2 -DNDEBUG -I"$src" -c "$src"/archiver/lzh_decode.c -o "$work/lzh_decode.o"
 g++ -std=c++17 -O2 -DNDEBUG -I"$src" -pthread "$src"/archiver/lzhtool.cpp "$src"/archiver/unlha.cpp \
   "$src"/archiver/lh5_encoder.cpp "$src"/archiver/lzh_archive.cpp "$src"/archiver/archive_files_posix.cpp \
-  "$work/sfx_stub.cpp" -x c "$src"/archiver/lzh_decode.c -o "$work/lzhtool"
+  $(ls "$src"/archiver/archive_files.cpp 2>/dev/null) "$work/sfx_stub.cpp" "$work/lzh_decode.o" -o "$work/lzhtool"
 
 # ---- timing ----------------------------------------------------------------------------------
 now() { date +%s.%N; }
