@@ -390,7 +390,9 @@ class SegmentEncoder {
       const std::size_t e = std::min(end, b + kBlockBytes);
       FindMatches(b, e);
       std::uint32_t cfreq[kNC], pfreq[kNP];
-      for (int pass = 0; pass < std::max(1, opt_.passes); pass++) {
+      // The first block starts from generic prices: one more parse gives it its own.
+      const int passes = std::max(1, opt_.passes) + (b == begin ? 1 : 0);
+      for (int pass = 0; pass < passes; pass++) {
         Parse(b, e, prices);
         Count(syms_.data(), syms_.size(), cfreq, pfreq);
         PricesFrom(cfreq, pfreq, prices);

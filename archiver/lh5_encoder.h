@@ -24,7 +24,8 @@ namespace nemuris::lzh {
 struct Lh5Options {
   int chain_depth = 32;   // candidates looked at per position
   int nice_length = 96;   // a match this long is taken without looking further
-  int passes = 1;         // parses of each block; the first uses the previous block's codes
+  int passes = 1;         // parses of each block, priced by the previous block's codes; the
+                          // first block of a segment, which has none, gets one more
 };
 
 class Lh5Encoder {
