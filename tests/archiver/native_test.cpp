@@ -240,6 +240,9 @@ long PeakKiB(const std::vector<std::string>& args) {
 TEST(AddCommand, MemoryDoesNotGrowWithTheInput) {
   // 48 MiB in two members, one that shrinks and one that does not (stored, read twice): a
   // whole-file archiver needs several times that, a streaming one a few MiB whatever the size.
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer keeps freed memory in quarantine";
+#endif
   TempDir d;
   const Bytes block = RandomBytes(1 << 20, 5);
   {
