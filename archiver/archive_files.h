@@ -1,6 +1,8 @@
 // The few file operations the archiver's commands need, so that the same command code runs
-// on Win32 (wide-character APIs, paths converted from the ANSI code page) and natively (POSIX).
+// on Win32 (the ANSI functions every Windows since 95 has) and natively (POSIX).
 // All paths are bytes of the system code page; only the implementation splits or joins them.
+// Files are read and written piece by piece (OpenRead, CreateTemporary); ReadAll and
+// WriteTemporary are the whole-file forms, on which the piecewise ones fall back by default.
 #pragma once
 
 #include <cstdint>
@@ -8,12 +10,21 @@
 #include <string>
 #include <vector>
 
+#include "archiver/byte_stream.h"
+
 namespace nemuris::lzh {
 
 struct FoundFile {
-  std::string path;            // full path, usable with ReadAll()
+  std::string path;            // full path, usable with OpenRead()
   std::string name;            // file-name part, the member name
   std::uint32_t dos_date_time; // modification time, local time, MS-DOS packed
+};
+
+// A temporary file being written. Close() cuts it at size (where the archive ends), flushes
+// it and closes it; false when any of that, or an earlier Write, failed.
+class OutputFile : public ByteSink {
+ public:
+  virtual bool Close(std::uint64_t size) = 0;
 };
 
 class ArchiveFiles {
@@ -32,6 +43,14 @@ class ArchiveFiles {
   // Renames temp over target, replacing an existing target.
   virtual bool Replace(const std::string& temp, const std::string& target) = 0;
   virtual void Remove(const std::string& path) = 0;
+
+  // Opens a regular file for reading; *size gets its present size. nullptr when it cannot be
+  // opened. By default the whole file is read at once (ReadAll).
+  virtual std::unique_ptr<ByteSource> OpenRead(const std::string& path, std::uint64_t* size);
+  // A new temporary file in target's folder, written piece by piece; *temp gets its path (by
+  // default only at Close(), which then writes it whole with WriteTemporary). Until Close()
+  // succeeds the caller removes a non-empty *temp itself.
+  virtual std::unique_ptr<OutputFile> CreateTemporary(const std::string& target, std::string* temp);
 };
 
 // The file access of this platform.

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <ctime>
 
@@ -12,6 +13,71 @@
 
 namespace nemuris::lzh {
 namespace {
+
+class PosixSource : public ByteSource {
+ public:
+  explicit PosixSource(int fd) : fd_(fd) {}
+  ~PosixSource() override { close(fd_); }
+  long Read(std::uint8_t* buf, std::size_t n) override {
+    for (;;) {
+      const ssize_t r = read(fd_, buf, n);
+      if (r >= 0) return long(r);
+      if (errno != EINTR) return -1;
+    }
+  }
+  bool Rewind() override { return lseek(fd_, 0, SEEK_SET) == 0; }
+
+ private:
+  int fd_;
+};
+
+// Writes through a buffer; a failed write is remembered and reported by Close().
+class PosixOutput : public OutputFile {
+ public:
+  PosixOutput(int fd, std::string path) : fd_(fd), path_(std::move(path)) { buf_.reserve(kBuffer); }
+  ~PosixOutput() override {
+    if (fd_ >= 0) close(fd_);
+  }
+  bool Write(const std::uint8_t* p, std::size_t n) override {
+    if (buf_.size() + n > kBuffer && !Flush()) return false;
+    if (n >= kBuffer) return ok_ = ok_ && WriteOut(p, n);
+    buf_.insert(buf_.end(), p, p + n);
+    return ok_;
+  }
+  bool Seek(std::uint64_t offset) override {
+    if (!Flush()) return false;
+    return ok_ = ok_ && lseek(fd_, off_t(offset), SEEK_SET) == off_t(offset);
+  }
+  bool Close(std::uint64_t size) override {
+    bool ok = Flush() && ftruncate(fd_, off_t(size)) == 0 && fsync(fd_) == 0;
+    ok = close(fd_) == 0 && ok;
+    fd_ = -1;
+    chmod(path_.c_str(), 0644);
+    return ok;
+  }
+
+ private:
+  static constexpr std::size_t kBuffer = 256 * 1024;
+  bool WriteOut(const std::uint8_t* p, std::size_t n) {
+    while (n > 0) {
+      const ssize_t r = write(fd_, p, n);
+      if (r < 0 && errno == EINTR) continue;
+      if (r <= 0) return false;
+      p += r;
+      n -= std::size_t(r);
+    }
+    return true;
+  }
+  bool Flush() {
+    ok_ = ok_ && WriteOut(buf_.data(), buf_.size());
+    buf_.clear();
+    return ok_;
+  }
+  int fd_;
+  std::string path_;
+  std::vector<std::uint8_t> buf_;
+  bool ok_ = true;
+};
 
 char Fold(char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; }
 
@@ -105,6 +171,28 @@ class PosixFiles : public ArchiveFiles {
   }
 
   void Remove(const std::string& path) override { unlink(path.c_str()); }
+
+  std::unique_ptr<ByteSource> OpenRead(const std::string& path, std::uint64_t* size) override {
+    const int fd = open(path.c_str(), O_RDONLY);
+    if (fd < 0) return nullptr;
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+      close(fd);
+      return nullptr;
+    }
+    *size = std::uint64_t(st.st_size);
+    return std::make_unique<PosixSource>(fd);
+  }
+
+  std::unique_ptr<OutputFile> CreateTemporary(const std::string& target, std::string* temp) override {
+    const std::size_t slash = target.rfind('/');
+    std::string tmpl = (slash == std::string::npos ? std::string() : target.substr(0, slash + 1)) +
+                       ".lzhtmpXXXXXX";
+    const int fd = mkstemp(&tmpl[0]);
+    if (fd < 0) return nullptr;
+    *temp = tmpl;
+    return std::make_unique<PosixOutput>(fd, tmpl);
+  }
 };
 
 }  // namespace

@@ -1,6 +1,7 @@
-// Win32 file access. Paths arrive in the ANSI code page (932 on Japanese Windows) and are
-// converted to UTF-16 at once, so splitting and matching never see a Shift-JIS trail byte
-// 0x5C as a backslash; the files are reached through the A functions, which Windows 95/98 have.
+// Win32 file access over the ANSI functions, which every Windows from 95 on implements (the
+// wide ones are stubs that fail on 95, 98 and Me). Paths stay in the ANSI code page (932 on
+// Japanese Windows); where a path is split, it is walked character by character with
+// IsDBCSLeadByte, so a Shift-JIS trail byte 0x5C is never taken for a backslash.
 #include <windows.h>
 
 #include <algorithm>
@@ -10,66 +11,152 @@
 namespace nemuris::lzh {
 namespace {
 
-std::wstring Wide(const std::string& s) {
+// Calls f(index, is_single_byte) for each character of s.
+template <class F>
+void EachChar(const std::string& s, F f) {
+  for (std::size_t i = 0; i < s.size();) {
+    const bool lead = IsDBCSLeadByte(BYTE(s[i])) && i + 1 < s.size();
+    f(i, !lead);
+    i += lead ? 2 : 1;
+  }
+}
+
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+// Length of the folder part, separator included ("C:" counts as a folder too).
+std::size_t FolderLength(const std::string& p) {
+  std::size_t n = 0;
+  EachChar(p, [&](std::size_t i, bool single) {
+    if (single && (IsSeparator(p[i]) || p[i] == ':')) n = i + 1;
+  });
+  return n;
+}
+
+// Whether the last character is a separator or a drive colon.
+bool EndsInFolderMark(const std::string& p) {
+  bool mark = false;
+  EachChar(p, [&](std::size_t i, bool single) {
+    mark = single && (IsSeparator(p[i]) || p[i] == ':');
+  });
+  return mark;
+}
+
+bool HasQuestionMark(const char* name) {
+  const std::string s = name;
+  bool found = false;
+  EachChar(s, [&](std::size_t i, bool single) { found = found || (single && s[i] == '?'); });
+  return found;
+}
+
+// The name in upper case (the system's own rule for the code page) as UTF-16, so that the
+// wildcard match sees whole characters.
+std::wstring MatchForm(const std::string& s) {
   if (s.empty()) return std::wstring();
-  const int n = MultiByteToWideChar(CP_ACP, 0, s.data(), int(s.size()), nullptr, 0);
+  std::string upper = s;
+  CharUpperBuffA(&upper[0], DWORD(upper.size()));
+  const int n = MultiByteToWideChar(CP_ACP, 0, upper.data(), int(upper.size()), nullptr, 0);
   std::wstring w(std::size_t(n > 0 ? n : 0), L'\0');
-  if (n > 0) MultiByteToWideChar(CP_ACP, 0, s.data(), int(s.size()), &w[0], n);
+  if (n > 0) MultiByteToWideChar(CP_ACP, 0, upper.data(), int(upper.size()), &w[0], n);
   return w;
 }
 
-// ANSI form of w; false when some character has none.
-bool Narrow(const std::wstring& w, std::string* out) {
-  out->clear();
-  if (w.empty()) return true;
-  BOOL lossy = FALSE;
-  const int n = WideCharToMultiByte(CP_ACP, 0, w.data(), int(w.size()), nullptr, 0, nullptr, &lossy);
-  if (n <= 0) return false;
-  out->assign(std::size_t(n), '\0');
-  WideCharToMultiByte(CP_ACP, 0, w.data(), int(w.size()), &(*out)[0], n, nullptr, &lossy);
-  return !lossy;
+wchar_t Same(wchar_t c) { return c; }
+
+class Win32Source : public ByteSource {
+ public:
+  explicit Win32Source(HANDLE h) : h_(h) {}
+  ~Win32Source() override { CloseHandle(h_); }
+  long Read(std::uint8_t* buf, std::size_t n) override {
+    DWORD got = 0;
+    const DWORD want = DWORD(std::min<std::size_t>(n, 1u << 24));
+    if (!ReadFile(h_, buf, want, &got, nullptr)) return -1;
+    return long(got);
+  }
+  bool Rewind() override { return SetFilePointer(h_, 0, nullptr, FILE_BEGIN) == 0; }
+
+ private:
+  HANDLE h_;
+};
+
+bool SeekTo(HANDLE h, std::uint64_t offset) {
+  LONG high = LONG(offset >> 32);
+  const DWORD low = SetFilePointer(h, LONG(offset & 0xFFFFFFFFu), &high, FILE_BEGIN);
+  return !(low == INVALID_SET_FILE_POINTER && GetLastError() != NO_ERROR);
 }
 
-std::string NarrowOr(const std::wstring& w) {
-  std::string s;
-  Narrow(w, &s);
-  return s;
+// Writes through a buffer; a failed write is remembered and reported by Close().
+class Win32Output : public OutputFile {
+ public:
+  explicit Win32Output(HANDLE h) : h_(h) { buf_.reserve(kBuffer); }
+  ~Win32Output() override {
+    if (h_ != INVALID_HANDLE_VALUE) CloseHandle(h_);
+  }
+  bool Write(const std::uint8_t* p, std::size_t n) override {
+    if (buf_.size() + n > kBuffer && !Flush()) return false;
+    if (n >= kBuffer) return ok_ = ok_ && WriteOut(p, n);
+    buf_.insert(buf_.end(), p, p + n);
+    return ok_;
+  }
+  bool Seek(std::uint64_t offset) override {
+    if (!Flush()) return false;
+    return ok_ = ok_ && SeekTo(h_, offset);
+  }
+  bool Close(std::uint64_t size) override {
+    bool ok = Flush() && SeekTo(h_, size) && SetEndOfFile(h_) && FlushFileBuffers(h_);
+    ok = CloseHandle(h_) && ok;
+    h_ = INVALID_HANDLE_VALUE;
+    return ok;
+  }
+
+ private:
+  static constexpr std::size_t kBuffer = 256 * 1024;
+  bool WriteOut(const std::uint8_t* p, std::size_t n) {
+    while (n > 0) {
+      const DWORD want = DWORD(std::min<std::size_t>(n, 1u << 24));
+      DWORD put = 0;
+      if (!WriteFile(h_, p, want, &put, nullptr) || put != want) return false;
+      p += put;
+      n -= put;
+    }
+    return true;
+  }
+  bool Flush() {
+    ok_ = ok_ && WriteOut(buf_.data(), buf_.size());
+    buf_.clear();
+    return ok_;
+  }
+  HANDLE h_;
+  std::vector<std::uint8_t> buf_;
+  bool ok_ = true;
+};
+
+bool Exists(const std::string& path, DWORD* attr) {
+  *attr = GetFileAttributesA(path.c_str());
+  return *attr != INVALID_FILE_ATTRIBUTES;
 }
-
-bool IsSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
-
-// Length of the folder part, separator included ("C:" counts as a folder too).
-std::size_t FolderLength(const std::wstring& p) {
-  for (std::size_t i = p.size(); i > 0; i--)
-    if (IsSeparator(p[i - 1]) || p[i - 1] == L':') return i;
-  return 0;
-}
-
-// Case folding of ASCII letters, as FAT compares short names (CharUpperW is a stub on 9x).
-wchar_t Fold(wchar_t c) { return c >= L'a' && c <= L'z' ? wchar_t(c - L'a' + L'A') : c; }
 
 class Win32Files : public ArchiveFiles {
  public:
   bool Expand(const std::string& pattern, std::vector<FoundFile>* out) override {
     out->clear();
-    const std::wstring p = Wide(pattern);
-    const std::size_t fl = FolderLength(p);
-    const std::wstring folder = p.substr(0, fl);
-    std::wstring design = p.substr(fl);
-    if (design == L"*.*") design = L"*";
+    const std::size_t fl = FolderLength(pattern);
+    const std::string folder = pattern.substr(0, fl);
+    std::string design = pattern.substr(fl);
+    if (design == "*.*") design = "*";
     if (design.empty()) return false;
+    const std::wstring want = MatchForm(design);
     WIN32_FIND_DATAA fd;
-    HANDLE h = FindFirstFileA(NarrowOr(folder + L"*").c_str(), &fd);
-    if (h == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_FILE_NOT_FOUND;
+    HANDLE h = FindFirstFileA((folder + "*").c_str(), &fd);
+    if (h == INVALID_HANDLE_VALUE) {
+      const DWORD e = GetLastError();
+      return e == ERROR_FILE_NOT_FOUND || e == ERROR_NO_MORE_FILES;
+    }
     do {
       if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
-      std::wstring name = Wide(fd.cFileName);
-      std::string narrow = fd.cFileName;
-      if (narrow.find('?') != std::string::npos && fd.cAlternateFileName[0]) {
-        narrow = fd.cAlternateFileName;  // no ANSI form of the long name: the short name has one
-        name = Wide(narrow);
-      }
-      if (!WildcardMatch(design.c_str(), name.c_str(), Fold)) continue;
+      // On NT a name with no ANSI form arrives with '?' in it; its short name has one.
+      std::string name = fd.cFileName;
+      if (HasQuestionMark(fd.cFileName) && fd.cAlternateFileName[0]) name = fd.cAlternateFileName;
+      if (!WildcardMatch(want.c_str(), MatchForm(name).c_str(), Same)) continue;
       FILETIME local;
       WORD date = 0, time = 0;
       FileTimeToLocalFileTime(&fd.ftLastWriteTime, &local);
@@ -77,77 +164,104 @@ class Win32Files : public ArchiveFiles {
         date = (1 << 5) | 1;  // before 1980: 1980-01-01
         time = 0;
       }
-      out->push_back({NarrowOr(folder + name), narrow, std::uint32_t(date) << 16 | time});
+      out->push_back({folder + name, name, std::uint32_t(date) << 16 | time});
     } while (FindNextFileA(h, &fd));
     FindClose(h);
     return true;
   }
 
-  bool ReadAll(const std::string& path, std::vector<std::uint8_t>* data) override {
-    data->clear();
-    HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return false;
+  std::unique_ptr<ByteSource> OpenRead(const std::string& path, std::uint64_t* size) override {
+    HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return nullptr;
     DWORD high = 0;
     const DWORD low = GetFileSize(h, &high);
-    bool ok = !(low == INVALID_FILE_SIZE && GetLastError() != NO_ERROR) && high == 0 && low < (DWORD(1) << 31);
-    if (ok) {
-      data->resize(std::size_t(low));
-      std::size_t done = 0;
-      while (ok && done < data->size()) {
-        DWORD got = 0;
-        const DWORD want = DWORD(std::min<std::size_t>(data->size() - done, 1u << 24));
-        ok = ReadFile(h, data->data() + done, want, &got, nullptr) && got > 0;
-        done += got;
-      }
+    if (low == INVALID_FILE_SIZE && GetLastError() != NO_ERROR) {
+      CloseHandle(h);
+      return nullptr;
     }
-    CloseHandle(h);
-    return ok;
+    *size = std::uint64_t(high) << 32 | low;
+    return std::make_unique<Win32Source>(h);
+  }
+
+  bool ReadAll(const std::string& path, std::vector<std::uint8_t>* data) override {
+    data->clear();
+    std::uint64_t size = 0;
+    auto in = OpenRead(path, &size);
+    if (!in || size >= (std::uint64_t(1) << 31)) return false;
+    data->resize(std::size_t(size));
+    std::size_t done = 0;
+    while (done < data->size()) {
+      const long got = in->Read(data->data() + done, data->size() - done);
+      if (got <= 0) return false;
+      done += std::size_t(got);
+    }
+    return true;
   }
 
   std::string Join(const std::string& folder, const std::string& name) override {
-    std::wstring f = Wide(folder);
-    if (!f.empty() && !IsSeparator(f.back()) && f.back() != L':') f += L'\\';
-    return NarrowOr(f + Wide(name));
+    if (folder.empty() || EndsInFolderMark(folder)) return folder + name;
+    return folder + "\\" + name;
   }
 
-  bool WriteTemporary(const std::string& target, const std::vector<std::uint8_t>& data,
-                      std::string* temp) override {
-    const std::wstring t = Wide(target);
-    std::wstring folder = t.substr(0, FolderLength(t));
-    if (folder.empty()) folder = L".";
+  std::unique_ptr<OutputFile> CreateTemporary(const std::string& target, std::string* temp) override {
+    temp->clear();
+    std::string folder = target.substr(0, FolderLength(target));
+    if (folder.empty()) folder = ".";
     char buf[MAX_PATH + 16];
-    if (!GetTempFileNameA(NarrowOr(folder).c_str(), "lzh", 0, buf)) return false;
+    if (!GetTempFileNameA(folder.c_str(), "lzh", 0, buf)) return nullptr;
     HANDLE h = CreateFileA(buf, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
                            nullptr);
     if (h == INVALID_HANDLE_VALUE) {
       DeleteFileA(buf);
-      return false;
-    }
-    bool ok = true;
-    std::size_t done = 0;
-    while (ok && done < data.size()) {
-      DWORD put = 0;
-      const DWORD want = DWORD(std::min<std::size_t>(data.size() - done, 1u << 24));
-      ok = WriteFile(h, data.data() + done, want, &put, nullptr) && put == want;
-      done += put;
-    }
-    ok = FlushFileBuffers(h) && ok;
-    ok = CloseHandle(h) && ok;
-    if (!ok) {
-      DeleteFileA(buf);
-      return false;
+      return nullptr;
     }
     *temp = buf;
-    return true;
+    return std::make_unique<Win32Output>(h);
   }
 
+  bool WriteTemporary(const std::string& target, const std::vector<std::uint8_t>& data,
+                      std::string* temp) override {
+    auto out = CreateTemporary(target, temp);
+    if (!out) return false;
+    const bool ok = out->Write(data.data(), data.size()) && out->Close(data.size());
+    if (!ok) {
+      out.reset();
+      DeleteFileA(temp->c_str());
+      temp->clear();
+    }
+    return ok;
+  }
+
+  // Puts temp in place of target without ever losing both. NT replaces in one step
+  // (MoveFileExA, looked up so that the DLL still loads where it is missing); Windows 9x has
+  // no such call, so the old target is first renamed aside, and renamed back if the move fails.
   bool Replace(const std::string& temp, const std::string& target) override {
-    const DWORD attr = GetFileAttributesA(target.c_str());
-    if (attr != INVALID_FILE_ATTRIBUTES && (attr & FILE_ATTRIBUTE_DIRECTORY)) return false;
-    // Windows 9x has no MoveFileEx: delete, then rename.
-    if (attr != INVALID_FILE_ATTRIBUTES && !DeleteFileA(target.c_str())) return false;
-    return MoveFileA(temp.c_str(), target.c_str()) != 0;
+    DWORD attr;
+    const bool exists = Exists(target, &attr);
+    if (exists && (attr & FILE_ATTRIBUTE_DIRECTORY)) return false;
+    if (!exists) return MoveFileA(temp.c_str(), target.c_str()) != 0;
+    typedef BOOL(WINAPI * MoveFileExFn)(LPCSTR, LPCSTR, DWORD);
+    const HMODULE kernel = GetModuleHandleA("kernel32.dll");
+    const MoveFileExFn move_ex =
+        kernel ? reinterpret_cast<MoveFileExFn>(
+                     reinterpret_cast<void (*)()>(GetProcAddress(kernel, "MoveFileExA")))
+               : nullptr;
+    if (move_ex && move_ex(temp.c_str(), target.c_str(),
+                           MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+      return true;
+    std::string folder = target.substr(0, FolderLength(target));
+    if (folder.empty()) folder = ".";
+    char aside[MAX_PATH + 16];
+    if (!GetTempFileNameA(folder.c_str(), "lzo", 0, aside)) return false;
+    DeleteFileA(aside);  // MoveFile wants a free name
+    if (!MoveFileA(target.c_str(), aside)) return false;
+    if (!MoveFileA(temp.c_str(), target.c_str())) {
+      MoveFileA(aside, target.c_str());
+      return false;
+    }
+    DeleteFileA(aside);
+    return true;
   }
 
   void Remove(const std::string& path) override { DeleteFileA(path.c_str()); }

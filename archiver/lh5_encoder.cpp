@@ -13,13 +13,15 @@ constexpr int kWindow = 8192;
 constexpr int kMinMatch = 3;
 constexpr int kMaxMatch = 256;
 constexpr int kMaxBits = 16;
-constexpr int kHashBits = 15;
+constexpr int kHashBits = 15;   // chains over the first four bytes
+constexpr int kHash3Bits = 14;  // the nearest position of each three bytes
+constexpr unsigned kAllLengths = 32;  // the parse tries every length of a match up to this
 // Input bytes parsed at a time (matches found, then the cheapest path); the block header
 // counts symbols in 16 bits, so this also bounds what one parse yields.
 constexpr int kBlockBytes = 65535;
 constexpr std::size_t kMaxBlockSymbols = 65535;
-// Input is cut into segments that are parsed independently (and in parallel); the bit stream
-// stays one stream, and the cut points do not depend on the number of threads.
+// Input is cut into segments whose match search and prices start afresh over the window
+// before them; the encoder holds one segment and that window.
 constexpr std::size_t kSegmentBytes = std::size_t(1) << 20;
 
 struct Symbol {
@@ -48,21 +50,24 @@ class BitWriter {
       out_.push_back(std::uint8_t(acc_ >> bits_));
     }
   }
-  std::uint64_t BitCount() const { return std::uint64_t(out_.size()) * 8 + bits_; }
-  // Appends another writer's bits after ours.
-  void Append(const BitWriter& o) {
-    for (std::uint8_t b : o.out_) Put(b, 8);
-    if (o.bits_) Put(std::uint32_t(o.acc_ & ((1u << o.bits_) - 1)), o.bits_);
+  // Hands the complete bytes to sink; false when it failed.
+  bool Drain(ByteSink& sink) {
+    const bool ok = out_.empty() || sink.Write(out_.data(), out_.size());
+    drained_ += out_.size();
+    out_.clear();
+    return ok;
   }
-  std::vector<std::uint8_t> Finish() {
+  // Pads the last byte with zero bits.
+  void Flush() {
     if (bits_) Put(0, 8 - bits_);
-    return std::move(out_);
   }
+  std::uint64_t drained() const { return drained_; }
 
  private:
   std::vector<std::uint8_t> out_;
   std::uint64_t acc_ = 0;
   int bits_ = 0;
+  std::uint64_t drained_ = 0;
 };
 
 class BitCounter {
@@ -303,18 +308,26 @@ void Count(const Symbol* s, std::size_t n, std::uint32_t* cfreq, std::uint32_t* 
   }
 }
 
-// Bits one block of these symbols takes, trees included.
-std::uint64_t BlockBits(const Symbol* s, std::size_t n) {
-  std::uint32_t cfreq[kNC], pfreq[kNP];
-  Count(s, n, cfreq, pfreq);
+struct Freqs {
+  std::uint32_t c[kNC];
+  std::uint32_t p[kNP];
+  Freqs& operator+=(const Freqs& o) {
+    for (int i = 0; i < kNC; i++) c[i] += o.c[i];
+    for (int i = 0; i < kNP; i++) p[i] += o.p[i];
+    return *this;
+  }
+};
+
+// Bits one block with these symbol counts takes, trees included.
+std::uint64_t BlockBits(const Freqs& f) {
   Trees t;
-  BuildTrees(cfreq, pfreq, t);
+  BuildTrees(f.c, f.p, t);
   BitCounter bc;
   PutTrees(bc, t);
   std::uint64_t bits = 16 + bc.BitCount();
-  for (int i = 0; i < kNC; i++) bits += std::uint64_t(cfreq[i]) * t.clen[i];
+  for (int i = 0; i < kNC; i++) bits += std::uint64_t(f.c[i]) * t.clen[i];
   for (int i = 0; i < kNP; i++)
-    bits += std::uint64_t(pfreq[i]) * (t.plen[i] + (i > 1 ? i - 1 : 0));
+    bits += std::uint64_t(f.p[i]) * (t.plen[i] + (i > 1 ? i - 1 : 0));
   return bits;
 }
 
@@ -356,11 +369,18 @@ void PricesFrom(const std::uint32_t* cfreq, const std::uint32_t* pfreq, Prices& 
 
 class SegmentEncoder {
  public:
-  SegmentEncoder(const std::uint8_t* data, std::size_t size, const Lh5Options& o)
-      : d_(data), n_(size), opt_(o), head_(std::size_t(1) << kHashBits), prev_(kWindow) {}
+  explicit SegmentEncoder(const Lh5Options& o)
+      : opt_(o), head_(std::size_t(1) << kHashBits), head3_(std::size_t(1) << kHash3Bits),
+        prev_(kWindow) {}
 
-  void Encode(std::size_t begin, std::size_t end, BitWriter& out) {
+  // Encodes data[begin, end); data[begin - 8 KiB, begin) is the window before it. The bits
+  // of each finished block go to sink.
+  bool Encode(const std::uint8_t* data, std::size_t begin, std::size_t end, BitWriter& out,
+              ByteSink& sink) {
+    d_ = data;
+    n_ = end;
     std::fill(head_.begin(), head_.end(), -1);
+    std::fill(head3_.begin(), head3_.end(), -1);
     const std::size_t hist = begin > std::size_t(kWindow) ? begin - kWindow : 0;
     for (std::size_t p = hist; p < begin; p++) Insert(p);
     Prices prices;
@@ -370,7 +390,9 @@ class SegmentEncoder {
       const std::size_t e = std::min(end, b + kBlockBytes);
       FindMatches(b, e);
       std::uint32_t cfreq[kNC], pfreq[kNP];
-      for (int pass = 0; pass < std::max(1, opt_.passes); pass++) {
+      // The first block starts from generic prices: one more parse gives it its own.
+      const int passes = std::max(1, opt_.passes) + (b == begin ? 1 : 0);
+      for (int pass = 0; pass < passes; pass++) {
         Parse(b, e, prices);
         Count(syms_.data(), syms_.size(), cfreq, pfreq);
         PricesFrom(cfreq, pfreq, prices);
@@ -383,21 +405,33 @@ class SegmentEncoder {
         const std::size_t n = std::min(pending_.size(), kMaxBlockSymbols);
         WriteSplit(out, pending_.data(), n, 0);
         pending_.erase(pending_.begin(), pending_.begin() + std::ptrdiff_t(n));
+        if (!out.Drain(sink)) return false;
       }
       b = e;
     }
+    return true;
   }
 
  private:
-  std::uint32_t Hash(std::size_t p) const {
+  // Matches of three bytes are worth only their nearest distance, which one table of the
+  // last position per three bytes gives; the chains link positions by four bytes, so a
+  // chain walk meets no candidate that could give only three.
+  std::uint32_t Hash3(std::size_t p) const {
     const std::uint32_t v = std::uint32_t(d_[p]) | std::uint32_t(d_[p + 1]) << 8 |
                             std::uint32_t(d_[p + 2]) << 16;
+    return (v * 2654435761u) >> (32 - kHash3Bits);
+  }
+  std::uint32_t Hash4(std::size_t p) const {
+    std::uint32_t v;
+    std::memcpy(&v, d_ + p, 4);
     return (v * 2654435761u) >> (32 - kHashBits);
   }
 
   void Insert(std::size_t p) {
-    if (p + kMinMatch > n_) return;
-    const std::uint32_t h = Hash(p);
+    if (p + 3 > n_) return;
+    head3_[Hash3(p)] = std::int32_t(p);
+    if (p + 4 > n_) return;
+    const std::uint32_t h = Hash4(p);
     prev_[p & (kWindow - 1)] = head_[h];
     head_[h] = std::int32_t(p);
   }
@@ -420,25 +454,36 @@ class SegmentEncoder {
   void FindMatches(std::size_t b, std::size_t e) {
     const std::size_t count = e - b;
     moff_.assign(count + 1, 0);
-    matches_.clear();
+    std::size_t used = 0;
+    const std::size_t most = std::size_t(std::max(0, opt_.chain_depth)) + 1;  // per position
     const unsigned nice = unsigned(std::clamp(opt_.nice_length, kMinMatch, kMaxMatch));
     std::size_t skip_to = b;
     for (std::size_t p = b; p < e; p++) {
-      moff_[p - b] = std::uint32_t(matches_.size());
+      moff_[p - b] = std::uint32_t(used);
+      if (used + most > matches_.size()) matches_.resize(std::max(2 * matches_.size(), used + most + 4096));
       if (p >= skip_to && p + kMinMatch <= e) {
         const unsigned max = unsigned(std::min<std::size_t>(kMaxMatch, e - p));
         const std::int64_t limit = std::int64_t(p) - kWindow;
-        std::int32_t cand = head_[Hash(p)];
         unsigned best = kMinMatch - 1;
-        int depth = opt_.chain_depth;
         const std::uint8_t* cur = d_ + p;
-        while (cand >= 0 && cand >= limit && depth-- > 0) {
+        const std::int32_t near = head3_[Hash3(p)];
+        if (near >= 0 && near >= limit) {
+          const std::uint8_t* q = d_ + near;
+          if (q[0] == cur[0] && q[1] == cur[1] && q[2] == cur[2]) {
+            best = Common(q, cur, max);
+            matches_[used++] = {std::uint16_t(best), std::uint16_t(p - std::size_t(near) - 1)};
+          }
+        }
+        std::int32_t cand = p + 4 <= e && best < max && best < nice ? head_[Hash4(p)] : -1;
+        int depth = opt_.chain_depth;
+        const std::int32_t lowest = std::int32_t(std::max<std::int64_t>(limit, 0));
+        while (cand >= lowest && depth-- > 0) {
           const std::uint8_t* q = d_ + cand;
           if (q[best] == cur[best] && q[0] == cur[0] && q[1] == cur[1]) {
             const unsigned l = Common(q, cur, max);
             if (l > best) {
               best = l;
-              matches_.push_back({std::uint16_t(l), std::uint16_t(p - std::size_t(cand) - 1)});
+              matches_[used++] = {std::uint16_t(l), std::uint16_t(p - std::size_t(cand) - 1)};
               if (l >= nice || l == max) break;
             }
           }
@@ -448,7 +493,7 @@ class SegmentEncoder {
       }
       Insert(p);
     }
-    moff_[count] = std::uint32_t(matches_.size());
+    moff_[count] = std::uint32_t(used);
   }
 
   // Cheapest path of literals and matches through [b, e) under the prices.
@@ -464,16 +509,27 @@ class SegmentEncoder {
         cost_[i + 1] = lit;
         from_[i + 1] = {1, 0};
       }
+      // Every length up to kAllLengths; of a longer match only its whole length, which is
+      // nearly always the cheapest way over it and keeps the parse linear in the input.
       unsigned l = kMinMatch;
       for (std::uint32_t k = moff_[i]; k < moff_[i + 1]; k++) {
         const Match m = matches_[k];
         const std::uint32_t base = c0 + pr.pos[PositionSlot(m.dist)];
-        for (; l <= m.len; l++) {
+        const unsigned upto = std::min<unsigned>(m.len, kAllLengths);
+        for (; l <= upto; l++) {
           const std::uint32_t c = base + pr.len[l];
           if (c < cost_[i + l]) {
             cost_[i + l] = c;
             from_[i + l] = {std::uint16_t(l), m.dist};
           }
+        }
+        if (m.len > upto) {
+          const std::uint32_t c = base + pr.len[m.len];
+          if (c < cost_[i + m.len]) {
+            cost_[i + m.len] = c;
+            from_[i + m.len] = {m.len, m.dist};
+          }
+          l = m.len + 1;
         }
       }
     }
@@ -495,14 +551,24 @@ class SegmentEncoder {
   // cut is tried at a quarter, half and three quarters.
   void WriteSplit(BitWriter& out, const Symbol* s, std::size_t n, int depth) {
     if (depth < 4 && n >= 2048) {
-      std::uint64_t best = BlockBits(s, n);
+      // Each quarter counted once; the candidate blocks are sums of quarters.
+      Freqs quarter[4];
+      for (std::size_t q = 0; q < 4; q++) {
+        const std::size_t from = n * q / 4, to = n * (q + 1) / 4;
+        Count(s + from, to - from, quarter[q].c, quarter[q].p);
+      }
+      Freqs whole = quarter[0];
+      for (int q = 1; q < 4; q++) whole += quarter[q];
+      std::uint64_t best = BlockBits(whole);
       std::size_t cut = 0;
       for (std::size_t q = 1; q <= 3; q++) {
-        const std::size_t h = n * q / 4;
-        const std::uint64_t bits = BlockBits(s, h) + BlockBits(s + h, n - h);
+        Freqs head = quarter[0], tail = quarter[3];
+        for (std::size_t k = 1; k < q; k++) head += quarter[k];
+        for (std::size_t k = q; k < 3; k++) tail += quarter[k];
+        const std::uint64_t bits = BlockBits(head) + BlockBits(tail);
         if (bits < best) {
           best = bits;
-          cut = h;
+          cut = n * q / 4;
         }
       }
       if (cut) {
@@ -520,10 +586,11 @@ class SegmentEncoder {
     PutSymbols(out, t, s, n);
   }
 
-  const std::uint8_t* d_;
-  std::size_t n_;
+  const std::uint8_t* d_ = nullptr;
+  std::size_t n_ = 0;
   Lh5Options opt_;
   std::vector<std::int32_t> head_;
+  std::vector<std::int32_t> head3_;
   std::vector<std::int32_t> prev_;
   std::vector<std::uint32_t> moff_;
   std::vector<Match> matches_;
@@ -535,23 +602,75 @@ class SegmentEncoder {
 
 }  // namespace
 
+// ---- the streaming front ------------------------------------------------------------------
+
+class Lh5Encoder::Impl {
+ public:
+  Impl(const Lh5Options& o, ByteSink& sink) : seg_(o), sink_(sink) {}
+
+  bool Write(const std::uint8_t* p, std::size_t n) {
+    while (n > 0 && ok_) {
+      const std::size_t k = std::min(n, start_ + kSegmentBytes - fill_);
+      // The buffer grows to a segment and its window only for inputs that long.
+      if (fill_ + k > buf_.size())
+        buf_.resize(std::min(kWindow + kSegmentBytes, std::max(fill_ + k, 2 * buf_.size())));
+      std::memcpy(buf_.data() + fill_, p, k);
+      fill_ += k;
+      p += k;
+      n -= k;
+      if (fill_ == start_ + kSegmentBytes) EncodeHeld();
+    }
+    return ok_;
+  }
+
+  bool Finish() {
+    if (ok_ && fill_ > start_) EncodeHeld();
+    out_.Flush();
+    ok_ = out_.Drain(sink_) && ok_;
+    return ok_;
+  }
+
+  std::uint64_t packed() const { return out_.drained(); }
+
+  void Restart() {
+    out_ = BitWriter();
+    start_ = fill_ = 0;
+    ok_ = true;
+  }
+
+ private:
+  // Encodes the held segment, then keeps its last 8 KiB as the window of the next.
+  void EncodeHeld() {
+    ok_ = seg_.Encode(buf_.data(), start_, fill_, out_, sink_) && ok_;
+    const std::size_t keep = std::min<std::size_t>(fill_, kWindow);
+    std::memmove(buf_.data(), buf_.data() + fill_ - keep, keep);
+    start_ = fill_ = keep;
+  }
+
+  SegmentEncoder seg_;
+  ByteSink& sink_;
+  BitWriter out_;
+  std::vector<std::uint8_t> buf_;
+  std::size_t start_ = 0, fill_ = 0;  // buf_[0, start_) is the window, [start_, fill_) input
+  bool ok_ = true;
+};
+
+Lh5Encoder::Lh5Encoder(const Lh5Options& options, ByteSink& sink)
+    : impl_(std::make_unique<Impl>(options, sink)) {}
+Lh5Encoder::~Lh5Encoder() = default;
+bool Lh5Encoder::Write(const std::uint8_t* p, std::size_t n) { return impl_->Write(p, n); }
+bool Lh5Encoder::Finish() { return impl_->Finish(); }
+std::uint64_t Lh5Encoder::packed() const { return impl_->packed(); }
+void Lh5Encoder::Restart() { impl_->Restart(); }
+
 std::vector<std::uint8_t> CompressLh5(const std::uint8_t* data, std::size_t size,
                                       const Lh5Options& options) {
-  const std::size_t segments = (size + kSegmentBytes - 1) / kSegmentBytes;
-  if (segments <= 1) {
-    BitWriter w;
-    if (size) SegmentEncoder(data, size, options).Encode(0, size, w);
-    return w.Finish();
-  }
-  // One segment after another: the target machines have one processor, and a thread runtime
-  // would bring imports that Windows 95/98 lack.
-  std::vector<BitWriter> parts(segments);
-  SegmentEncoder enc(data, size, options);
-  for (std::size_t s = 0; s < segments; s++)
-    enc.Encode(s * kSegmentBytes, std::min(size, (s + 1) * kSegmentBytes), parts[s]);
-  BitWriter w = std::move(parts[0]);
-  for (std::size_t s = 1; s < segments; s++) w.Append(parts[s]);
-  return w.Finish();
+  std::vector<std::uint8_t> out;
+  MemorySink sink(out);
+  Lh5Encoder enc(options, sink);
+  enc.Write(data, size);
+  enc.Finish();
+  return out;
 }
 
 }  // namespace nemuris::lzh

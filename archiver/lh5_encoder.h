@@ -5,22 +5,47 @@
 // literals and matches by their price in bits under the block's Huffman codes. The codes
 // come from the previous pass, so the block is parsed more than once; blocks are then split
 // where two smaller blocks cost fewer bits than one.
+//
+// The encoder streams: it holds the window and one segment of input (1 MiB) and hands the
+// bit stream to a sink block by block. Each segment starts its match search and prices
+// afresh, over the 8 KiB before it; the output does not depend on how the input is cut
+// into Write() calls.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
+
+#include "archiver/byte_stream.h"
 
 namespace nemuris::lzh {
 
 struct Lh5Options {
-  int chain_depth = 48;   // candidates looked at per position
+  int chain_depth = 32;   // candidates looked at per position
   int nice_length = 96;   // a match this long is taken without looking further
-  int passes = 2;         // parses of each block; the first uses the previous block's codes
-  int threads = 0;        // not used: segments are encoded one after another
+  int passes = 1;         // parses of each block, priced by the previous block's codes; the
+                          // first block of a segment, which has none, gets one more
 };
 
-// Compresses size bytes (size < 2^31) into a -lh5- bit stream.
+class Lh5Encoder {
+ public:
+  // Bits go to sink (Write only) as they are complete.
+  Lh5Encoder(const Lh5Options& options, ByteSink& sink);
+  ~Lh5Encoder();
+  bool Write(const std::uint8_t* p, std::size_t n);
+  // Encodes what is left and writes the last byte; false when the sink failed.
+  bool Finish();
+  std::uint64_t packed() const;  // bytes given to the sink so far
+  // Starts a new stream (the buffers are kept; the next member costs no allocation).
+  void Restart();
+
+ private:
+  class Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+// Compresses size bytes into a -lh5- bit stream in memory.
 std::vector<std::uint8_t> CompressLh5(const std::uint8_t* data, std::size_t size,
                                       const Lh5Options& options = {});
 

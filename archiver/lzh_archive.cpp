@@ -26,6 +26,31 @@ std::uint32_t DosDateTime(int year, int month, int day, int hour, int minute, in
   return date << 16 | time;
 }
 
+// ---- memory streams -----------------------------------------------------------------------
+
+long MemorySource::Read(std::uint8_t* buf, std::size_t n) {
+  const std::size_t k = std::min(n, n_ - pos_);
+  if (k) std::memcpy(buf, p_ + pos_, k);
+  pos_ += k;
+  return long(k);
+}
+
+bool MemorySink::Write(const std::uint8_t* p, std::size_t n) {
+  const std::size_t over = std::min(n, v_.size() - pos_);
+  std::copy(p, p + over, v_.begin() + std::ptrdiff_t(pos_));
+  v_.insert(v_.end(), p + over, p + n);
+  pos_ += n;
+  return true;
+}
+
+bool MemorySink::Seek(std::uint64_t offset) {
+  if (offset > v_.size() - base_) return false;
+  pos_ = base_ + std::size_t(offset);
+  return true;
+}
+
+// ---- writing ------------------------------------------------------------------------------
+
 namespace {
 
 void Put16(std::vector<std::uint8_t>& v, std::uint32_t x) {
@@ -38,47 +63,118 @@ void Put32(std::vector<std::uint8_t>& v, std::uint32_t x) {
   Put16(v, x >> 16);
 }
 
-}  // namespace
-
-bool AppendMember(std::vector<std::uint8_t>& archive, const MemberSource& m,
-                  const Lh5Options& options) {
-  if (m.name.empty() || m.name.size() > kMaxNameLength) return false;
-  if (std::uint64_t(m.size) >= (std::uint64_t(1) << 31)) return false;
-  std::vector<std::uint8_t> packed;
-  const char* method = "-lh0-";
-  if (m.size > 0) {
-    packed = CompressLh5(m.data, m.size, options);
-    if (packed.size() < m.size) method = "-lh5-";
-  }
-  const bool stored = method[3] == '0';
-  const std::uint32_t packed_size = std::uint32_t(stored ? m.size : packed.size());
-  const std::uint16_t crc = Crc16(m.data, m.size);
-
+std::vector<std::uint8_t> Header(const char* method, std::uint32_t packed, std::uint32_t original,
+                                 std::uint32_t dos_date_time, const std::string& name,
+                                 std::uint16_t crc) {
   std::vector<std::uint8_t> h;
   h.push_back(0);  // header size, below
   h.push_back(0);  // checksum, below
   h.insert(h.end(), method, method + 5);
-  Put32(h, packed_size);
-  Put32(h, std::uint32_t(m.size));
-  Put16(h, m.dos_date_time & 0xFFFF);
-  Put16(h, m.dos_date_time >> 16);
+  Put32(h, packed);
+  Put32(h, original);
+  Put16(h, dos_date_time & 0xFFFF);
+  Put16(h, dos_date_time >> 16);
   h.push_back(0x20);  // attribute: archive
   h.push_back(0);     // level 0
-  h.push_back(std::uint8_t(m.name.size()));
-  h.insert(h.end(), m.name.begin(), m.name.end());
+  h.push_back(std::uint8_t(name.size()));
+  h.insert(h.end(), name.begin(), name.end());
   Put16(h, crc);
   h[0] = std::uint8_t(h.size() - 2);
   unsigned sum = 0;
   for (std::size_t i = 2; i < h.size(); i++) sum += h[i];
   h[1] = std::uint8_t(sum);
+  return h;
+}
 
-  archive.insert(archive.end(), h.begin(), h.end());
-  if (stored) archive.insert(archive.end(), m.data, m.data + m.size);
-  else archive.insert(archive.end(), packed.begin(), packed.end());
+constexpr std::size_t kReadPiece = 64 * 1024;
+
+}  // namespace
+
+ArchiveWriter::ArchiveWriter(ByteSink& out, const Lh5Options& options, std::uint64_t offset)
+    : out_(out), enc_(options, out), offset_(offset), buf_(kReadPiece) {}
+
+WriteResult ArchiveWriter::Add(const std::string& name, std::uint32_t dos_date_time,
+                               ByteSource& in, WrittenMember* written) {
+  if (name.empty() || name.size() > kMaxNameLength) return WriteResult::kBadName;
+  const std::uint64_t at = offset_;
+  std::vector<std::uint8_t> h = Header("-lh5-", 0, 0, dos_date_time, name, 0);
+  const std::uint64_t data_at = at + h.size();
+  if (!out_.Write(h.data(), h.size())) return WriteResult::kWriteError;
+  enc_.Restart();
+  std::uint64_t total = 0;
+  std::uint16_t crc = 0;
+  for (;;) {
+    const long got = in.Read(buf_.data(), buf_.size());
+    if (got < 0) return WriteResult::kReadError;
+    if (got == 0) break;
+    total += std::uint64_t(got);
+    if (total > kMaxMemberSize) return WriteResult::kTooLarge;
+    crc = Crc16(buf_.data(), std::size_t(got), crc);
+    if (!enc_.Write(buf_.data(), std::size_t(got))) return WriteResult::kWriteError;
+  }
+  if (!enc_.Finish()) return WriteResult::kWriteError;
+  const std::uint64_t packed = enc_.packed();
+  const bool stored = total == 0 || packed >= total;
+  const char* method = stored ? "-lh0-" : "-lh5-";
+  h = Header(method, std::uint32_t(stored ? total : packed), std::uint32_t(total), dos_date_time,
+             name, crc);
+  if (!out_.Seek(at) || !out_.Write(h.data(), h.size())) return WriteResult::kWriteError;
+  if (stored) {
+    // The data again, as it is. The file must not have changed in between.
+    if (!in.Rewind()) return WriteResult::kReadError;
+    std::uint64_t again = 0;
+    std::uint16_t crc2 = 0;
+    for (;;) {
+      const long got = in.Read(buf_.data(), buf_.size());
+      if (got < 0) return WriteResult::kReadError;
+      if (got == 0) break;
+      again += std::uint64_t(got);
+      if (again > total) return WriteResult::kReadError;
+      crc2 = Crc16(buf_.data(), std::size_t(got), crc2);
+      if (!out_.Write(buf_.data(), std::size_t(got))) return WriteResult::kWriteError;
+    }
+    if (again != total || crc2 != crc) return WriteResult::kReadError;
+    offset_ = data_at + total;
+  } else {
+    offset_ = data_at + packed;
+    if (!out_.Seek(offset_)) return WriteResult::kWriteError;
+  }
+  if (written) {
+    written->name = name;
+    written->method = method;
+    written->original = std::uint32_t(total);
+    written->packed = std::uint32_t(stored ? total : packed);
+    written->crc = crc;
+  }
+  return WriteResult::kOk;
+}
+
+bool ArchiveWriter::End() {
+  const std::uint8_t zero = 0;
+  if (!out_.Write(&zero, 1)) return false;
+  offset_++;
+  return true;
+}
+
+bool AppendMember(std::vector<std::uint8_t>& archive, const MemberSource& m,
+                  const Lh5Options& options) {
+  if (m.name.empty() || m.name.size() > kMaxNameLength) return false;
+  if (std::uint64_t(m.size) > kMaxMemberSize) return false;
+  const std::size_t before = archive.size();
+  MemorySink sink(archive);
+  ArchiveWriter w(sink, options);
+  MemorySource in(m.data, m.size);
+  if (w.Add(m.name, m.dos_date_time, in) != WriteResult::kOk) {
+    archive.resize(before);
+    return false;
+  }
+  archive.resize(before + std::size_t(w.offset()));
   return true;
 }
 
 void AppendEnd(std::vector<std::uint8_t>& archive) { archive.push_back(0); }
+
+// ---- reading ------------------------------------------------------------------------------
 
 const char* ReadResultText(ReadResult r) {
   switch (r) {
@@ -88,33 +184,48 @@ const char* ReadResultText(ReadResult r) {
     case ReadResult::kBadData: return "damaged data";
     case ReadResult::kCrcMismatch: return "CRC error";
     case ReadResult::kUnsupported: return "unsupported method";
+    case ReadResult::kReadError: return "read error";
   }
   return "?";
 }
 
-namespace {
-
-struct Source {
-  const std::uint8_t* p;
-  std::size_t size, pos;
-  std::vector<std::uint8_t>* sink;
-};
-
-int SourceRead(void* ctx, unsigned char* buf, unsigned len) {
-  Source* s = static_cast<Source*>(ctx);
-  const std::size_t n = std::min<std::size_t>(len, s->size - s->pos);
-  std::memcpy(buf, s->p + s->pos, n);
-  s->pos += n;
-  return int(n);
+std::string ReadFailure::Describe() const {
+  if (!name.empty()) return name;
+  const std::string at = "the header at byte " + std::to_string(offset);
+  return after.empty() ? at + ", the first one" : at + ", after " + after;
 }
 
-int SinkWrite(void* ctx, const unsigned char* buf, unsigned len) {
-  Source* s = static_cast<Source*>(ctx);
-  if (s->sink) s->sink->insert(s->sink->end(), buf, buf + len);
+namespace {
+
+struct Reader {
+  ByteSource& in;
+  std::uint64_t pos;      // bytes read so far
+  bool ended = false;     // the source gave 0
+  bool failed = false;    // the source gave -1
+  std::vector<std::uint8_t>* keep = nullptr;
+};
+
+int ReaderRead(void* ctx, unsigned char* buf, unsigned len) {
+  Reader* r = static_cast<Reader*>(ctx);
+  const long got = r->in.Read(buf, len);
+  if (got < 0) {
+    r->failed = true;
+    return -1;
+  }
+  if (got == 0) r->ended = true;
+  r->pos += std::uint64_t(got);
+  return int(got);
+}
+
+int ReaderWrite(void* ctx, const unsigned char* buf, unsigned len) {
+  Reader* r = static_cast<Reader*>(ctx);
+  if (r->keep) r->keep->insert(r->keep->end(), buf, buf + len);
   return 0;
 }
 
-ReadResult FromCode(int r) {
+ReadResult FromCode(int r, const Reader& rd) {
+  if (rd.failed) return ReadResult::kReadError;
+  if (rd.ended) return ReadResult::kTruncated;
   switch (r) {
     case LZH_E_TRUNC: return ReadResult::kTruncated;
     case LZH_E_METHOD: return ReadResult::kUnsupported;
@@ -125,19 +236,28 @@ ReadResult FromCode(int r) {
 
 }  // namespace
 
-ReadResult ReadArchive(const std::uint8_t* image, std::size_t size, std::size_t offset,
-                       std::vector<Member>* members, bool keep_data, std::string* failed_name) {
+ReadResult ReadArchive(ByteSource& in, std::vector<Member>* members, bool keep_data,
+                       ReadFailure* failure, std::uint64_t start_offset) {
   members->clear();
-  if (offset > size) return ReadResult::kTruncated;
-  Source src{image, size, offset, nullptr};
+  Reader rd{in, start_offset};
   auto dec = std::make_unique<lzh_decoder>();
   auto hdr = std::make_unique<lzh_member>();
+  ReadFailure where;
+  ReadResult result = ReadResult::kOk;
   for (;;) {
-    const std::size_t at = src.pos;
-    const int r = lzh_read_header(hdr.get(), SourceRead, &src);
-    if (r == 0) return ReadResult::kOk;
-    if (r == 2) return ReadResult::kTruncated;
-    if (r < 0) return FromCode(r);
+    where = ReadFailure();
+    where.offset = rd.pos;
+    if (!members->empty()) where.after = members->back().name;
+    const int r = lzh_read_header(hdr.get(), ReaderRead, &rd);
+    if (r == 0) break;
+    if (r == 2) {
+      result = rd.failed ? ReadResult::kReadError : ReadResult::kTruncated;
+      break;
+    }
+    if (r < 0) {
+      result = FromCode(r, rd);
+      break;
+    }
     Member m;
     m.name.assign(hdr->name, hdr->name_len);
     m.method = hdr->method;
@@ -151,19 +271,42 @@ ReadResult ReadArchive(const std::uint8_t* image, std::size_t size, std::size_t 
     m.attr = hdr->attr;
     m.crc = hdr->crc;
     m.has_crc = hdr->has_crc != 0;
-    m.header_offset = at;
-    if (failed_name) *failed_name = m.name;
-    if (hdr->dicbit < 0) return ReadResult::kUnsupported;
-    if (size - src.pos < m.packed) return ReadResult::kTruncated;
-    src.sink = keep_data ? &m.data : nullptr;
-    if (keep_data) m.data.reserve(m.original);
+    m.header_offset = where.offset;
+    where.name = m.name.empty() ? "(no name)" : m.name;
+    if (hdr->dicbit < 0) {
+      result = ReadResult::kUnsupported;
+      break;
+    }
+    rd.keep = keep_data ? &m.data : nullptr;
+    if (keep_data) m.data.reserve(std::min<std::uint32_t>(m.original, 1u << 24));
+    const std::uint64_t data_at = rd.pos;
     unsigned short crc = 0;
-    const int d = lzh_decode(dec.get(), hdr->dicbit, hdr->packed, hdr->original, SourceRead,
-                             SinkWrite, &src, &crc);
-    if (d != LZH_OK) return FromCode(d);
-    if (m.has_crc && crc != m.crc) return ReadResult::kCrcMismatch;
+    const int d = lzh_decode(dec.get(), hdr->dicbit, hdr->packed, hdr->original, ReaderRead,
+                             ReaderWrite, &rd, &crc);
+    if (d != LZH_OK) {
+      result = FromCode(d, rd);
+      break;
+    }
+    if (rd.pos - data_at < m.packed) {  // the data ends early, though it decoded
+      result = ReadResult::kTruncated;
+      break;
+    }
+    if (m.has_crc && crc != m.crc) {
+      result = ReadResult::kCrcMismatch;
+      break;
+    }
     members->push_back(std::move(m));
   }
+  if (result != ReadResult::kOk && failure) *failure = where;
+  return result;
+}
+
+ReadResult ReadArchive(const std::uint8_t* image, std::size_t size, std::size_t offset,
+                       std::vector<Member>* members, bool keep_data, ReadFailure* failure) {
+  members->clear();
+  if (offset > size) return ReadResult::kTruncated;
+  MemorySource in(image + offset, size - offset);
+  return ReadArchive(in, members, keep_data, failure, offset);
 }
 
 }  // namespace nemuris::lzh

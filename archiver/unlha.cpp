@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 #include "archiver/lzh_archive.h"
 #include "archiver/sfx_stub.h"
@@ -95,30 +96,69 @@ Result Fail(std::string* message, Result r, const std::string& why) {
   return r;
 }
 
-// Writes image under a temporary name, reads it back, checks the archive at offset, and
-// only then puts it in place of target.
-Result WriteChecked(ArchiveFiles& files, const std::string& target,
-                    const std::vector<std::uint8_t>& image, std::size_t offset,
-                    std::string* message) {
-  std::string temp;
-  if (!files.WriteTemporary(target, image, &temp))
-    return Fail(message, kWriteError, "cannot write " + target);
-  std::vector<std::uint8_t> back;
+// A temporary output and its removal on every way out that does not put it in place.
+class Temporary {
+ public:
+  Temporary(ArchiveFiles& files, const std::string& target)
+      : files_(files), out_(files.CreateTemporary(target, &path_)) {}
+  ~Temporary() { Abandon(); }
+  OutputFile* out() { return out_.get(); }
+  const std::string& path() const { return path_; }
+  // Closes the file at size; false when it could not be written.
+  bool Close(std::uint64_t size) {
+    const bool ok = out_ && out_->Close(size);
+    out_.reset();
+    return ok;
+  }
+  void Abandon() {
+    out_.reset();  // closed first: Windows removes no open file
+    if (!path_.empty()) files_.Remove(path_);
+    path_.clear();
+  }
+  void Kept() { path_.clear(); }
+
+ private:
+  ArchiveFiles& files_;
+  std::string path_;
+  std::unique_ptr<OutputFile> out_;
+};
+
+bool SameMember(const Member& a, const Member& b) {
+  return a.name == b.name && a.method == b.method && a.packed == b.packed &&
+         a.original == b.original && a.crc == b.crc;
+}
+
+// Reads the closed temporary back piece by piece: prefix (the extractor) first, then an
+// archive that must decode, pass every CRC and hold exactly the members expected (and, with
+// exact_end, nothing after its end marker). Only then does the temporary replace target.
+Result CheckAndReplace(ArchiveFiles& files, Temporary& temp, const std::string& target,
+                       const unsigned char* prefix, std::size_t prefix_size,
+                       const std::vector<Member>& expected, bool exact_end, std::string* message) {
+  std::uint64_t size = 0;
+  auto in = files.OpenRead(temp.path(), &size);
+  if (!in) return Fail(message, kWriteError, "cannot read back " + temp.path());
+  std::vector<std::uint8_t> head(prefix_size);
+  std::size_t got = 0;
+  while (got < prefix_size) {
+    const long r = in->Read(head.data() + got, prefix_size - got);
+    if (r <= 0) break;
+    got += std::size_t(r);
+  }
+  if (got != prefix_size || !std::equal(head.begin(), head.end(), prefix))
+    return Fail(message, kBadArchive, "check failed: the extractor was not written intact");
   std::vector<Member> members;
-  std::string bad;
-  if (!files.ReadAll(temp, &back) || back != image) {
-    files.Remove(temp);
-    return Fail(message, kWriteError, "cannot read back " + temp);
-  }
-  const ReadResult r = ReadArchive(back.data(), back.size(), offset, &members, false, &bad);
-  if (r != ReadResult::kOk) {
-    files.Remove(temp);
-    return Fail(message, kBadArchive, "check failed: " + bad + ": " + ReadResultText(r));
-  }
-  if (!files.Replace(temp, target)) {
-    files.Remove(temp);
-    return Fail(message, kWriteError, "cannot replace " + target);
-  }
+  ReadFailure failure;
+  const ReadResult r = ReadArchive(*in, &members, false, &failure, prefix_size);
+  if (r != ReadResult::kOk)
+    return Fail(message, kBadArchive, "check failed: " + failure.Describe() + ": " + ReadResultText(r));
+  bool same = members.size() == expected.size() &&
+              std::equal(members.begin(), members.end(), expected.begin(), SameMember);
+  std::uint8_t extra;
+  if (same && exact_end) same = in->Read(&extra, 1) == 0;
+  if (!same) return Fail(message, kBadArchive, "check failed: the archive read back differs");
+  in.reset();
+  if (!files.Replace(temp.path(), target)) return Fail(message, kWriteError, "cannot replace " + target);
+  temp.Kept();
   return kOk;
 }
 
@@ -139,23 +179,40 @@ Result Add(const CommandLine& cl, ArchiveFiles& files, std::string* message) {
   std::stable_sort(found.begin(), found.end(), [](const FoundFile& a, const FoundFile& b) {
     return NameLess(a.name, b.name);
   });
-  std::vector<std::uint8_t> archive;
+  const std::string& target = cl.args[0];
+  Temporary temp(files, target);
+  if (!temp.out()) return Fail(message, kWriteError, "cannot write " + target);
+  ArchiveWriter writer(*temp.out());
+  std::vector<Member> written;
   std::string report;
   for (const auto& f : found) {
-    std::vector<std::uint8_t> data;
-    if (!files.ReadAll(f.path, &data)) return Fail(message, kReadError, "cannot read " + f.path);
-    MemberSource m;
-    m.name = f.name;
-    m.data = data.data();
-    m.size = data.size();
-    m.dos_date_time = f.dos_date_time;
-    const std::size_t before = archive.size();
-    if (!AppendMember(archive, m)) return Fail(message, kTooLarge, "cannot store " + f.path);
-    report += f.name + "  " + std::to_string(data.size()) + " -> " +
-              std::to_string(archive.size() - before) + "\r\n";
+    std::uint64_t size = 0;
+    auto in = files.OpenRead(f.path, &size);
+    if (!in) return Fail(message, kReadError, "cannot read " + f.path);
+    if (size > kMaxMemberSize) return Fail(message, kTooLarge, "larger than 2 GiB: " + f.path);
+    if (f.name.empty() || f.name.size() > kMaxNameLength)
+      return Fail(message, kTooLarge, "name too long: " + f.path);
+    WrittenMember w;
+    switch (writer.Add(f.name, f.dos_date_time, *in, &w)) {
+      case WriteResult::kOk: break;
+      case WriteResult::kBadName: return Fail(message, kTooLarge, "name too long: " + f.path);
+      case WriteResult::kTooLarge: return Fail(message, kTooLarge, "larger than 2 GiB: " + f.path);
+      case WriteResult::kReadError: return Fail(message, kReadError, "cannot read " + f.path);
+      case WriteResult::kWriteError: return Fail(message, kWriteError, "cannot write " + target);
+    }
+    Member m;
+    m.name = w.name;
+    m.method = w.method;
+    m.packed = w.packed;
+    m.original = w.original;
+    m.crc = w.crc;
+    written.push_back(m);
+    report += f.name + "  " + std::to_string(w.original) + " -> " +
+              std::to_string(w.packed + 24 + w.name.size()) + "\r\n";
   }
-  AppendEnd(archive);
-  const Result r = WriteChecked(files, cl.args[0], archive, 0, message);
+  if (!writer.End() || !temp.Close(writer.offset()))
+    return Fail(message, kWriteError, "cannot write " + target);
+  const Result r = CheckAndReplace(files, temp, target, nullptr, 0, written, true, message);
   if (r == kOk && message) *message += report;
   return r;
 }
@@ -175,6 +232,18 @@ bool HoldsPath(const std::string& name) {
   return false;
 }
 
+// Copies all of in to out; false when either side failed.
+bool CopyAll(ByteSource& in, ByteSink& out, std::uint64_t* copied) {
+  std::vector<std::uint8_t> buf(64 * 1024);
+  for (;;) {
+    const long got = in.Read(buf.data(), buf.size());
+    if (got < 0) return false;
+    if (got == 0) return true;
+    if (!out.Write(buf.data(), std::size_t(got))) return false;
+    *copied += std::uint64_t(got);
+  }
+}
+
 Result MakeSfx(const CommandLine& cl, ArchiveFiles& files, std::string* message) {
   std::string name;
   for (const auto& s : cl.switches) {
@@ -190,17 +259,26 @@ Result MakeSfx(const CommandLine& cl, ArchiveFiles& files, std::string* message)
   if (HoldsPath(name)) return Fail(message, kBadSwitch, "-gr takes a file name without a folder: " + name);
   if (cl.args.size() != 2)
     return Fail(message, kMissingArgument, cl.args.size() < 2 ? "no output folder" : "too many arguments");
-  std::vector<std::uint8_t> archive;
-  if (!files.ReadAll(cl.args[0], &archive)) return Fail(message, kReadError, "cannot read " + cl.args[0]);
+  std::uint64_t size = 0;
+  auto src = files.OpenRead(cl.args[0], &size);
+  if (!src) return Fail(message, kReadError, "cannot read " + cl.args[0]);
   std::vector<Member> members;
-  std::string bad;
-  const ReadResult rr = ReadArchive(archive.data(), archive.size(), 0, &members, false, &bad);
+  ReadFailure failure;
+  const ReadResult rr = ReadArchive(*src, &members, false, &failure);
+  if (rr == ReadResult::kReadError) return Fail(message, kReadError, "cannot read " + cl.args[0]);
   if (rr != ReadResult::kOk)
-    return Fail(message, kBadArchive, cl.args[0] + ": " + bad + ": " + ReadResultText(rr));
-  std::vector<std::uint8_t> image(kSfxStub, kSfxStub + kSfxStubSize);
-  image.insert(image.end(), archive.begin(), archive.end());
+    return Fail(message, kBadArchive, cl.args[0] + ": " + failure.Describe() + ": " + ReadResultText(rr));
   const std::string target = files.Join(cl.args[1], name);
-  const Result r = WriteChecked(files, target, image, kSfxStubSize, message);
+  Temporary temp(files, target);
+  if (!temp.out()) return Fail(message, kWriteError, "cannot write " + target);
+  std::uint64_t copied = 0;
+  if (!temp.out()->Write(kSfxStub, kSfxStubSize)) return Fail(message, kWriteError, "cannot write " + target);
+  if (!src->Rewind()) return Fail(message, kReadError, "cannot read " + cl.args[0]);
+  if (!CopyAll(*src, *temp.out(), &copied)) return Fail(message, kWriteError, "cannot write " + target);
+  src.reset();
+  if (!temp.Close(kSfxStubSize + copied)) return Fail(message, kWriteError, "cannot write " + target);
+  const Result r =
+      CheckAndReplace(files, temp, target, kSfxStub, kSfxStubSize, members, false, message);
   if (r == kOk) {
     for (const auto& m : members) Say(message, m.name + "  " + std::to_string(m.original));
   }
@@ -210,18 +288,37 @@ Result MakeSfx(const CommandLine& cl, ArchiveFiles& files, std::string* message)
 Result Test(const CommandLine& cl, ArchiveFiles& files, std::string* message) {
   if (!cl.switches.empty()) return Fail(message, kBadSwitch, "unknown switch " + cl.switches[0]);
   if (cl.args.size() != 1) return Fail(message, kMissingArgument, "too many arguments");
-  std::vector<std::uint8_t> image;
-  if (!files.ReadAll(cl.args[0], &image)) return Fail(message, kReadError, "cannot read " + cl.args[0]);
+  std::uint64_t size = 0;
+  auto in = files.OpenRead(cl.args[0], &size);
+  if (!in) return Fail(message, kReadError, "cannot read " + cl.args[0]);
   // A self-extractor holds the archive after its MZ image.
+  std::uint8_t head[32];
+  std::size_t got = 0;
+  while (got < sizeof head) {
+    const long r = in->Read(head + got, sizeof head - got);
+    if (r < 0) return Fail(message, kReadError, "cannot read " + cl.args[0]);
+    if (r == 0) break;
+    got += std::size_t(r);
+  }
   std::size_t offset = 0;
-  if (image.size() >= 32 && image[0] == 'M' && image[1] == 'Z') {
-    const unsigned last = image[2] | image[3] << 8, pages = image[4] | image[5] << 8;
+  if (got == sizeof head && head[0] == 'M' && head[1] == 'Z') {
+    const unsigned last = head[2] | head[3] << 8, pages = head[4] | head[5] << 8;
     offset = std::size_t(pages) * 512 - (last ? 512 - last : 0);
   }
+  if (!in->Rewind()) return Fail(message, kReadError, "cannot read " + cl.args[0]);
+  std::vector<std::uint8_t> skip(4096);
+  for (std::size_t left = offset; left > 0;) {
+    const long r = in->Read(skip.data(), std::min(left, skip.size()));
+    if (r < 0) return Fail(message, kReadError, "cannot read " + cl.args[0]);
+    if (r == 0) return Fail(message, kBadArchive, "the extractor is cut short: archive truncated");
+    left -= std::size_t(r);
+  }
   std::vector<Member> members;
-  std::string bad;
-  const ReadResult rr = ReadArchive(image.data(), image.size(), offset, &members, false, &bad);
-  if (rr != ReadResult::kOk) return Fail(message, kBadArchive, bad + ": " + ReadResultText(rr));
+  ReadFailure failure;
+  const ReadResult rr = ReadArchive(*in, &members, false, &failure, offset);
+  if (rr == ReadResult::kReadError) return Fail(message, kReadError, "cannot read " + cl.args[0]);
+  if (rr != ReadResult::kOk)
+    return Fail(message, kBadArchive, failure.Describe() + ": " + ReadResultText(rr));
   for (const auto& m : members)
     Say(message, m.name + "  " + m.method + "  " + std::to_string(m.original) + "  OK");
   return kOk;

@@ -26,7 +26,10 @@
 //       Decodes every member and checks its CRC.
 //   Both a and s decode what they wrote and check every CRC before reporting success.
 //   Nothing is half written: output goes to a temporary file in the target folder that
-//   replaces the target only when complete and checked.
+//   replaces the target only when complete and checked (on Windows 9x, which cannot replace a
+//   file in one step, the old target is renamed aside and renamed back if the move fails).
+//   Files are read, encoded, written and checked piece by piece: memory stays at a few MiB
+//   whatever the size of the inputs.
 //
 // Results (also the return value of Unlha()):
 //   0 success; the Result values below otherwise. When an output buffer is given it gets a
@@ -57,7 +60,7 @@ enum Result : int {
   kReadError = 5,        // an input file or the archive cannot be read
   kWriteError = 6,       // the output cannot be written or put in place
   kBadArchive = 7,       // the archive is damaged, or what was written did not decode
-  kTooLarge = 8,         // a file over 2 GiB, or a name too long for the header
+  kTooLarge = 8,         // a file over 2 GiB - 1 bytes, or a name too long for the header
   kOutOfMemory = 9,
 };
 

@@ -1,64 +1,133 @@
 #!/usr/bin/env bash
-# Compares our -lh5- encoder with gzip -9, gzip -6 and jlha ao5 on a corpus built from files
-# on this machine: the bash man page, the GPL-3 text and the first MAX bytes of two large
-# binaries (cmake, gdb, or what exists). Prints sizes and times, and ours as ratios to each.
-# Asserts nothing; it is a measurement.
-#   bench/lh5-bench.sh [MAX_BYTES_PER_BINARY]     (default 3000000)
+# Compares our archiver with gzip -9, gzip -6 and jlha ao5 (an outside -lh5- encoder), and our
+# check with lhasa's, on two corpora built from files on this machine:
+#   small: the bash man page, the GPL-3 text and the first 3,000,000 bytes of two binaries;
+#   mixed: about 18 MB of man-page text, package copyright texts, a text of random words, binaries
+#          (an executable, a shared library) and incompressible noise.
+# Ours is the real `a` command of lzhtool (reading the files, encoding, writing the archive and
+# decoding it again for the check), and `t` for decoding. Every time is the median of RUNS
+# runs, on one CPU (taskset -c 0) and on all; peers are measured in the same run. Prints sizes,
+# times and ours as ratios to each peer. Asserts nothing; it is a measurement.
+#   bench/lh5-bench.sh [RUNS]                            (default 5)
+# LH5_BENCH_SOURCES=DIR builds the archiver from another source tree (an older version, to
+# compare before and after); LH5_BENCH_CPUS="one" measures on one CPU only.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-max=${1:-3000000}
+src=${LH5_BENCH_SOURCES:-$root}
+runs=${1:-5}
+cpus=${LH5_BENCH_CPUS:-one all}
 work=$(mktemp -d "${TMPDIR:-/tmp}/lh5-bench.XXXXXX")
 trap 'rm -rf "$work"' EXIT
-mkdir "$work/corpus"
+for t in gzip jlha lhasa openssl bc taskset; do
+  command -v "$t" >/dev/null || { echo "lh5-bench: $t not found" >&2; exit 2; }
+done
 
-# corpus
-if [ -f /usr/share/man/man1/bash.1.gz ]; then zcat /usr/share/man/man1/bash.1.gz > "$work/corpus/bash.1"; fi
-for f in /usr/share/common-licenses/GPL-3; do [ -f "$f" ] && cp "$f" "$work/corpus/"; done
+# ---- corpora ---------------------------------------------------------------------------------
+binaries() {  # the first existing of the given programs, resolved
+  for b in "$@"; do [ -f "$b" ] && { readlink -f "$b"; return; }; done
+  return 1
+}
+mkdir -p "$work/small" "$work/mixed"
+if [ -f /usr/share/man/man1/bash.1.gz ]; then zcat /usr/share/man/man1/bash.1.gz > "$work/small/bash.1"; fi
+cp /usr/share/common-licenses/GPL-3 "$work/small/"
 n=0
 for b in /usr/bin/cmake /usr/bin/gdb /usr/bin/wine /usr/bin/python3 /usr/bin/perl /usr/bin/bash; do
   [ -f "$b" ] || continue
-  real=$(readlink -f "$b")
-  head -c "$max" "$real" > "$work/corpus/$(basename "$b").bin"
+  head -c 3000000 "$(readlink -f "$b")" > "$work/small/$(basename "$b").bin"
   n=$((n + 1))
   [ $n -ge 2 ] && break
 done
-files=("$work"/corpus/*)
-total=$(cat "${files[@]}" | wc -c)
 
-echo "building the benchmark (g++ -O2)"
-g++ -std=c++17 -O2 -DNDEBUG -I"$root" -pthread "$root/bench/lh5_bench.cpp" "$root/archiver/lh5_encoder.cpp" \
-  "$root/archiver/lzh_archive.cpp" -x c "$root/archiver/lzh_decode.c" -o "$work/lh5_bench"
+# Man pages in a fixed order, as text. (head ends the pipes early: no pipefail here.)
+set +o pipefail
+find /usr/share/man/man1 /usr/share/man/man3 -name '*.gz' 2>/dev/null | LC_ALL=C sort | head -4000 |
+  xargs zcat -f 2>/dev/null | head -c 5000000 > "$work/mixed/manpages.txt"
+find /usr/share/doc -name copyright | LC_ALL=C sort | xargs cat 2>/dev/null | head -c 1500000 > "$work/mixed/licenses.txt"
+# Random words drawn from the man text: text-like statistics without long repeats.
+tr -cs 'A-Za-z' '\n' < "$work/mixed/manpages.txt" | awk 'length($0) > 2' | head -200000 |
+  awk 'BEGIN { srand(16) } { w[n++] = $0 } END {
+         out = 0; line = "";
+         while (out < 3000000) {
+           word = w[int(rand() * n)]; line = line word " "; out += length(word) + 1;
+           if (length(line) > 70) { print line; line = "" }
+         } }' > "$work/mixed/words.txt"
+head -c 4000000 "$(binaries /usr/bin/gdb /usr/bin/cmake /usr/bin/python3 /usr/bin/perl)" > "$work/mixed/program.bin"
+head -c 2000000 "$(binaries /usr/lib/x86_64-linux-gnu/libstdc++.so.6 /usr/bin/bash)" > "$work/mixed/library.so"
+head -c 3000000 /dev/zero | openssl enc -aes-128-ctr -K 000102030405060708090a0b0c0d0e0f \
+  -iv 00000000000000000000000000000000 -nosalt 2>/dev/null > "$work/mixed/noise.bin"
+set -o pipefail
+for f in "$work"/mixed/*; do
+  [ "$(wc -c < "$f")" -gt 1000000 ] || { echo "lh5-bench: could not build $f" >&2; exit 2; }
+done
 
-now() { date +%s.%N; }
-best_of() {  # best_of N COMMAND... : fastest wall time of N runs
-  local n=$1 best=""; shift
-  for _ in $(seq "$n"); do
-    local t0 t1 t; t0=$(now); "$@"; t1=$(now)
-    t=$(echo "$t1 - $t0" | bc -l)
-    if [ -z "$best" ] || [ "$(echo "$t < $best" | bc -l)" = 1 ]; then best=$t; fi
-  done
-  echo "$best"
+# ---- our archiver, built from its sources ----------------------------------------------------
+echo "building lzhtool from $src (g++ -O2)"
+cat > "$work/sfx_stub.cpp" <<'CPP'
+#include "archiver/sfx_stub.h"
+namespace nemuris::lzh {
+const unsigned char kSfxStub[] = {'M', 'Z', 0x20, 0, 1, 0};
+const std::size_t kSfxStubSize = sizeof kSfxStub;
 }
-gz() { for f in "${files[@]}"; do gzip "-$1" -c "$f" > "$f.gz$1"; done; }
-jl() { rm -f "$work/peer.lzh"; (cd "$work/corpus" && jlha ao5 "$work/peer.lzh" "${files[@]##*/}" > /dev/null 2>&1); }
+CPP
+gcc -O2 -DNDEBUG -I"$src" -c "$src"/archiver/lzh_decode.c -o "$work/lzh_decode.o"
+g++ -std=c++17 -O2 -DNDEBUG -I"$src" -pthread "$src"/archiver/lzhtool.cpp "$src"/archiver/unlha.cpp \
+  "$src"/archiver/lh5_encoder.cpp "$src"/archiver/lzh_archive.cpp "$src"/archiver/archive_files_posix.cpp \
+  $(ls "$src"/archiver/archive_files.cpp 2>/dev/null) "$work/sfx_stub.cpp" "$work/lzh_decode.o" -o "$work/lzhtool"
 
-t_gz9=$(best_of 3 gz 9); s_gz9=$(cat "$work"/corpus/*.gz9 | wc -c); rm -f "$work"/corpus/*.gz9
-t_gz6=$(best_of 3 gz 6); s_gz6=$(cat "$work"/corpus/*.gz6 | wc -c); rm -f "$work"/corpus/*.gz6
-t_jl=$(best_of 1 jl); s_jl=$(wc -c < "$work/peer.lzh")
-read -r s_us t_us < <("$work/lh5_bench" --repeat 3 "${files[@]}")
-read -r s_us1 t_us1 < <("$work/lh5_bench" --repeat 3 --threads 1 "${files[@]}")
-
-echo
-echo "corpus: ${#files[@]} files, $total bytes:"
-for f in "${files[@]}"; do printf '  %-16s %10d\n' "$(basename "$f")" "$(wc -c < "$f")"; done
-echo
-printf '%-22s %10s %9s\n' tool bytes seconds
-printf '%-22s %10d %9.3f\n' "gzip -9 (per file)" "$s_gz9" "$t_gz9" "gzip -6 (per file)" "$s_gz6" "$t_gz6" \
-  "jlha ao5 (archive)" "$s_jl" "$t_jl" "ours -lh5-, 1 thread" "$s_us1" "$t_us1" "ours -lh5-, threads" "$s_us" "$t_us"
-echo
+# ---- timing ----------------------------------------------------------------------------------
+now() { date +%s.%N; }
+median_of() {  # median_of COMMAND... : median wall time of $runs runs
+  local times=() t0 t1
+  for _ in $(seq "$runs"); do
+    t0=$(now); "$@"; t1=$(now)
+    times+=("$(echo "$t1 - $t0" | bc -l)")
+  done
+  printf '%s\n' "${times[@]}" | LC_ALL=C sort -g | awk '{ t[NR] = $1 } END {
+    print (NR % 2) ? t[(NR + 1) / 2] : (t[NR / 2] + t[NR / 2 + 1]) / 2 }'
+}
 ratio() { echo "scale=3; $1 / $2" | bc -l; }
-printf '%-22s %10s %10s %10s\n' "ours / ..." "gzip -9" "gzip -6" "jlha ao5"
-printf '%-22s %10s %10s %10s\n' "size" "$(ratio "$s_us" "$s_gz9")" "$(ratio "$s_us" "$s_gz6")" "$(ratio "$s_us" "$s_jl")"
-printf '%-22s %10s %10s %10s\n' "time, 1 thread" "$(ratio "$t_us1" "$t_gz9")" "$(ratio "$t_us1" "$t_gz6")" "$(ratio "$t_us1" "$t_jl")"
-printf '%-22s %10s %10s %10s\n' "time, threads" "$(ratio "$t_us" "$t_gz9")" "$(ratio "$t_us" "$t_gz6")" "$(ratio "$t_us" "$t_jl")"
-echo "(goal: size <= gzip -9, time <= gzip -6; $(nproc) cores here)"
+
+bench_corpus() {  # bench_corpus NAME PREFIX...
+  local name=$1 dir=$work/$1; shift
+  local files=("$dir"/*) names=()
+  for f in "${files[@]}"; do names+=("$(basename "$f")"); done
+  local total; total=$(cat "${files[@]}" | wc -c)
+  local out=$work/out-$name
+  rm -rf "$out"; mkdir -p "$out"
+  gz() { for f in "${files[@]}"; do gzip "-$1" -c "$f" > "$out/$(basename "$f").gz$1"; done; }
+  jl() { rm -f "$out/peer.lzh"; (cd "$dir" && jlha ao5 "$out/peer.lzh" "${names[@]}" > /dev/null 2>&1); }
+  us() { rm -f "$out/ours.lzh"; "$work/lzhtool" a "$out/ours.lzh" "$dir/*" > /dev/null; }
+  ust() { "$work/lzhtool" t "$out/ours.lzh" > /dev/null; }
+  lht() { lhasa t "$out/ours.lzh" > /dev/null; }
+  gz 9; gz 6; jl; us
+  local s_gz9 s_gz6 s_jl s_us
+  s_gz9=$(cat "$out"/*.gz9 | wc -c); s_gz6=$(cat "$out"/*.gz6 | wc -c)
+  s_jl=$(wc -c < "$out/peer.lzh"); s_us=$(wc -c < "$out/ours.lzh")
+  echo
+  echo "== corpus $name: ${#files[@]} files, $total bytes"
+  for f in "${files[@]}"; do printf '   %-16s %10d\n' "$(basename "$f")" "$(wc -c < "$f")"; done
+  printf '%-24s %10s %12s\n' "" bytes "ours/bytes"
+  printf '%-24s %10d %12s\n' "gzip -9 (per file)" "$s_gz9" "$(ratio "$s_us" "$s_gz9")" \
+    "gzip -6 (per file)" "$s_gz6" "$(ratio "$s_us" "$s_gz6")" "jlha ao5" "$s_jl" "$(ratio "$s_us" "$s_jl")"
+  printf '%-24s %10d\n' "ours a" "$s_us"
+  local all; all=$(taskset -pc $$ | sed 's/.*: //')
+  for c in $cpus; do
+    # Pinning this shell pins every command it starts.
+    if [ "$c" = one ]; then taskset -pc 0 $$ > /dev/null; else taskset -pc "$all" $$ > /dev/null; fi
+    local t_gz9 t_gz6 t_jl t_us t_ust t_lht
+    t_gz9=$(median_of gz 9); t_gz6=$(median_of gz 6); t_jl=$(median_of jl)
+    t_us=$(median_of us); t_ust=$(median_of ust); t_lht=$(median_of lht)
+    echo "-- $name, $([ "$c" = one ] && echo "one CPU (taskset -c 0)" || echo "all $(nproc) CPUs"), median of $runs runs"
+    printf '%-24s %9s %12s\n' "" seconds "ours/seconds"
+    printf '%-24s %9.3f %12s\n' "gzip -9" "$t_gz9" "$(ratio "$t_us" "$t_gz9")" "gzip -6" "$t_gz6" "$(ratio "$t_us" "$t_gz6")" \
+      "jlha ao5" "$t_jl" "$(ratio "$t_us" "$t_jl")"
+    printf '%-24s %9.3f\n' "ours a (check included)" "$t_us"
+    printf '%-24s %9.3f %12s\n' "lhasa t (decode)" "$t_lht" "$(ratio "$t_ust" "$t_lht")"
+    printf '%-24s %9.3f\n' "ours t (decode)" "$t_ust"
+  done
+  taskset -pc "$all" $$ > /dev/null
+}
+bench_corpus small
+bench_corpus mixed
+echo
+echo "(goal: size <= gzip -9 and <= 0.98 x jlha, time <= gzip -6; $(nproc) cores here)"

@@ -4,9 +4,12 @@
 #   tools/fuzz.sh [SECONDS]      (default 60 per target)
 # Targets and where they live:
 #   decoder          tests/archiver/fuzz/fuzz_decoder.cpp        the LZH decoder shared with the DOS stub
+#   roundtrip        tests/archiver/fuzz/fuzz_roundtrip.cpp      encoder, writer, reader, decoder: same bytes back
 #   command_line     tests/archiver/fuzz/fuzz_command_line.cpp   the archiver's command-line parser
 #   list_file        tests/list/fuzz/fuzz_list_file.cpp          the list-file reader
 #   filter_path_key  tests/app/fuzz/fuzz_filter_path_key.cpp     the path key filter of the text boxes
+# Seeds kept in the repository: tests/archiver/fuzz/seeds/decoder/ (archives) and
+# tests/archiver/fuzz/corpus/roundtrip/ (also replayed by archiver_tests).
 # Crashers kept as regression cases are files in tests/<area>/fuzz/regressions/<target>/; each
 # is run once before fuzzing, and a failure there stops the script.
 # Objects and programs go to build/fuzz (or FUZZ_OUT); each target has its own folder there
@@ -18,7 +21,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-60}
 jobs=${FUZZ_JOBS:-1}
-targets=${FUZZ_TARGETS:-decoder command_line list_file filter_path_key}
+targets=${FUZZ_TARGETS:-decoder roundtrip command_line list_file filter_path_key}
 out=${FUZZ_OUT:-$root/build/fuzz}
 mkdir -p "$out/obj"
 command -v clang++ >/dev/null || { echo "fuzz: clang++ not found" >&2; exit 2; }
@@ -27,7 +30,7 @@ sanitize=(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=unde
 cxxflags=(-std=c++17 -O1 -g "${sanitize[@]}" -I"$root")
 area_of() {
   case $1 in
-    decoder|command_line) echo archiver ;;
+    decoder|roundtrip|command_line) echo archiver ;;
     list_file) echo list ;;
     filter_path_key) echo app ;;
     *) echo "fuzz: unknown target $1" >&2; exit 2 ;;
@@ -61,9 +64,9 @@ rm -f "$out/sfx_stub.cpp.new"
 sources_of() {
   local support=("$root"/core/*.cpp "$root"/tests/support/*.cpp /usr/src/googletest/googletest/src/gtest-all.cc)
   case $1 in
-    decoder) echo "$root/archiver/lh5_encoder.cpp $root/archiver/lzh_archive.cpp $root/archiver/lzh_decode.c" ;;
+    decoder|roundtrip) echo "$root/archiver/lh5_encoder.cpp $root/archiver/lzh_archive.cpp $root/archiver/lzh_decode.c" ;;
     command_line) echo "$root/archiver/lh5_encoder.cpp $root/archiver/lzh_archive.cpp $root/archiver/lzh_decode.c" \
-                       "$root/archiver/unlha.cpp $out/sfx_stub.cpp" ;;
+                       "$root/archiver/archive_files.cpp $root/archiver/unlha.cpp $out/sfx_stub.cpp" ;;
     list_file) echo "$root/list/list_files.cpp $root/list/list_dialog.cpp ${support[*]}" ;;
     filter_path_key) echo "$root/app/filter_path_key.cpp $root/app/frm_main_form.cpp ${support[*]}" ;;
   esac
@@ -82,14 +85,10 @@ done
 # list files and typed paths for the others.
 for t in $targets; do mkdir -p "$out/$t/corpus"; done
 seed_decoder() {
-  if [ -x "$root/build/native/bin/lzhtool" ] && [ -z "$(ls -A "$out/decoder/corpus")" ]; then
-    local seed
-    seed=$(mktemp -d)
-    head -c 3000 "$root/archiver/lzh_decode.c" > "$seed/a.txt"
-    printf 'x' > "$seed/b.dat"
-    "$root/build/native/bin/lzhtool" a "$out/decoder/corpus/seed1.lzh" "$seed/*" >/dev/null || true
-    rm -rf "$seed"
-  fi
+  cp "$root"/tests/archiver/fuzz/seeds/decoder/* "$out/decoder/corpus/"
+}
+seed_roundtrip() {
+  cp "$root"/tests/archiver/fuzz/corpus/roundtrip/* "$out/roundtrip/corpus/"
 }
 seed_command_line() {
   printf 'a d/x.lzh d/*.ast' > "$out/command_line/corpus/a"

@@ -3,12 +3,17 @@
 // decoder must read jlha's -lh5- output.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <map>
 
 #include "archiver/lzh_archive.h"
 #include "archiver/sfx_stub.h"
 #include "archiver/unlha.h"
+#include "tests/archiver/fuzz/roundtrip_check.h"
 #include "tests/archiver/posix_util.h"
 
 namespace nemuris::lzh {
@@ -198,6 +203,77 @@ TEST(AddCommand, FailuresLeaveNothingBehind) {
   }
 }
 
+TEST(AddCommand, MemberPastTheSizeLimitIsRefused) {
+  // A sparse file one byte past the limit: refused before anything is read, the old archive
+  // kept, no temporary left.
+  TempDir d;
+  WriteFile(d / "0.ast", Text(5000, 1));
+  ASSERT_EQ(Shell("truncate -s " + std::to_string(kMaxMemberSize + 1) + " " + Quote(d / "1.ast")), 0);
+  const Bytes old(1234, 'o');
+  WriteFile(d / "old.lzh", old);
+  std::string message;
+  EXPECT_EQ(RunLine("a " + d / "old.lzh " + d / "*.ast", &message), kTooLarge);
+  EXPECT_NE(message.find("1.ast"), std::string::npos) << message;
+  EXPECT_EQ(RunLine("a " + d / "new.lzh " + d / "*.ast", &message), kTooLarge);
+  auto names = List(d.path());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"0.ast", "1.ast", "old.lzh"}));
+  EXPECT_TRUE(ReadFile(d / "old.lzh") == old);
+}
+
+// Peak resident size of lzhtool running args, in KiB.
+long PeakKiB(const std::vector<std::string>& args) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    std::vector<char*> argv;
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  struct rusage ru {};
+  if (wait4(pid, &status, 0, &ru) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+  return ru.ru_maxrss;
+}
+
+TEST(AddCommand, MemoryDoesNotGrowWithTheInput) {
+  // 48 MiB in two members, one that shrinks and one that does not (stored, read twice): a
+  // whole-file archiver needs several times that, a streaming one a few MiB whatever the size.
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer keeps freed memory in quarantine";
+#endif
+  TempDir d;
+  const Bytes block = RandomBytes(1 << 20, 5);
+  {
+    Bytes big;
+    for (int k = 0; k < 32; k++) big.insert(big.end(), block.begin(), block.end());
+    WriteFile(d / "noise.ast", big);
+  }
+  {
+    const Bytes text = Text(1 << 20, 6);
+    Bytes big;
+    for (int k = 0; k < 16; k++) {
+      big.insert(big.end(), text.begin(), text.end());
+      big[big.size() - 1 - k] ^= 1;
+    }
+    WriteFile(d / "text.ast", big);
+  }
+  const std::string tool = LZHTOOL_PATH;
+  const long a = PeakKiB({tool, "a", d / "x.lzh", d / "*.ast"});
+  ASSERT_GT(a, 0);
+  EXPECT_LT(a, 24 * 1024) << "KiB";
+  const long t = PeakKiB({tool, "t", d / "x.lzh"});
+  ASSERT_GT(t, 0);
+  EXPECT_LT(t, 24 * 1024) << "KiB";
+  const auto members = ReadAll(d / "x.lzh", 0);
+  ASSERT_EQ(members.size(), 2u);
+  EXPECT_EQ(members[0].method, "-lh0-");
+  EXPECT_TRUE(members[0].data == ReadFile(d / "noise.ast"));
+  EXPECT_EQ(members[1].method, "-lh5-");
+  EXPECT_TRUE(members[1].data == ReadFile(d / "text.ast"));
+}
+
 // ---- the s and t commands --------------------------------------------------------------
 
 TEST(SfxCommand, WritesStubThenArchive) {
@@ -251,6 +327,60 @@ TEST(SfxCommand, FailuresLeaveTheTargetAlone) {
     EXPECT_TRUE(ReadFile(d / "x.exe") == old) << c.line;
     EXPECT_EQ(List(d.path()).size(), 6u) << c.line;
   }
+}
+
+TEST(TestCommand, DamageIsReportedWhereTheUserCanFindIt) {
+  // Three members; a damaged header has no name to trust, so the message gives its offset and
+  // the member before it; damaged data names its own member.
+  TempDir d;
+  for (int i = 0; i < 3; i++) WriteFile(d / (std::to_string(i) + ".ast"), Text(4000, i + 1));
+  ASSERT_EQ(RunLine("a " + d / "a.lzh " + d / "*.ast"), kOk);
+  const Bytes good = ReadFile(d / "a.lzh");
+  const auto members = ReadAll(d / "a.lzh");
+  ASSERT_EQ(members.size(), 3u);
+  const std::size_t second = std::size_t(members[1].header_offset);
+  const struct {
+    const char* what;
+    std::size_t at;        // byte flipped
+    const char* says;      // in the message
+    const char* not_says;  // the wrong member
+  } cases[] = {
+      {"first header", 1, "the first one", "0.ast"},
+      {"second header", second + 1, ("after 0.ast"), "1.ast"},
+      {"second member's data", second + 40, "1.ast", "after"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Bytes bad = good;
+    bad[c.at] ^= 0x21;
+    WriteFile(d / "bad.lzh", bad);
+    std::string message;
+    EXPECT_EQ(RunLine("t " + d / "bad.lzh", &message), kBadArchive);
+    EXPECT_NE(message.find(c.says), std::string::npos) << message;
+    EXPECT_EQ(message.find(c.not_says), std::string::npos) << message;
+  }
+}
+
+// Part of the round-trip fuzz target's corpus, kept in the repository: every case must come
+// back byte for byte through encoder, writer, reader and decoder.
+TEST(RoundTrip, KeptFuzzCorpus) {
+  const std::string dir = std::string(NEMURIS_SOURCE_DIR) + "/tests/archiver/fuzz/corpus/roundtrip";
+  const auto names = List(dir);
+  ASSERT_GE(names.size(), 5u) << dir;
+  for (const auto& n : names) {
+    const Bytes input = ReadFile(dir + "/" + n);
+    ASSERT_FALSE(input.empty()) << n;
+    EXPECT_EQ(fuzz::RoundTrip(input.data(), input.size()), "") << n;
+  }
+}
+
+// The seed the decoder's fuzz target starts from: an archive whose members our decoder reads.
+TEST(RoundTrip, DecoderSeedArchiveDecodes) {
+  const auto members =
+      ReadAll(std::string(NEMURIS_SOURCE_DIR) + "/tests/archiver/fuzz/seeds/decoder/three-members.lzh");
+  ASSERT_EQ(members.size(), 3u);
+  EXPECT_EQ(members[0].method, "-lh5-");
+  EXPECT_EQ(members[1].method, "-lh0-");
 }
 
 }  // namespace

@@ -273,5 +273,32 @@ TEST_F(Unlha32, ErrorResults) {
   RemoveTree(dir);
 }
 
+TEST_F(Unlha32, ReplacesAndRefusesWithoutLosingTheOldArchive) {
+  // A second run replaces the archive in place (the move that must also work on 9x); a member
+  // one byte past 2 GiB - 1 (a sparse file: SetEndOfFile) is refused with 8, the old archive
+  // kept and no temporary left beside it.
+  const std::string dir = TempFolder() + "nemuris-lzh-limit\\";
+  RemoveTree(dir);
+  ASSERT_TRUE(CreateDirectoryA(dir.c_str(), nullptr));
+  const auto data = Stage(dir, 2);
+  ASSERT_EQ(Call("a " + dir + "x.lzh " + dir + "*.ast"), 0);
+  ASSERT_EQ(Call("a " + dir + "x.lzh " + dir + "*.ast"), 0);
+  ExpectMembers(dir + "x.lzh", 0, data);
+  const Bytes old = Read(dir + "x.lzh");
+  HANDLE h = CreateFileA((dir + "2.ast").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  LONG high = 0;
+  ASSERT_NE(SetFilePointer(h, LONG(0x80000000u), &high, FILE_BEGIN), INVALID_SET_FILE_POINTER);
+  ASSERT_TRUE(SetEndOfFile(h));
+  CloseHandle(h);
+  std::string message;
+  EXPECT_EQ(Call("a " + dir + "x.lzh " + dir + "*.ast", &message), 8) << message;
+  EXPECT_NE(message.find("2.ast"), std::string::npos) << message;
+  EXPECT_TRUE(Read(dir + "x.lzh") == old);
+  EXPECT_EQ(Names(dir), (std::vector<std::string>{"0.ast", "1.ast", "2.ast", "x.lzh"}));
+  RemoveTree(dir);
+}
+
 }  // namespace
 }  // namespace nemuris::lzh
