@@ -54,24 +54,16 @@ std::string BuildRestoreBatch(app::MainWindow& window, const std::string& destin
 
   // Every path keeps its own drive, under the letter the drive has when the batch runs (a
   // PC-9800 booted from its floppy moves them), and is spelled so that DOS can open it: a name
-  // DOS cannot open goes by its short alias. The backup run has refused or asked about every
-  // path that has neither; such a name stays as Windows spells it. A drive the boot leaves
-  // without a letter never reaches here through the run either; should it, the path is written
-  // as the batch always wrote it: entries on the drive after the floppy drives, the backup's
-  // folder under its own letter.
+  // DOS cannot open goes by its short alias. The backup run has refused every path the boot
+  // leaves without a letter and refused or asked about every name that has no alias; such a
+  // path stays as Windows spells it.
   const RestoreMachine machine{floppyDrive, floppyDriveCount};
-  const std::string driveAfterFloppies =
-      floppyDriveCount == 1 ? "B:" : floppyDriveCount == 2 ? "C:" : state.SysDrive;
-  enum class Unreachable { OnDriveAfterFloppies, AsSpelled };
-  auto atRestore = [&](const std::string& path, Unreachable otherwise) {
+  auto atRestore = [&](const std::string& path) {
     const std::string spelled = DosSpelling(window.platform.fs, window.platform.codec, path).value_or(path);
-    const auto moved = PathAtRestore(spelled, machine);
-    if (moved) return *moved;
-    return otherwise == Unreachable::AsSpelled ? spelled : driveAfterFloppies + text::CharMid(spelled, 2);
+    return PathAtRestore(spelled, machine).value_or(spelled);
   };
   // The temporary folder goes on the system drive.
-  const std::string restoreDrive =
-      text::CharLeft(atRestore(state.SysDrive + "\\", Unreachable::OnDriveAfterFloppies), 2);
+  const std::string restoreDrive = text::CharLeft(atRestore(state.SysDrive + "\\"), 2);
   const std::string pathDrive = floppyDriveCount == 1 || floppyDriveCount == 2 ? "A:" : floppyDrive;
   const std::string overwriteSwitch =
       settings::RegReadText(window.platform, "Nemuris", "Settings", "ResFilesCopy", "False") == "False" ? "" : " /-y";
@@ -111,7 +103,7 @@ std::string BuildRestoreBatch(app::MainWindow& window, const std::string& destin
   t += std::string("Echo:") + crlf;
   Heading(t, 58, "Copying the backup file to the temporary directory...");
   // The program is copied from where the backup lies, on its own drive.
-  t += "Copy " + atRestore(destinationFolder, Unreachable::AsSpelled) + exe + " " + restoreDrive + "\\Comeback\\" + exe + crlf;
+  t += "Copy " + atRestore(destinationFolder) + exe + " " + restoreDrive + "\\Comeback\\" + exe + crlf;
   if (stage(-1, true)) return "";
 
   t += std::string("Echo:") + crlf;
@@ -129,7 +121,7 @@ std::string BuildRestoreBatch(app::MainWindow& window, const std::string& destin
   std::string clearing, restoring;
   for (int i = 0; i < n; ++i) {
     const std::string entry = window.list.Entry(i);
-    targets.push_back(atRestore(entry, Unreachable::OnDriveAfterFloppies));
+    targets.push_back(atRestore(entry));
     const platform::AttributeQuery q = window.platform.fs.GetAttributes(entry);
     if (!q.ok) {
       platform::ShowBox(ui, &window.form,

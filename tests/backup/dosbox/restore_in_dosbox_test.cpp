@@ -134,10 +134,12 @@ TEST_F(RestoreInDosbox, FloppyBatchesWithStandInSelfExtractorRestoreOnTheDriveTh
     int driveCount;
     char hardDisk;  // the hard disk's letter after a floppy boot
     std::string dest;
-    char backupDrive;  // where the backup lies
+    char backupDrive;  // the drive the backup lies on, under its letter after the floppy boot
   } cases[] = {
+      // Windows on C: and the floppy drives from A: (a PC-9800 lettered like a PC/AT): the boot
+      // gives the floppy drives A: (and B:), and the drives from C: follow them.
       {"PC/AT compatible", 0, 'C', "C:\\WINDOWS\\Nemuris\\20000803\\", 'C'},
-      {"PC-9800 with one floppy drive", 1, 'B', "D:\\Nemuris\\20000803\\", 'D'},
+      {"PC-9800 with one floppy drive", 1, 'B', "D:\\Nemuris\\20000803\\", 'C'},
       {"PC-9800 with two floppy drives", 2, 'C', "D:\\Nemuris\\20000803\\", 'D'},
   };
   for (const auto& c : cases) {
@@ -147,19 +149,20 @@ TEST_F(RestoreInDosbox, FloppyBatchesWithStandInSelfExtractorRestoreOnTheDriveTh
     const fs::path backupDisk = root_ / (std::string(c.what) + "-backup");
     DamageHardDisk(hd);
     fs::create_directories(backupDisk);
-    const fs::path backupRoot = c.backupDrive == 'C' ? hd : backupDisk;
+    const bool backupOnHardDisk = c.dest[0] == 'C';
+    const fs::path backupRoot = backupOnHardDisk ? hd : backupDisk;
     std::string rel = c.dest.substr(3);
     for (char& ch : rel)
       if (ch == '\\') ch = '/';
     testing::WriteHostFile(backupRoot / rel / "20000803.exe", SelfExtractor());
     // The floppy carries Autoexec.bat and Attrib.exe; the batch's Path line finds it there.
-    testing::WriteHostFile(floppy / "AUTOEXEC.BAT", BatchBytes(c.dest, c.driveCount == 0 ? "a:" : "c:", c.driveCount));
+    testing::WriteHostFile(floppy / "AUTOEXEC.BAT", BatchBytes(c.dest, "a:", c.driveCount));
     fs::copy_file(testing::DosToolsFolder() / "ATTRIB.COM", floppy / "ATTRIB.EXE");
     testing::DosboxRestoreRun run;
     run.hardDisk = hd;
     run.hardDiskLetter = c.hardDisk;
     run.floppy = floppy;
-    if (c.backupDrive != 'C') run.moreDrives[c.backupDrive] = backupDisk;
+    if (!backupOnHardDisk) run.moreDrives[c.backupDrive] = backupDisk;
     run.tools = root_ / "tools";
     run.batch = "A:\\AUTOEXEC.BAT";
     ASSERT_EQ(0, testing::RunRestoreInDosbox(run));
