@@ -142,6 +142,14 @@ void Win32Toolkit::Loop(const std::function<bool()>& done) {
 }
 
 void Win32Toolkit::DoEvents() {
+  // A long operation yields after every item, tens of thousands of times, and nearly always
+  // finds nothing waiting. The queue's status says so in one call, where an empty
+  // PeekMessageA under Wine also flushes every window's picture to the display and waits on
+  // the display connection. The full retrieval still runs every few milliseconds, so that
+  // input the display has not yet handed to the queue gets in.
+  const DWORD now = GetTickCount();
+  if (now - lastRetrieval_ < kRetrievalInterval && LOWORD(GetQueueStatus(kAnyMessage)) == 0) return;
+  lastRetrieval_ = now;
   MSG msg;
   while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
     if (msg.message == WM_QUIT) {
