@@ -21,6 +21,8 @@ Win32Toolkit::Win32Toolkit() {
   // Windows 95 gets with its common controls update; every later Windows has them.
   INITCOMMONCONTROLSEX icc = {sizeof icc, ICC_BAR_CLASSES | ICC_TAB_CLASSES | ICC_WIN95_CLASSES};
   InitCommonControlsEx(&icc);
+  LARGE_INTEGER frequency = {};
+  if (QueryPerformanceFrequency(&frequency)) ticksPerQuietSpan_ = frequency.QuadPart / 1000;
 }
 
 std::unique_ptr<platform::Form> Win32Toolkit::CreateForm(const platform::FormSpec& design, platform::FormHandlers handlers) {
@@ -143,21 +145,26 @@ void Win32Toolkit::Loop(const std::function<bool()>& done) {
 
 void Win32Toolkit::DoEvents() {
   // A long operation yields after every item, tens of thousands of times, and nearly always
-  // finds nothing waiting. The queue's status says so in one call, where an empty
-  // PeekMessageA under Wine also flushes every window's picture to the display and waits on
-  // the display connection. The full retrieval still runs every few milliseconds, so that
-  // input the display has not yet handed to the queue gets in.
-  const DWORD now = GetTickCount();
-  if (now - lastRetrieval_ < kRetrievalInterval && LOWORD(GetQueueStatus(kAnyMessage)) == 0) return;
-  lastRetrieval_ = now;
+  // finds nothing waiting. Each look at the queue is a round trip to the Wine server (35 us on
+  // a busy machine, more than the item's own work), so a yield that comes within a millisecond
+  // of a look that found the queue empty returns at once: a click, a key or a paint waits at
+  // most that long, far less than anyone sees. A look that found messages is followed by
+  // another at the next yield.
+  LARGE_INTEGER now = {};
+  const bool timed = ticksPerQuietSpan_ > 0 && QueryPerformanceCounter(&now);
+  if (timed && now.QuadPart - lastEmptyLook_ < ticksPerQuietSpan_) return;
+  bool handled = false;
   MSG msg;
   while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
     if (msg.message == WM_QUIT) {
       PostQuitMessage(static_cast<int>(msg.wParam));
+      lastEmptyLook_ = kNoLook;
       return;
     }
     Pump(msg);
+    handled = true;
   }
+  lastEmptyLook_ = timed && !handled ? now.QuadPart : kNoLook;
 }
 
 void Win32Toolkit::SetPointer(platform::Pointer pointer) {

@@ -256,11 +256,11 @@ class Win32Toolkit : public platform::Toolkit {
  private:
   std::vector<Win32Form*> forms_;
   platform::Pointer pointer_ = platform::Pointer::Default;
-  // Every kind of message a Windows 95 queue knows (newer kinds make older systems fail the call).
-  static constexpr UINT kAnyMessage =
-      QS_KEY | QS_MOUSEMOVE | QS_MOUSEBUTTON | QS_POSTMESSAGE | QS_TIMER | QS_PAINT | QS_SENDMESSAGE | QS_HOTKEY;
-  static constexpr DWORD kRetrievalInterval = 10;  // milliseconds
-  DWORD lastRetrieval_ = GetTickCount() - kRetrievalInterval;
+  // When DoEvents last found the queue empty, in performance-counter ticks, and how many ticks
+  // make the span in which a yield does not look again (0 without a performance counter).
+  static constexpr LONGLONG kNoLook = -(LONGLONG{1} << 62);
+  LONGLONG lastEmptyLook_ = kNoLook;
+  LONGLONG ticksPerQuietSpan_ = 0;
 };
 
 }  // namespace nemuris::win32
