@@ -144,15 +144,6 @@ void Win32Toolkit::Loop(const std::function<bool()>& done) {
 }
 
 void Win32Toolkit::DoEvents() {
-  // A long operation yields after every item, tens of thousands of times, and nearly always
-  // finds nothing waiting. Each look at the queue is a round trip to the Wine server (35 us on
-  // a busy machine, more than the item's own work), so a yield that comes within a millisecond
-  // of a look that found the queue empty returns at once: a click, a key or a paint waits at
-  // most that long, far less than anyone sees. A look that found messages is followed by
-  // another at the next yield.
-  LARGE_INTEGER now = {};
-  const bool timed = ticksPerQuietSpan_ > 0 && QueryPerformanceCounter(&now);
-  if (timed && now.QuadPart - lastEmptyLook_ < ticksPerQuietSpan_) return;
   bool handled = false;
   MSG msg;
   while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
@@ -164,7 +155,21 @@ void Win32Toolkit::DoEvents() {
     Pump(msg);
     handled = true;
   }
-  lastEmptyLook_ = timed && !handled ? now.QuadPart : kNoLook;
+  LARGE_INTEGER now = {};
+  lastEmptyLook_ = !handled && ticksPerQuietSpan_ > 0 && QueryPerformanceCounter(&now) ? now.QuadPart : kNoLook;
+}
+
+void Win32Toolkit::DoEventsBetweenItems() {
+  // A long check yields after every entry, tens of thousands of times, and nearly always finds
+  // nothing waiting. Each look at the queue is a round trip to the Wine server (35 us on a busy
+  // machine, a third of an entry's whole cost), so a yield within a millisecond of a look that
+  // found the queue empty returns at once; a look that found messages is followed by another
+  // at the next yield.
+  LARGE_INTEGER now = {};
+  if (ticksPerQuietSpan_ > 0 && QueryPerformanceCounter(&now) && now.QuadPart - lastEmptyLook_ < ticksPerQuietSpan_) {
+    return;
+  }
+  DoEvents();
 }
 
 void Win32Toolkit::SetPointer(platform::Pointer pointer) {

@@ -235,6 +235,7 @@ class Win32Toolkit : public platform::Toolkit {
   platform::MessageAnswer ShowMessage(platform::Form* owner, const platform::MessageRequest& request) override;
   platform::FileDialogResult ShowFileDialog(platform::Form* owner, const platform::FileDialogRequest& request) override;
   void DoEvents() override;
+  void DoEventsBetweenItems() override;
   void SetPointer(platform::Pointer pointer) override;
   platform::Pointer CurrentPointer() const override { return pointer_; }
   void Beep() override;
@@ -257,7 +258,7 @@ class Win32Toolkit : public platform::Toolkit {
   std::vector<Win32Form*> forms_;
   platform::Pointer pointer_ = platform::Pointer::Default;
   // When DoEvents last found the queue empty, in performance-counter ticks, and how many ticks
-  // make the span in which a yield does not look again (0 without a performance counter).
+  // make the span in which a yield between items does not look again (0 without a counter).
   static constexpr LONGLONG kNoLook = -(LONGLONG{1} << 62);
   LONGLONG lastEmptyLook_ = kNoLook;
   LONGLONG ticksPerQuietSpan_ = 0;
