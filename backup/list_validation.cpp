@@ -65,7 +65,7 @@ void ListValidation(app::MainWindow& window) {
   state.CancelRequested = false;
 
   auto yieldCancelled = [&]() {
-    ui.DoEvents();
+    ui.DoEventsBetweenItems();
     return state.CancelRequested;
   };
 

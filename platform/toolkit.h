@@ -205,6 +205,10 @@ class Toolkit {
   virtual FileDialogResult ShowFileDialog(Form* owner, const FileDialogRequest& request) = 0;
   // Lets the event loop handle what is waiting (repaint, clicks), then returns.
   virtual void DoEvents() = 0;
+  // The same, between the items of a long operation that yields after each of thousands: a
+  // toolkit whose look at the queue is costly may skip one that comes moments after a look
+  // that found nothing waiting, so a click or a repaint waits no longer than that.
+  virtual void DoEventsBetweenItems() { DoEvents(); }
   virtual void SetPointer(Pointer pointer) = 0;
   virtual Pointer CurrentPointer() const = 0;
   virtual void Beep() = 0;

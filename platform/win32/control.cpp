@@ -724,20 +724,21 @@ void Win32Control::SetScale(double width, double height) {
 }
 
 void Win32Control::ClearSurface() {
+  // The surface exists from the first clear on, so that measures use its memory DC.
   EnsureSurface();
-  RECT rc;
-  GetClientRect(hwnd_, &rc);
-  HBRUSH back = CreateSolidBrush(ResolveColour(design_.backColour, COLOR_BTNFACE));
-  FillRect(surfaceDc_, &rc, back);
-  DeleteObject(back);
+  strokes_.clear();
+  clearPending_ = true;
 }
 
 SIZE Win32Control::TextExtent(const std::string& text) const {
-  if (surfaceDc_ == nullptr) return MeasureText(hwnd_, font_, text);
+  // The progress display measures the same caption twice (width, then height) for every step.
+  if (measured_ && text == measuredText_) return measuredSize_;
   // The picture's own memory surface measures as the window would, without the round trip to
-  // the display that a window's DC costs under Wine; the progress display measures twice for
-  // every step of a long check.
-  return MeasureTextOn(surfaceDc_, font_, text);
+  // the display that a window's DC costs under Wine.
+  measuredSize_ = surfaceDc_ == nullptr ? MeasureText(hwnd_, font_, text) : MeasureTextOn(surfaceDc_, font_, text);
+  measuredText_ = text;
+  measured_ = true;
+  return measuredSize_;
 }
 
 double Win32Control::TextWidth(const std::string& text) const { return TextExtent(text).cx * UnitsX(); }
@@ -748,38 +749,61 @@ double Win32Control::TextHeight(const std::string& text) const {
 
 void Win32Control::DrawText(double x, double y, const std::string& text) {
   EnsureSurface();
-  const std::string w = Sys(text);
-  HGDIOBJ old = SelectObject(surfaceDc_, font_);
-  SetBkMode(surfaceDc_, TRANSPARENT);
-  SetTextColor(surfaceDc_, ForeColorRef());
-  TextOutA(surfaceDc_, static_cast<int>(x / UnitsX() + 0.5), static_cast<int>(y / UnitsY() + 0.5), w.c_str(),
-           static_cast<int>(w.size()));
-  SelectObject(surfaceDc_, old);
+  strokes_.push_back({true, static_cast<int>(x / UnitsX() + 0.5), static_cast<int>(y / UnitsY() + 0.5), 0, 0,
+                      ForeColorRef(), text});
+  // Something that draws and draws without a clear or a paint keeps a bounded backlog.
+  if (strokes_.size() >= kStrokeBacklog) Render();
 }
 
 void Win32Control::FillBoxNotXor(double x1, double y1, double x2, double y2, platform::Colour colour) {
   EnsureSurface();
-  const COLORREF c = ResolveColour(colour, COLOR_WINDOWTEXT);
-  HBRUSH brush = CreateSolidBrush(c);
-  HPEN pen = CreatePen(PS_SOLID, 1, c);
-  HGDIOBJ oldBrush = SelectObject(surfaceDc_, brush);
-  HGDIOBJ oldPen = SelectObject(surfaceDc_, pen);
-  const int oldRop = SetROP2(surfaceDc_, R2_NOTXORPEN);
-  const int px1 = static_cast<int>(x1 / UnitsX() + 0.5), py1 = static_cast<int>(y1 / UnitsY() + 0.5);
-  const int px2 = static_cast<int>(x2 / UnitsX() + 0.5), py2 = static_cast<int>(y2 / UnitsY() + 0.5);
-  if (px2 > px1 && py2 > py1) Rectangle(surfaceDc_, px1, py1, px2, py2);
-  SetROP2(surfaceDc_, oldRop);
-  SelectObject(surfaceDc_, oldPen);
-  SelectObject(surfaceDc_, oldBrush);
-  DeleteObject(pen);
-  DeleteObject(brush);
+  const double ux = UnitsX(), uy = UnitsY();
+  strokes_.push_back({false, static_cast<int>(x1 / ux + 0.5), static_cast<int>(y1 / uy + 0.5),
+                      static_cast<int>(x2 / ux + 0.5), static_cast<int>(y2 / uy + 0.5),
+                      ResolveColour(colour, COLOR_WINDOWTEXT), std::string()});
+  if (strokes_.size() >= kStrokeBacklog) Render();
+}
+
+void Win32Control::Render() {
+  if (surfaceDc_ == nullptr) return;
+  if (clearPending_) {
+    RECT rc;
+    GetClientRect(hwnd_, &rc);
+    HBRUSH back = CreateSolidBrush(ResolveColour(design_.backColour, COLOR_BTNFACE));
+    FillRect(surfaceDc_, &rc, back);
+    DeleteObject(back);
+    clearPending_ = false;
+  }
+  for (const SurfaceStroke& stroke : strokes_) {
+    if (stroke.text) {
+      const std::string w = Sys(stroke.utf8);
+      HGDIOBJ old = SelectObject(surfaceDc_, font_);
+      SetBkMode(surfaceDc_, TRANSPARENT);
+      SetTextColor(surfaceDc_, stroke.colour);
+      TextOutA(surfaceDc_, stroke.x1, stroke.y1, w.c_str(), static_cast<int>(w.size()));
+      SelectObject(surfaceDc_, old);
+    } else if (stroke.x2 > stroke.x1 && stroke.y2 > stroke.y1) {
+      HBRUSH brush = CreateSolidBrush(stroke.colour);
+      HPEN pen = CreatePen(PS_SOLID, 1, stroke.colour);
+      HGDIOBJ oldBrush = SelectObject(surfaceDc_, brush);
+      HGDIOBJ oldPen = SelectObject(surfaceDc_, pen);
+      const int oldRop = SetROP2(surfaceDc_, R2_NOTXORPEN);
+      Rectangle(surfaceDc_, stroke.x1, stroke.y1, stroke.x2, stroke.y2);
+      SetROP2(surfaceDc_, oldRop);
+      SelectObject(surfaceDc_, oldPen);
+      SelectObject(surfaceDc_, oldBrush);
+      DeleteObject(pen);
+      DeleteObject(brush);
+    }
+  }
+  strokes_.clear();
 }
 
 void Win32Control::Refresh() {
   // A long operation refreshes once per step, thousands of times a second; painting the
   // window more often than the screen shows a frame only slows the operation (each paint is a
-  // round trip to the display under Wine: a third of a millisecond). The image is always
-  // current; a refresh that comes too soon after the last paint is painted by a short timer.
+  // round trip to the display under Wine: a third of a millisecond). The paint draws the last
+  // state; a refresh that comes too soon after the last paint is painted by a short timer.
   if (GetTickCount() - lastPaint_ >= kPaintInterval) {
     PaintNow();
   } else if (!paintPending_) {
@@ -798,6 +822,7 @@ void Win32Control::PaintNow() {
 
 void Win32Control::Paint(HDC dc) {
   EnsureSurface();
+  Render();
   RECT rc;
   GetClientRect(hwnd_, &rc);
   BitBlt(dc, 0, 0, rc.right, rc.bottom, surfaceDc_, 0, 0, SRCCOPY);

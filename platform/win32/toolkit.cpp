@@ -21,6 +21,8 @@ Win32Toolkit::Win32Toolkit() {
   // Windows 95 gets with its common controls update; every later Windows has them.
   INITCOMMONCONTROLSEX icc = {sizeof icc, ICC_BAR_CLASSES | ICC_TAB_CLASSES | ICC_WIN95_CLASSES};
   InitCommonControlsEx(&icc);
+  LARGE_INTEGER frequency = {};
+  if (QueryPerformanceFrequency(&frequency)) ticksPerQuietSpan_ = frequency.QuadPart / 1000;
 }
 
 std::unique_ptr<platform::Form> Win32Toolkit::CreateForm(const platform::FormSpec& design, platform::FormHandlers handlers) {
@@ -142,14 +144,32 @@ void Win32Toolkit::Loop(const std::function<bool()>& done) {
 }
 
 void Win32Toolkit::DoEvents() {
+  bool handled = false;
   MSG msg;
   while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
     if (msg.message == WM_QUIT) {
       PostQuitMessage(static_cast<int>(msg.wParam));
+      lastEmptyLook_ = kNoLook;
       return;
     }
     Pump(msg);
+    handled = true;
   }
+  LARGE_INTEGER now = {};
+  lastEmptyLook_ = !handled && ticksPerQuietSpan_ > 0 && QueryPerformanceCounter(&now) ? now.QuadPart : kNoLook;
+}
+
+void Win32Toolkit::DoEventsBetweenItems() {
+  // A long check yields after every entry, tens of thousands of times, and nearly always finds
+  // nothing waiting. Each look at the queue is a round trip to the Wine server (35 us on a busy
+  // machine, a third of an entry's whole cost), so a yield within a millisecond of a look that
+  // found the queue empty returns at once; a look that found messages is followed by another
+  // at the next yield.
+  LARGE_INTEGER now = {};
+  if (ticksPerQuietSpan_ > 0 && QueryPerformanceCounter(&now) && now.QuadPart - lastEmptyLook_ < ticksPerQuietSpan_) {
+    return;
+  }
+  DoEvents();
 }
 
 void Win32Toolkit::SetPointer(platform::Pointer pointer) {

@@ -109,11 +109,14 @@ class Win32Control : public platform::Control {
   void EnsureSurface();
   SIZE TextExtent(const std::string& text) const;
   void PaintNow();
+  // Brings the picture's image up to date with what was drawn since.
+  void Render();
   // A whole typed character (its code-page bytes) through the key handler, then to the control.
   bool TypeCharacter(const std::string& bytes, LPARAM lp, LRESULT& result);
   bool CallWithBytes(const std::string& bytes, LPARAM lp, LRESULT& result);
   static constexpr UINT_PTR kPaintTimer = 1;
   static constexpr DWORD kPaintInterval = 20;  // milliseconds: 50 pictures a second
+  static constexpr size_t kStrokeBacklog = 64;
   double UnitsX() const;
   double UnitsY() const;
 
@@ -133,6 +136,21 @@ class Win32Control : public platform::Control {
   HBITMAP surfaceBitmap_ = nullptr;
   HGDIOBJ oldBitmap_ = nullptr;
   double scaleWidth_ = 0, scaleHeight_ = 0;
+  // What was drawn on the picture since its image was last brought up to date, in pixels. A
+  // long operation redraws its progress thousands of times for every picture the screen shows,
+  // so the drawing waits for the paint, which draws only the last state.
+  struct SurfaceStroke {
+    bool text;  // text at (x1, y1); otherwise a NOT-XOR box from (x1, y1) to (x2, y2)
+    int x1, y1, x2, y2;
+    COLORREF colour;
+    std::string utf8;
+  };
+  std::vector<SurfaceStroke> strokes_;
+  bool clearPending_ = false;  // the image is cleared before the strokes are drawn
+  // The last text measured, for the measure of its width and then of its height.
+  mutable std::string measuredText_;
+  mutable SIZE measuredSize_ = {};
+  mutable bool measured_ = false;
   HIMAGELIST images_ = nullptr;
   DWORD lastPaint_ = 0;
   bool paintPending_ = false;
@@ -217,6 +235,7 @@ class Win32Toolkit : public platform::Toolkit {
   platform::MessageAnswer ShowMessage(platform::Form* owner, const platform::MessageRequest& request) override;
   platform::FileDialogResult ShowFileDialog(platform::Form* owner, const platform::FileDialogRequest& request) override;
   void DoEvents() override;
+  void DoEventsBetweenItems() override;
   void SetPointer(platform::Pointer pointer) override;
   platform::Pointer CurrentPointer() const override { return pointer_; }
   void Beep() override;
@@ -238,6 +257,11 @@ class Win32Toolkit : public platform::Toolkit {
  private:
   std::vector<Win32Form*> forms_;
   platform::Pointer pointer_ = platform::Pointer::Default;
+  // When DoEvents last found the queue empty, in performance-counter ticks, and how many ticks
+  // make the span in which a yield between items does not look again (0 without a counter).
+  static constexpr LONGLONG kNoLook = -(LONGLONG{1} << 62);
+  LONGLONG lastEmptyLook_ = kNoLook;
+  LONGLONG ticksPerQuietSpan_ = 0;
 };
 
 }  // namespace nemuris::win32

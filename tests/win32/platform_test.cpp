@@ -7,6 +7,12 @@
 #include <shellapi.h>
 #include <shlobj.h>
 
+#include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#include "app/cls_progress_bar.h"
 #include "app/filter_path_key.h"
 #include "app/frm_main_form.h"
 #include "platform/win32/toolkit_internal.h"
@@ -267,6 +273,100 @@ TEST_F(Win32PlatformTest, MinimisedWindowKeepsItsPlaceAndBulkListChangesHoldTheR
   UpdateWindow(box);
   list.RemoveItem(0);  // the entries in view move up
   EXPECT_TRUE(GetUpdateRect(box, nullptr, FALSE)) << "repainting is back on";
+  form->Close();
+}
+
+// The progress display under a long check: it redraws for every step, and the picture the
+// window paints is the last state, not the first and not an overlay of the steps drawn
+// between two paints (the bar is drawn in the NOT-XOR pen, so a stroke drawn twice would undo
+// itself).
+TEST_F(Win32PlatformTest, ProgressPaintsItsLastStateAfterManySteps) {
+  auto& ui = p_.Get().ui;
+  auto form = ui.CreateForm(app::FrmMainSpec(), {});
+  form->Show();
+  HWND main = reinterpret_cast<HWND>(form->Handle());
+  auto& pic = (*form)("PicProgress");
+  pic.SetVisible(true);
+  ui.DoEvents();
+  HWND box = driver::ChildById(main, driver::ControlIdOf(app::FrmMainSpec(), "PicProgress"));
+  ASSERT_NE(nullptr, box);
+  RECT rc;
+  GetClientRect(box, &rc);
+  ASSERT_GT(rc.right, 40);
+  // Pixels near either end, at mid-height: the centred caption never reaches them.
+  auto pixels = [&] {
+    RedrawWindow(box, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    HDC dc = GetDC(box);
+    const std::pair<COLORREF, COLORREF> p{GetPixel(dc, 3, rc.bottom / 2), GetPixel(dc, rc.right - 4, rc.bottom / 2)};
+    ReleaseDC(box, dc);
+    return p;
+  };
+  const COLORREF back = pixels().first;
+
+  app::clsProgressBar progress;
+  progress.Target(pic);
+  progress.MaxValue(1000);
+  progress.Infomation(true);
+  progress.Plus(0, "正当性検査中...(要時間)");
+  for (int i = 1; i <= 500; ++i) progress.Plus(1, "正当性検査中...(" + std::to_string(i) + "/1000)");
+  auto [left, right] = pixels();
+  EXPECT_NE(back, left) << "the bar covers the left end";
+  EXPECT_EQ(back, right) << "half way, the right end is still clear";
+  const COLORREF bar = left;
+
+  for (int i = 501; i <= 1000; ++i) progress.Plus(1, "正当性検査中...(" + std::to_string(i) + "/1000)");
+  std::tie(left, right) = pixels();
+  EXPECT_EQ(bar, left);
+  EXPECT_EQ(bar, right) << "the full bar";
+
+  // Back to a short bar: the full one is gone, and a box drawn twice over cancels out.
+  pic.ClearSurface();
+  pic.FillBoxNotXor(0, 0, 100, 1000, pic.ForeColour());
+  std::tie(left, right) = pixels();
+  EXPECT_EQ(bar, left);
+  EXPECT_EQ(back, right);
+  pic.FillBoxNotXor(0, 0, 100, 1000, pic.ForeColour());
+  EXPECT_EQ(back, pixels().first);
+  // More strokes than the picture keeps waiting for a paint: all of them, in order.
+  for (int i = 0; i < 201; ++i) pic.FillBoxNotXor(0, 0, 1000, 1000, pic.ForeColour());
+  std::tie(left, right) = pixels();
+  EXPECT_EQ(bar, left);
+  EXPECT_EQ(bar, right);
+  progress.Unload();
+  EXPECT_EQ(back, pixels().second);
+  form->Close();
+}
+
+// A yield between the items of a long operation may skip its look at the queue just after one
+// that found it empty, but never for long: a posted click gets in at the next yield once the
+// moment has passed, and a plain DoEvents always looks.
+TEST_F(Win32PlatformTest, YieldsBetweenItemsStillLetMessagesIn) {
+  auto& ui = p_.Get().ui;
+  std::vector<std::string> clicks;
+  platform::FormHandlers h;
+  h.click = [&](const std::string& name, int) { clicks.push_back(name); };
+  auto form = ui.CreateForm(app::FrmMainSpec(), h);
+  form->Show();
+  HWND main = reinterpret_cast<HWND>(form->Handle());
+  HWND button = driver::ChildById(main, driver::ControlIdOf(app::FrmMainSpec(), "CmdBackUp"));
+  ASSERT_NE(nullptr, button);
+  for (int i = 0; i < 1000; ++i) ui.DoEventsBetweenItems();  // a long check's yields, nothing waiting
+
+  ui.DoEvents();
+  PostMessageW(button, BM_CLICK, 0, 0);
+  ui.DoEvents();
+  EXPECT_EQ(std::vector<std::string>{"CmdBackUp"}, clicks) << "a plain DoEvents right after an empty look";
+
+  ui.DoEvents();
+  PostMessageW(button, BM_CLICK, 0, 0);
+  Sleep(5);
+  ui.DoEventsBetweenItems();
+  EXPECT_EQ((std::vector<std::string>{"CmdBackUp", "CmdBackUp"}), clicks) << "a yield once the moment has passed";
+
+  // While yields come back to back, the click still gets in, a moment later.
+  PostMessageW(button, BM_CLICK, 0, 0);
+  for (int yields = 0; yields < 1000000 && clicks.size() < 3; ++yields) ui.DoEventsBetweenItems();
+  EXPECT_EQ(3u, clicks.size());
   form->Close();
 }
 
