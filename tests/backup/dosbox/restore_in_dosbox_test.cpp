@@ -3,10 +3,6 @@
 // a stand-in that logs what it was asked; everything else is DOSBox's own DOS.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <sstream>
-
 #include "backup/restore_batch.h"
 #include "tests/backup/dosbox/dosbox_restore.h"
 #include "tests/backup/validation_fixture.h"
@@ -33,29 +29,8 @@ const Original kFiles[] = {
     {"C:\\WINDOWS\\System.dat", std::string("CREG\0\x01\x02 registry", 15), kReadOnly | kHidden | kSystem, false},
 };
 
-std::vector<std::string> LogLines(const std::string& text) {
-  std::vector<std::string> out;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    out.push_back(line);
-  }
-  return out;
-}
-
-class RestoreInDosbox : public ::testing::Test {
+class RestoreInDosbox : public testing::DosboxTest {
  protected:
-  void SetUp() override {
-    root_ = fs::temp_directory_path() / ("nemuris-dosbox-" + std::to_string(::getpid()) + "-" +
-                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(root_);
-    fs::create_directories(root_ / "tools");
-    fs::copy_file(testing::DosToolsFolder() / "BATRUN.COM", root_ / "tools" / "BATRUN.COM");
-  }
-  void TearDown() override {
-    if (!HasFailure()) fs::remove_all(root_);
-  }
-
   // The batch text for the three files, built as the backup run asks for it, in the bytes the
   // run writes: the system code page and one more CR LF.
   std::string BatchBytes(const std::string& dest, const std::string& floppy, int count) {
@@ -85,10 +60,10 @@ class RestoreInDosbox : public ::testing::Test {
     }
   }
 
-  std::string SelfExtractor() {
-    std::vector<std::pair<std::string, std::string>> staged;
-    for (size_t i = 0; i < std::size(kFiles); ++i) staged.push_back({std::to_string(i) + ".ast", kFiles[i].bytes});
-    return testing::SelfExtractorStandIn(staged);
+  static std::string SelfExtractor() {
+    std::vector<std::string> copies;
+    for (const auto& f : kFiles) copies.push_back(f.bytes);
+    return testing::StagedSelfExtractor(copies);
   }
 
   void ExpectRestored(const fs::path& hd, char letter) {
@@ -105,10 +80,8 @@ class RestoreInDosbox : public ::testing::Test {
         "+R " + d + ":\\Autoexec.bat",
         "+R +H +S " + d + ":\\WINDOWS\\System.dat",
     };
-    EXPECT_EQ(asked, LogLines(testing::ReadHostFile(hd / "ATTRIB.LOG")));
+    EXPECT_EQ(asked, testing::Lines(testing::ReadHostFile(hd / "ATTRIB.LOG")));
   }
-
-  fs::path root_;
 };
 
 TEST_F(RestoreInDosbox, PlainBatchWithStandInSelfExtractorRestoresChangedAndDeletedFiles) {
@@ -200,7 +173,7 @@ TEST_F(RestoreInDosbox, HarnessPassesOnlyABatchThatRanToItsLastLine) {
       const std::string pause = "Press any key to continue.";
       EXPECT_EQ((std::vector<std::string>{"> Md FIRST", "> Pause", pause, "> Echo between", "between", "> Pause", pause,
                                           "> Md LAST", "BATRUN: end of batch"}),
-                LogLines(testing::ReadHostFile(run.transcript)));
+                testing::Lines(testing::ReadHostFile(run.transcript)));
     } else {
       EXPECT_FALSE(fs::exists(hd / "FIRST")) << "nothing of a batch BATRUN cannot hold runs";
     }
