@@ -32,9 +32,9 @@
 # quit (SIGTERM, SIGINT) or stops on an error of its own ("Exit to error: Can't init SDL ..."
 # when a display it was given cannot be opened), so only that end mark proves that the batch ran
 # through.
-# Exit status: 0 when the batch ran to its last line, 124 when DOSBox ran out of time, 125 when
-# the batch did not run to its end (the transcript and DOSBox's output then go to stderr), 2 for
-# bad arguments.
+# Exit status: 0 when the batch ran to its last line on every drive asked for, 124 when DOSBox ran
+# out of time, 125 when the batch did not run to its end or DOSBox did not mount a drive (the
+# transcript and DOSBox's output then go to stderr), 2 for bad arguments.
 set -euo pipefail
 
 hd="" hd_letter=C floppy="" tools="" batch="" start="" timeout=120 transcript=""
@@ -106,6 +106,7 @@ rm -f "$work/tools/BATRUN.LOG"
   for m in "${mounts[@]}"; do echo "mount ${m%%=*} \"$(realpath "${m#*=}")\""; done
   for i in "${images[@]}"; do echo "imgmount ${i%%=*} \"$(realpath "${i#*=}")\" -t floppy"; done
   echo "mount t \"$work/tools\""
+  echo "mount > T:\\MOUNTS.TXT"
   echo "set PATH=Z:\\;T:\\"
   echo "$start:"
   echo "T:\\BATRUN.COM $batch T:\\BATRUN.LOG"
@@ -133,6 +134,15 @@ if [[ $status -eq 0 ]]; then
   elif grep -q '^BATRUN: the line could not be started' "$log"; then
     echo "dosbox-restore.sh: a line of the batch could not be started" >&2
     status=125
+  else
+    # A mount that DOSBox refused leaves the letter free; the batch then runs without that drive.
+    mounted=$(tr -d '\r' <"$work/tools/MOUNTS.TXT" 2>/dev/null | sed 's/^-*//' | grep -o '^[A-Z] ' | tr -d ' \n' || true)
+    for ((k = 1; k < ${#used}; k++)); do
+      if [[ $mounted != *"${used:k:1}"* ]]; then
+        echo "dosbox-restore.sh: DOSBox did not mount drive ${used:k:1}:" >&2
+        status=125
+      fi
+    done
   fi
 elif [[ $status -eq 124 ]]; then
   echo "dosbox-restore.sh: DOSBox ran out of time (${timeout}s)" >&2

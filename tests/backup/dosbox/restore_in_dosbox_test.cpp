@@ -144,17 +144,22 @@ TEST_F(RestoreInDosbox, FloppyBatchesWithStandInSelfExtractorRestoreOnTheDriveTh
 }
 
 // DOSBox ends with 0 whether or not the batch ran through (on a quit request, or when SDL cannot
-// start, too), so the harness passes a run only when BATRUN's end mark closes the transcript.
+// start, too), so the harness passes a run only when BATRUN's end mark closes the transcript. A
+// drive DOSBox refused to mount is only a line on its screen; the batch runs on without it.
 TEST_F(RestoreInDosbox, HarnessPassesOnlyABatchThatRanToItsLastLine) {
   std::string tooLong;
   while (tooLong.size() <= 0xB000) tooLong += "Echo a line that only fills the batch\r\n";
+  const std::string noFileSystem(1440 * 1024, '\0');  // a floppy's size, but no FAT on it
   const struct {
     const char* what;
     std::string middle;
+    std::string imageOfD;  // mounted as D: when not empty
     int status;
+    bool batchRuns;
   } cases[] = {
-      {"a batch that runs through, each Pause answered", "Pause\r\nEcho between\r\nPause\r\n", 0},
-      {"a batch too long for BATRUN to hold", tooLong, 125},
+      {"a batch that runs through, each Pause answered", "Pause\r\nEcho between\r\nPause\r\n", "", 0, true},
+      {"a batch too long for BATRUN to hold", tooLong, "", 125, false},
+      {"a batch that runs through without the drive DOSBox did not mount", "", noFileSystem, 125, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -167,6 +172,10 @@ TEST_F(RestoreInDosbox, HarnessPassesOnlyABatchThatRanToItsLastLine) {
     run.batch = "C:\\RUN.BAT";
     run.transcript = root_ / "transcript.txt";
     fs::remove(run.transcript);
+    if (!c.imageOfD.empty()) {
+      run.images['D'] = root_ / "d.img";
+      testing::WriteHostFile(run.images['D'], c.imageOfD);
+    }
     ASSERT_EQ(c.status, testing::RunRestoreInDosbox(run));
     if (c.status == 0) {
       EXPECT_TRUE(fs::is_directory(hd / "LAST"));
@@ -174,6 +183,8 @@ TEST_F(RestoreInDosbox, HarnessPassesOnlyABatchThatRanToItsLastLine) {
       EXPECT_EQ((std::vector<std::string>{"> Md FIRST", "> Pause", pause, "> Echo between", "between", "> Pause", pause,
                                           "> Md LAST", "BATRUN: end of batch"}),
                 testing::Lines(testing::ReadHostFile(run.transcript)));
+    } else if (c.batchRuns) {
+      EXPECT_TRUE(fs::is_directory(hd / "LAST")) << "the batch ran to its end, and still the run fails";
     } else {
       EXPECT_FALSE(fs::exists(hd / "FIRST")) << "nothing of a batch BATRUN cannot hold runs";
     }
