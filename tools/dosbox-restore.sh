@@ -1,6 +1,6 @@
 #!/bin/bash
-# Runs a restore batch in DOSBox, unattended, on host folders mounted as the drives the batch
-# expects, and leaves the result in those folders.
+# Runs a restore batch in DOSBox, unattended, on host folders (or FAT disk images) mounted as the
+# drives the batch expects, and leaves the result in those folders and images.
 #
 #   dosbox-restore.sh --hd DIR [--hd-letter C] [--floppy DIR] --tools DIR --batch 'C:\X\Y.BAT'
 #                     [--mount D=DIR]... [--image L=FILE]... [--start C] [--timeout SECONDS]
@@ -80,8 +80,8 @@ done
 for i in "${images[@]}"; do
   [[ $i == ?=* && -f ${i#*=} ]] || { echo "dosbox-restore.sh: --image $i: not LETTER=FILE" >&2; exit 2; }
   claim "${i%%=*}" "--image $i"
-  # DOSBox takes an image as a floppy only in a floppy format; anything else it would read with
-  # made-up geometry.
+  # DOSBox knows a floppy image's geometry by its size alone; a hard-disk image would need its
+  # geometry given, which this runner does not do.
   case $(stat -c %s "${i#*=}") in
     163840 | 184320 | 327680 | 368640 | 737280 | 1228800 | 1474560 | 2949120) ;;
     *) echo "dosbox-restore.sh: --image $i: not the size of a floppy format" >&2; exit 2 ;;
