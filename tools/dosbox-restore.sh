@@ -1,14 +1,19 @@
 #!/bin/bash
-# Runs a restore batch in DOSBox, unattended, on host folders mounted as the drives the batch
-# expects, and leaves the result in those folders.
+# Runs a restore batch in DOSBox, unattended, on host folders (or FAT disk images) mounted as the
+# drives the batch expects, and leaves the result in those folders and images.
 #
 #   dosbox-restore.sh --hd DIR [--hd-letter C] [--floppy DIR] --tools DIR --batch 'C:\X\Y.BAT'
-#                     [--start C] [--timeout SECONDS] [--transcript FILE]
+#                     [--mount D=DIR]... [--image L=FILE]... [--start C] [--timeout SECONDS]
+#                     [--transcript FILE]
 #
 #   --hd DIR        the "hard disk": mounted as --hd-letter (C by default; B for a PC-9800 booted
-#                   from its one floppy drive, C with two drives)
+#                   from its one floppy drive, C with two drives). It may be left out when
+#                   --mount or --image gives the drives.
 #   --floppy DIR    the restore floppy, mounted as A:
 #   --mount D=DIR   one more hard disk folder, mounted as D: (e.g. where the backup lies)
+#   --image L=FILE  a FAT disk image in a floppy format (as `mformat -f 1440` makes it, with the
+#                   long-name and alias entries mtools writes as Windows does), mounted as L: with
+#                   imgmount; `--image A=FILE` is a restore floppy given as an image
 #   --tools DIR     holds BATRUN.COM (and an ATTRIB.COM for the plain form); mounted as T:, which
 #                   starts on the path
 #   --batch PATH    the batch as DOS names it, e.g. 'A:\AUTOEXEC.BAT'
@@ -27,13 +32,13 @@
 # quit (SIGTERM, SIGINT) or stops on an error of its own ("Exit to error: Can't init SDL ..."
 # when a display it was given cannot be opened), so only that end mark proves that the batch ran
 # through.
-# Exit status: 0 when the batch ran to its last line, 124 when DOSBox ran out of time, 125 when
-# the batch did not run to its end (the transcript and DOSBox's output then go to stderr), 2 for
-# bad arguments.
+# Exit status: 0 when the batch ran to its last line on every drive asked for, 124 when DOSBox ran
+# out of time, 125 when the batch did not run to its end or DOSBox did not mount a drive (the
+# transcript and DOSBox's output then go to stderr), 2 for bad arguments.
 set -euo pipefail
 
 hd="" hd_letter=C floppy="" tools="" batch="" start="" timeout=120 transcript=""
-mounts=()
+mounts=() images=()
 while [[ $# -gt 0 ]]; do
   case "$1" in
     --hd) hd=$2; shift 2 ;;
@@ -43,17 +48,45 @@ while [[ $# -gt 0 ]]; do
     --batch) batch=$2; shift 2 ;;
     --start) start=$2; shift 2 ;;
     --mount) mounts+=("$2"); shift 2 ;;
+    --image) images+=("$2"); shift 2 ;;
     --timeout) timeout=$2; shift 2 ;;
     --transcript) transcript=$2; shift 2 ;;
     *) echo "dosbox-restore.sh: unknown argument $1" >&2; exit 2 ;;
   esac
 done
-if [[ -z $hd || -z $tools || -z $batch ]]; then
-  echo "usage: dosbox-restore.sh --hd DIR [--hd-letter C] [--floppy DIR] --tools DIR --batch PATH" >&2
+if [[ ( -z $hd && ${#mounts[@]} -eq 0 && ${#images[@]} -eq 0 ) || -z $tools || -z $batch ]]; then
+  echo "usage: dosbox-restore.sh --hd DIR [--hd-letter C] [--floppy DIR] [--mount D=DIR]... [--image L=FILE]..." \
+    "--tools DIR --batch PATH" >&2
   exit 2
 fi
 command -v dosbox >/dev/null || { echo "dosbox-restore.sh: dosbox is not installed" >&2; exit 2; }
 [[ -n $start ]] || start=${batch:0:1}
+
+# Every drive once, on a letter DOSBox can mount; T: is the tools' own. A second mount on a
+# letter would fail inside DOSBox and leave the first one standing.
+used=T
+claim() {  # LETTER WHAT
+  local l=${1^^}
+  if [[ ! $l =~ ^[A-Z]$ ]]; then echo "dosbox-restore.sh: $2: '$1' is not a drive letter" >&2; exit 2; fi
+  if [[ $used == *"$l"* ]]; then echo "dosbox-restore.sh: $2: drive $l: is taken" >&2; exit 2; fi
+  used+=$l
+}
+[[ -z $hd ]] || claim "$hd_letter" "--hd"
+[[ -z $floppy ]] || claim A "--floppy"
+for m in "${mounts[@]}"; do
+  [[ $m == ?=* && -d ${m#*=} ]] || { echo "dosbox-restore.sh: --mount $m: not LETTER=FOLDER" >&2; exit 2; }
+  claim "${m%%=*}" "--mount $m"
+done
+for i in "${images[@]}"; do
+  [[ $i == ?=* && -f ${i#*=} ]] || { echo "dosbox-restore.sh: --image $i: not LETTER=FILE" >&2; exit 2; }
+  claim "${i%%=*}" "--image $i"
+  # DOSBox knows a floppy image's geometry by its size alone; a hard-disk image would need its
+  # geometry given, which this runner does not do.
+  case $(stat -c %s "${i#*=}") in
+    163840 | 184320 | 327680 | 368640 | 737280 | 1228800 | 1474560 | 2949120) ;;
+    *) echo "dosbox-restore.sh: --image $i: not the size of a floppy format" >&2; exit 2 ;;
+  esac
+done
 
 work=$(mktemp -d)
 [[ -n ${DOSBOX_RESTORE_KEEP:-} ]] || trap 'rm -rf "$work"' EXIT
@@ -68,10 +101,12 @@ rm -f "$work/tools/BATRUN.LOG"
   echo "[cpu]"
   echo "cycles=max"
   echo "[autoexec]"
-  echo "mount $hd_letter \"$(realpath "$hd")\""
+  [[ -z $hd ]] || echo "mount $hd_letter \"$(realpath "$hd")\""
   [[ -z $floppy ]] || echo "mount a \"$(realpath "$floppy")\" -t floppy"
   for m in "${mounts[@]}"; do echo "mount ${m%%=*} \"$(realpath "${m#*=}")\""; done
+  for i in "${images[@]}"; do echo "imgmount ${i%%=*} \"$(realpath "${i#*=}")\" -t floppy"; done
   echo "mount t \"$work/tools\""
+  echo "mount > T:\\MOUNTS.TXT"
   echo "set PATH=Z:\\;T:\\"
   echo "$start:"
   echo "T:\\BATRUN.COM $batch T:\\BATRUN.LOG"
@@ -99,6 +134,15 @@ if [[ $status -eq 0 ]]; then
   elif grep -q '^BATRUN: the line could not be started' "$log"; then
     echo "dosbox-restore.sh: a line of the batch could not be started" >&2
     status=125
+  else
+    # A mount that DOSBox refused leaves the letter free; the batch then runs without that drive.
+    mounted=$(tr -d '\r' <"$work/tools/MOUNTS.TXT" 2>/dev/null | sed 's/^-*//' | grep -o '^[A-Z] ' | tr -d ' \n' || true)
+    for ((k = 1; k < ${#used}; k++)); do
+      if [[ $mounted != *"${used:k:1}"* ]]; then
+        echo "dosbox-restore.sh: DOSBox did not mount drive ${used:k:1}:" >&2
+        status=125
+      fi
+    done
   fi
 elif [[ $status -eq 124 ]]; then
   echo "dosbox-restore.sh: DOSBox ran out of time (${timeout}s)" >&2

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include <sys/wait.h>
+#include <unistd.h>
 
 namespace nemuris::testing {
 namespace fs = std::filesystem;
@@ -17,24 +18,30 @@ std::string Upper(std::string s) {
   return s;
 }
 
-std::string Quote(const std::string& s) {
+std::string Letter(char c) { return std::string(1, c); }
+
+}  // namespace
+
+std::string ShellQuote(const std::string& s) {
   std::string out = "'";
   for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
   return out + "'";
 }
 
-}  // namespace
-
 fs::path DosToolsFolder() { return NEMURIS_DOS_TOOLS; }
 
 int RunRestoreInDosbox(const DosboxRestoreRun& run) {
-  std::string command = Quote(std::string(NEMURIS_SOURCE_DIR) + "/tools/dosbox-restore.sh") + " --hd " +
-                        Quote(run.hardDisk.string()) + " --hd-letter " + std::string(1, run.hardDiskLetter) +
-                        " --tools " + Quote(run.tools.string()) + " --batch " + Quote(run.batch) + " --timeout 120";
-  if (!run.floppy.empty()) command += " --floppy " + Quote(run.floppy.string());
-  if (!run.transcript.empty()) command += " --transcript " + Quote(run.transcript.string());
+  std::string command = ShellQuote(std::string(NEMURIS_SOURCE_DIR) + "/tools/dosbox-restore.sh") + " --tools " +
+                        ShellQuote(run.tools.string()) + " --batch " + ShellQuote(run.batch) + " --timeout 120";
+  if (!run.hardDisk.empty())
+    command += " --hd " + ShellQuote(run.hardDisk.string()) + " --hd-letter " + Letter(run.hardDiskLetter);
+  if (!run.floppy.empty()) command += " --floppy " + ShellQuote(run.floppy.string());
+  if (run.startDrive != 0) command += " --start " + Letter(run.startDrive);
+  if (!run.transcript.empty()) command += " --transcript " + ShellQuote(run.transcript.string());
   for (const auto& [letter, folder] : run.moreDrives)
-    command += " --mount " + Quote(std::string(1, letter) + "=" + folder.string());
+    command += " --mount " + ShellQuote(Letter(letter) + "=" + folder.string());
+  for (const auto& [letter, image] : run.images)
+    command += " --image " + ShellQuote(Letter(letter) + "=" + image.string());
   const int status = std::system(command.c_str());
   // A shell killed by a signal has no exit code; WEXITSTATUS would read 0 there.
   return status == -1 || !WIFEXITED(status) ? -1 : WEXITSTATUS(status);
@@ -51,6 +58,12 @@ std::string SelfExtractorStandIn(const std::vector<std::pair<std::string, std::s
   }
   out += '\0';
   return out;
+}
+
+std::string StagedSelfExtractor(const std::vector<std::string>& copies) {
+  std::vector<std::pair<std::string, std::string>> staged;
+  for (size_t i = 0; i < copies.size(); ++i) staged.push_back({std::to_string(i) + ".ast", copies[i]});
+  return SelfExtractorStandIn(staged);
 }
 
 fs::path FindDosFile(const fs::path& drive, const std::string& dosPath) {
@@ -79,6 +92,29 @@ std::string ReadHostFile(const fs::path& path) {
 void WriteHostFile(const fs::path& path, const std::string& bytes) {
   fs::create_directories(path.parent_path());
   std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> out;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    out.push_back(line);
+  }
+  return out;
+}
+
+void DosboxTest::SetUp() {
+  const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+  root_ = fs::temp_directory_path() /
+          ("nemuris-dosbox-" + std::to_string(::getpid()) + "-" + test->test_suite_name() + "-" + test->name());
+  fs::remove_all(root_);
+  fs::create_directories(root_ / "tools");
+  fs::copy_file(DosToolsFolder() / "BATRUN.COM", root_ / "tools" / "BATRUN.COM");
+}
+
+void DosboxTest::TearDown() {
+  if (!HasFailure()) fs::remove_all(root_);
 }
 
 }  // namespace nemuris::testing

@@ -5,14 +5,8 @@
 // run without a display.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <map>
-#include <sstream>
-
 #include "backup/restore_batch.h"
 #include "tests/backup/dosbox/dosbox_restore.h"
-#include "tests/backup/dosbox/headless_restore.h"
 #include "tests/backup/validation_fixture.h"
 
 namespace nemuris {
@@ -29,29 +23,8 @@ struct Listed {
   uint32_t attributes;
 };
 
-std::vector<std::string> LogLines(const std::string& text) {
-  std::vector<std::string> out;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    out.push_back(line);
-  }
-  return out;
-}
-
-class DriveLettersInDosbox : public ::testing::Test {
+class DriveLettersInDosbox : public testing::DosboxTest {
  protected:
-  void SetUp() override {
-    root_ = fs::temp_directory_path() / ("nemuris-drives-" + std::to_string(::getpid()) + "-" +
-                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(root_);
-    fs::create_directories(root_ / "tools");
-    fs::copy_file(testing::DosToolsFolder() / "BATRUN.COM", root_ / "tools" / "BATRUN.COM");
-  }
-  void TearDown() override {
-    if (!HasFailure()) fs::remove_all(root_);
-  }
-
   // The batch as the backup run writes it: the system code page and one more CR LF.
   std::string BatchBytes(const std::vector<Listed>& files, const std::string& sysDrive, const std::string& dest,
                          const std::string& floppy, int count) {
@@ -74,12 +47,11 @@ class DriveLettersInDosbox : public ::testing::Test {
   }
 
   static std::string SelfExtractor(const std::vector<Listed>& files) {
-    std::vector<std::pair<std::string, std::string>> staged;
-    for (size_t i = 0; i < files.size(); ++i) staged.push_back({std::to_string(i) + ".ast", files[i].bytes});
-    return testing::SelfExtractorStandIn(staged);
+    std::vector<std::string> copies;
+    for (const auto& f : files) copies.push_back(f.bytes);
+    return testing::StagedSelfExtractor(copies);
   }
 
-  fs::path root_;
   std::string batchText_;
 };
 
@@ -98,13 +70,13 @@ TEST_F(DriveLettersInDosbox, PlainRestoreOfATwoDriveListPutsEachFileBackOnItsOwn
   testing::WriteHostFile(d / "NEMURIS/20000803/20000803.EXE", SelfExtractor(files));
   testing::WriteHostFile(d / "NEMURIS/20000803/20000803.BAT", BatchBytes(files, "C:", "D:\\Nemuris\\20000803\\", "", 0));
 
-  testing::HeadlessRestore run;
-  run.drives = {{'C', c}, {'D', d}};
+  testing::DosboxRestoreRun run;
+  run.hardDisk = c;
+  run.moreDrives['D'] = d;
   run.tools = root_ / "tools";
   run.startDrive = 'D';
   run.batch = "D:\\NEMURIS\\20000803\\20000803.BAT";
-  const auto result = testing::RunHeadlessRestore(run, root_ / "dosbox");
-  ASSERT_TRUE(result.finished) << result.log << batchText_;
+  ASSERT_EQ(0, testing::RunRestoreInDosbox(run)) << batchText_;
 
   EXPECT_EQ(files[0].bytes, testing::ReadHostFile(testing::FindDosFile(c, "WINDOWS\\Win.ini")));
   EXPECT_EQ(files[1].bytes, testing::ReadHostFile(testing::FindDosFile(d, "dsrc\\x.txt")));
@@ -112,7 +84,7 @@ TEST_F(DriveLettersInDosbox, PlainRestoreOfATwoDriveListPutsEachFileBackOnItsOwn
   EXPECT_TRUE(testing::FindDosFile(c, "ComeBack").empty()) << "the batch ran to its end";
   const std::vector<std::string> asked = {"-R C:\\WINDOWS\\Win.ini", "-H D:\\dsrc\\x.txt", "+R C:\\WINDOWS\\Win.ini",
                                           "+H D:\\dsrc\\x.txt"};
-  EXPECT_EQ(asked, LogLines(testing::ReadHostFile(c / "ATTRIB.LOG")));
+  EXPECT_EQ(asked, testing::Lines(testing::ReadHostFile(c / "ATTRIB.LOG")));
 }
 
 // Windows on A:, a second partition on B:, the floppy drive(s) from C:. Booted from the restore
@@ -145,13 +117,15 @@ TEST_F(DriveLettersInDosbox, PcNineEightHundredFloppiesFindTheBackupOnTheSystemD
     fs::copy_file(testing::DosToolsFolder() / "ATTRIB.COM", floppy / "ATTRIB.EXE");
 
     // The floppy is the boot drive A:; the batch starts there, as Autoexec.bat does.
-    testing::HeadlessRestore run;
-    run.drives = {{'A', floppy, false, true}, {c.system, sys}, {c.second, second}};
+    testing::DosboxRestoreRun run;
+    run.floppy = floppy;
+    run.hardDisk = sys;
+    run.hardDiskLetter = c.system;
+    run.moreDrives[c.second] = second;
     run.tools = root_ / "tools";
     run.startDrive = 'A';
     run.batch = "A:\\AUTOEXEC.BAT";
-    const auto result = testing::RunHeadlessRestore(run, root_ / (std::string(c.what) + "-dosbox"));
-    ASSERT_TRUE(result.finished) << result.log << batchText_;
+    ASSERT_EQ(0, testing::RunRestoreInDosbox(run)) << batchText_;
 
     EXPECT_EQ(files[0].bytes, testing::ReadHostFile(testing::FindDosFile(sys, "Autoexec.bat")));
     EXPECT_EQ(files[1].bytes, testing::ReadHostFile(testing::FindDosFile(sys, "WINDOWS\\System.ini")));
@@ -160,7 +134,7 @@ TEST_F(DriveLettersInDosbox, PcNineEightHundredFloppiesFindTheBackupOnTheSystemD
     const std::string s(1, c.system), t(1, c.second);
     const std::vector<std::string> asked = {"-R " + s + ":\\Autoexec.bat", "-H " + t + ":\\DATA\\Notes.txt",
                                             "+R " + s + ":\\Autoexec.bat", "+H " + t + ":\\DATA\\Notes.txt"};
-    EXPECT_EQ(asked, LogLines(testing::ReadHostFile(sys / "ATTRIB.LOG")));
+    EXPECT_EQ(asked, testing::Lines(testing::ReadHostFile(sys / "ATTRIB.LOG")));
     EXPECT_FALSE(testing::FindDosFile(sys, "WINDOWS\\Nemuris\\20000803\\20000803.exe").empty())
         << "the backup itself stays";
   }

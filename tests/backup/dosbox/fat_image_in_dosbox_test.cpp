@@ -6,14 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <sstream>
 
 #include "backup/restore_batch.h"
 #include "tests/backup/dosbox/dosbox_restore.h"
-#include "tests/backup/dosbox/headless_restore.h"
 #include "tests/backup/validation_fixture.h"
 
 namespace nemuris {
@@ -23,12 +21,8 @@ namespace fs = std::filesystem;
 using platform::kArchive;
 using platform::kHidden;
 using platform::kReadOnly;
-
-std::string Quote(const std::string& s) {
-  std::string out = "'";
-  for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return out + "'";
-}
+using testing::Lines;
+using testing::ShellQuote;
 
 // Runs a shell command; its standard output, and its exit status in *status.
 std::string Shell(const std::string& command, int* status) {
@@ -45,16 +39,6 @@ std::string Shell(const std::string& command, int* status) {
   return out;
 }
 
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> out;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    out.push_back(line);
-  }
-  return out;
-}
-
 std::string Trim(const std::string& s) {
   const size_t a = s.find_first_not_of(' '), b = s.find_last_not_of(' ');
   return a == std::string::npos ? "" : s.substr(a, b - a + 1);
@@ -67,19 +51,13 @@ struct Listed {
   uint32_t attributes;
 };
 
-class FatImageInDosbox : public ::testing::Test {
+class FatImageInDosbox : public testing::DosboxTest {
  protected:
   void SetUp() override {
-    root_ = fs::temp_directory_path() / ("nemuris-fat-" + std::to_string(::getpid()));
-    fs::remove_all(root_);
-    fs::create_directories(root_ / "tools");
-    fs::copy_file(testing::DosToolsFolder() / "BATRUN.COM", root_ / "tools" / "BATRUN.COM");
+    DosboxTest::SetUp();
     fs::copy_file(testing::DosToolsFolder() / "ATTRIB.COM", root_ / "tools" / "ATTRIB.COM");
     image_ = (root_ / "disk.img").string();
-    Must("mformat -C -f 1440 -i " + Quote(image_) + " ::");
-  }
-  void TearDown() override {
-    if (!HasFailure()) fs::remove_all(root_);
+    Must("mformat -C -f 1440 -i " + ShellQuote(image_) + " ::");
   }
 
   std::string Must(const std::string& command) {
@@ -88,11 +66,11 @@ class FatImageInDosbox : public ::testing::Test {
     EXPECT_EQ(0, status) << command << "\n" << out;
     return out;
   }
-  std::string Image(const std::string& path) const { return Quote("::" + path); }
+  std::string Image(const std::string& path) const { return ShellQuote("::" + path); }
   void Put(const std::string& path, const std::string& bytes) {
     const fs::path host = root_ / "put.tmp";
     testing::WriteHostFile(host, bytes);
-    Must("mcopy -o -i " + Quote(image_) + " " + Quote(host.string()) + " " + Image(path));
+    Must("mcopy -o -i " + ShellQuote(image_) + " " + ShellQuote(host.string()) + " " + Image(path));
   }
   void MakeFolders(const std::string& path) {
     std::string at;
@@ -101,15 +79,15 @@ class FatImageInDosbox : public ::testing::Test {
       if (part.empty()) continue;
       at += "/" + part;
       int status = 0;
-      Shell("mdir -i " + Quote(image_) + " " + Image(at) + " >/dev/null 2>&1", &status);
-      if (status != 0) Must("mmd -i " + Quote(image_) + " " + Image(at));
+      Shell("mdir -i " + ShellQuote(image_) + " " + Image(at) + " >/dev/null 2>&1", &status);
+      if (status != 0) Must("mmd -i " + ShellQuote(image_) + " " + Image(at));
     }
   }
   // The alias the image holds for a long name in a folder, from mtools' listing, whose lines
   // read "LONGNA~1 TXT   7 2026-12-20  10:16  long name file.txt"; empty for a name that is
   // its own short name (the listing then shows no long name).
   std::string Alias(const std::string& folder, const std::string& longName) {
-    for (const auto& line : Lines(Must("mdir -i " + Quote(image_) + " " + Image(folder.empty() ? "/" : folder)))) {
+    for (const auto& line : Lines(Must("mdir -i " + ShellQuote(image_) + " " + Image(folder.empty() ? "/" : folder)))) {
       if (line.size() > 12 + longName.size() && line.compare(line.size() - longName.size() - 2, std::string::npos,
                                                              "  " + longName) == 0) {
         const std::string base = Trim(line.substr(0, 8)), ext = Trim(line.substr(9, 3));
@@ -120,22 +98,21 @@ class FatImageInDosbox : public ::testing::Test {
   }
   std::string Read(const std::string& path) {
     int status = 0;
-    const std::string out = Shell("mtype -i " + Quote(image_) + " " + Image(path), &status);
+    const std::string out = Shell("mtype -i " + ShellQuote(image_) + " " + Image(path), &status);
     return status == 0 ? out : "<missing>";
   }
 
-  // DOSBox with the image as C:, the tools as T:, the batch among the tools.
-  testing::HeadlessResult RunInDosbox(const std::string& batch) {
+  // DOSBox with the image as C:, the tools as T:, the batch among the tools; the script's status.
+  int RunInDosbox(const std::string& batch) {
     testing::WriteHostFile(root_ / "tools" / "RESTORE.BAT", batch);
-    testing::HeadlessRestore run;
-    run.drives = {{'C', image_, true}};
+    testing::DosboxRestoreRun run;
+    run.images['C'] = image_;
     run.tools = root_ / "tools";
     run.startDrive = 'C';
     run.batch = "T:\\RESTORE.BAT";
-    return testing::RunHeadlessRestore(run, root_ / "dosbox");
+    return testing::RunRestoreInDosbox(run);
   }
 
-  fs::path root_;
   std::string image_;
 };
 
@@ -151,9 +128,9 @@ TEST_F(FatImageInDosbox, EntriesUnderLongNamedFoldersComeBackThroughTheirAliases
     Put(f.folder + "/" + f.longName, f.bytes);
   }
   MakeFolders(backupFolder);
-  std::vector<std::pair<std::string, std::string>> staged;
-  for (size_t i = 0; i < files.size(); ++i) staged.push_back({std::to_string(i) + ".ast", files[i].bytes});
-  Put(backupFolder + "/20000803.exe", testing::SelfExtractorStandIn(staged));
+  std::vector<std::string> copies;
+  for (const auto& f : files) copies.push_back(f.bytes);
+  Put(backupFolder + "/20000803.exe", testing::StagedSelfExtractor(copies));
 
   // The machine as Windows sees it, with the aliases the volume holds.
   testing::MainWindowFixture w;
@@ -198,16 +175,15 @@ TEST_F(FatImageInDosbox, EntriesUnderLongNamedFoldersComeBackThroughTheirAliases
   // Damage: two files changed, one deleted.
   Put("/My Documents/long name file.txt", "damaged");
   Put("/Program Files/Long Folder Name/settings file.ini", "damaged");
-  Must("mdel -i " + Quote(image_) + " " + Image("/WINDOWS/Win.ini"));
+  Must("mdel -i " + ShellQuote(image_) + " " + Image("/WINDOWS/Win.ini"));
 
-  const auto result = RunInDosbox(*w.p.codec.ToSystem(text + "\r\n"));
-  ASSERT_TRUE(result.finished) << result.log << text;
+  ASSERT_EQ(0, RunInDosbox(*w.p.codec.ToSystem(text + "\r\n"))) << text;
 
   for (const auto& f : files) EXPECT_EQ(f.bytes, Read(f.folder + "/" + f.longName)) << f.longName;
   // Written through its alias, a file keeps its long name.
-  EXPECT_NE(std::string::npos, Must("mdir -i " + Quote(image_) + " " + Image("/My Documents")).find("long name file.txt"));
+  EXPECT_NE(std::string::npos, Must("mdir -i " + ShellQuote(image_) + " " + Image("/My Documents")).find("long name file.txt"));
   int status = 0;
-  Shell("mdir -i " + Quote(image_) + " " + Image("/ComeBack") + " >/dev/null 2>&1", &status);
+  Shell("mdir -i " + ShellQuote(image_) + " " + Image("/ComeBack") + " >/dev/null 2>&1", &status);
   EXPECT_NE(0, status) << "the batch ran to its end and removed its temporary folder";
   const std::string doc = "C:\\" + Alias("", "My Documents") + "\\" + Alias("/My Documents", "long name file.txt");
   const std::string ini = "C:\\" + Alias("", "Program Files") + "\\" + Alias("/Program Files", "Long Folder Name") +

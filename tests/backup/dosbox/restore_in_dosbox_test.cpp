@@ -3,10 +3,6 @@
 // a stand-in that logs what it was asked; everything else is DOSBox's own DOS.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <sstream>
-
 #include "backup/restore_batch.h"
 #include "tests/backup/dosbox/dosbox_restore.h"
 #include "tests/backup/validation_fixture.h"
@@ -33,29 +29,8 @@ const Original kFiles[] = {
     {"C:\\WINDOWS\\System.dat", std::string("CREG\0\x01\x02 registry", 15), kReadOnly | kHidden | kSystem, false},
 };
 
-std::vector<std::string> LogLines(const std::string& text) {
-  std::vector<std::string> out;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    out.push_back(line);
-  }
-  return out;
-}
-
-class RestoreInDosbox : public ::testing::Test {
+class RestoreInDosbox : public testing::DosboxTest {
  protected:
-  void SetUp() override {
-    root_ = fs::temp_directory_path() / ("nemuris-dosbox-" + std::to_string(::getpid()) + "-" +
-                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(root_);
-    fs::create_directories(root_ / "tools");
-    fs::copy_file(testing::DosToolsFolder() / "BATRUN.COM", root_ / "tools" / "BATRUN.COM");
-  }
-  void TearDown() override {
-    if (!HasFailure()) fs::remove_all(root_);
-  }
-
   // The batch text for the three files, built as the backup run asks for it, in the bytes the
   // run writes: the system code page and one more CR LF.
   std::string BatchBytes(const std::string& dest, const std::string& floppy, int count) {
@@ -85,10 +60,10 @@ class RestoreInDosbox : public ::testing::Test {
     }
   }
 
-  std::string SelfExtractor() {
-    std::vector<std::pair<std::string, std::string>> staged;
-    for (size_t i = 0; i < std::size(kFiles); ++i) staged.push_back({std::to_string(i) + ".ast", kFiles[i].bytes});
-    return testing::SelfExtractorStandIn(staged);
+  static std::string SelfExtractor() {
+    std::vector<std::string> copies;
+    for (const auto& f : kFiles) copies.push_back(f.bytes);
+    return testing::StagedSelfExtractor(copies);
   }
 
   void ExpectRestored(const fs::path& hd, char letter) {
@@ -105,10 +80,8 @@ class RestoreInDosbox : public ::testing::Test {
         "+R " + d + ":\\Autoexec.bat",
         "+R +H +S " + d + ":\\WINDOWS\\System.dat",
     };
-    EXPECT_EQ(asked, LogLines(testing::ReadHostFile(hd / "ATTRIB.LOG")));
+    EXPECT_EQ(asked, testing::Lines(testing::ReadHostFile(hd / "ATTRIB.LOG")));
   }
-
-  fs::path root_;
 };
 
 TEST_F(RestoreInDosbox, PlainBatchWithStandInSelfExtractorRestoresChangedAndDeletedFiles) {
@@ -171,17 +144,22 @@ TEST_F(RestoreInDosbox, FloppyBatchesWithStandInSelfExtractorRestoreOnTheDriveTh
 }
 
 // DOSBox ends with 0 whether or not the batch ran through (on a quit request, or when SDL cannot
-// start, too), so the harness passes a run only when BATRUN's end mark closes the transcript.
+// start, too), so the harness passes a run only when BATRUN's end mark closes the transcript. A
+// drive DOSBox refused to mount is only a line on its screen; the batch runs on without it.
 TEST_F(RestoreInDosbox, HarnessPassesOnlyABatchThatRanToItsLastLine) {
   std::string tooLong;
   while (tooLong.size() <= 0xB000) tooLong += "Echo a line that only fills the batch\r\n";
+  const std::string noFileSystem(1440 * 1024, '\0');  // a floppy's size, but no FAT on it
   const struct {
     const char* what;
     std::string middle;
+    std::string imageOfD;  // mounted as D: when not empty
     int status;
+    bool batchRuns;
   } cases[] = {
-      {"a batch that runs through, each Pause answered", "Pause\r\nEcho between\r\nPause\r\n", 0},
-      {"a batch too long for BATRUN to hold", tooLong, 125},
+      {"a batch that runs through, each Pause answered", "Pause\r\nEcho between\r\nPause\r\n", "", 0, true},
+      {"a batch too long for BATRUN to hold", tooLong, "", 125, false},
+      {"a batch that runs through without the drive DOSBox did not mount", "", noFileSystem, 125, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -194,13 +172,19 @@ TEST_F(RestoreInDosbox, HarnessPassesOnlyABatchThatRanToItsLastLine) {
     run.batch = "C:\\RUN.BAT";
     run.transcript = root_ / "transcript.txt";
     fs::remove(run.transcript);
+    if (!c.imageOfD.empty()) {
+      run.images['D'] = root_ / "d.img";
+      testing::WriteHostFile(run.images['D'], c.imageOfD);
+    }
     ASSERT_EQ(c.status, testing::RunRestoreInDosbox(run));
     if (c.status == 0) {
       EXPECT_TRUE(fs::is_directory(hd / "LAST"));
       const std::string pause = "Press any key to continue.";
       EXPECT_EQ((std::vector<std::string>{"> Md FIRST", "> Pause", pause, "> Echo between", "between", "> Pause", pause,
                                           "> Md LAST", "BATRUN: end of batch"}),
-                LogLines(testing::ReadHostFile(run.transcript)));
+                testing::Lines(testing::ReadHostFile(run.transcript)));
+    } else if (c.batchRuns) {
+      EXPECT_TRUE(fs::is_directory(hd / "LAST")) << "the batch ran to its end, and still the run fails";
     } else {
       EXPECT_FALSE(fs::exists(hd / "FIRST")) << "nothing of a batch BATRUN cannot hold runs";
     }
