@@ -7,7 +7,7 @@ PACKAGES=(
   cmake g++ make pkg-config googletest
   mingw-w64 g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix
   g++-mingw-w64-i686-win32 gcc-mingw-w64-i686-win32
-  wine wine32:i386 xvfb xauth xdotool x11-utils imagemagick
+  wine wine32:i386 xvfb xauth x11-utils imagemagick
   locales fonts-ipafont-gothic fonts-wine
   lhasa p7zip-full libarchive-tools jlha-utils
   dosbox bcc bin86 elks-libc nasm mtools
