@@ -28,8 +28,8 @@ struct Lh5Options {
                           // first block of a segment, which has none, gets one more
 };
 
-// Speed over size: a shorter match search, about a third fewer steps for archives some 0.7%
-// larger (the a command's -zf).
+// Speed over size (the a command's -zf): a shorter match search, about a quarter fewer
+// instructions for archives some 0.7% larger.
 inline Lh5Options FastLh5Options() {
   Lh5Options o;
   o.chain_depth = 8;
