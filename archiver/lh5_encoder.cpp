@@ -453,98 +453,160 @@ class SegmentEncoder {
   // nearest distance. Positions covered by a match of at least nice_length get no list.
   void FindMatches(std::size_t b, std::size_t e) {
     const std::size_t count = e - b;
-    moff_.assign(count + 1, 0);
+    moff_.resize(count + 1);
+    std::uint32_t* const moff = moff_.data();
     std::size_t used = 0;
     const std::size_t most = std::size_t(std::max(0, opt_.chain_depth)) + 1;  // per position
     const unsigned nice = unsigned(std::clamp(opt_.nice_length, kMinMatch, kMaxMatch));
+    const int chain_depth = opt_.chain_depth;
+    const std::uint8_t* const d = d_;
+    std::int32_t* const head = head_.data();
+    std::int32_t* const head3 = head3_.data();
+    std::int32_t* const prev = prev_.data();
+    Match* mt = matches_.data();
+    std::size_t room = matches_.size();
     std::size_t skip_to = b;
+    // Near the end of the block or the segment fewer than four bytes follow: those few
+    // positions take the careful way.
+    const std::size_t quad_end = std::min(e >= 3 ? e - 3 : 0, n_ >= 3 ? n_ - 3 : 0);
     for (std::size_t p = b; p < e; p++) {
-      moff_[p - b] = std::uint32_t(used);
-      if (used + most > matches_.size()) matches_.resize(std::max(2 * matches_.size(), used + most + 4096));
-      if (p >= skip_to && p + kMinMatch <= e) {
+      moff[p - b] = std::uint32_t(used);
+      if (p >= quad_end) {
+        if (p >= skip_to && p + kMinMatch <= e) Search(p, e, nice, used);
+        mt = matches_.data();
+        room = matches_.size();
+        Insert(p);
+        continue;
+      }
+      if (used + most > room) {
+        matches_.resize(std::max(2 * matches_.size(), used + most + 4096));
+        mt = matches_.data();
+        room = matches_.size();
+      }
+      std::uint32_t v;
+      std::memcpy(&v, d + p, 4);
+      const std::uint32_t h3 = ((v & 0xFFFFFFu) * 2654435761u) >> (32 - kHash3Bits);
+      const std::uint32_t h4 = (v * 2654435761u) >> (32 - kHashBits);
+      if (p >= skip_to) {
         const unsigned max = unsigned(std::min<std::size_t>(kMaxMatch, e - p));
-        const std::int64_t limit = std::int64_t(p) - kWindow;
+        const std::int32_t lowest = std::int32_t(p > std::size_t(kWindow) ? p - kWindow : 0);
         unsigned best = kMinMatch - 1;
-        const std::uint8_t* cur = d_ + p;
-        const std::int32_t near = head3_[Hash3(p)];
-        if (near >= 0 && near >= limit) {
-          const std::uint8_t* q = d_ + near;
+        const std::uint8_t* cur = d + p;
+        const std::int32_t near = head3[h3];
+        if (near >= lowest) {
+          const std::uint8_t* q = d + near;
           if (q[0] == cur[0] && q[1] == cur[1] && q[2] == cur[2]) {
             best = Common(q, cur, max);
-            matches_[used++] = {std::uint16_t(best), std::uint16_t(p - std::size_t(near) - 1)};
+            mt[used++] = {std::uint16_t(best), std::uint16_t(p - std::size_t(near) - 1)};
           }
         }
-        std::int32_t cand = p + 4 <= e && best < max && best < nice ? head_[Hash4(p)] : -1;
-        int depth = opt_.chain_depth;
-        const std::int32_t lowest = std::int32_t(std::max<std::int64_t>(limit, 0));
-        while (cand >= lowest && depth-- > 0) {
-          const std::uint8_t* q = d_ + cand;
-          if (q[best] == cur[best] && q[0] == cur[0] && q[1] == cur[1]) {
-            const unsigned l = Common(q, cur, max);
-            if (l > best) {
-              best = l;
-              matches_[used++] = {std::uint16_t(l), std::uint16_t(p - std::size_t(cand) - 1)};
-              if (l >= nice || l == max) break;
+        if (best < max && best < nice) {
+          std::int32_t cand = head[h4];
+          int depth = chain_depth;
+          while (cand >= lowest && depth-- > 0) {
+            const std::uint8_t* q = d + cand;
+            if (q[best] == cur[best] && q[0] == cur[0] && q[1] == cur[1]) {
+              const unsigned l = Common(q, cur, max);
+              if (l > best) {
+                best = l;
+                mt[used++] = {std::uint16_t(l), std::uint16_t(p - std::size_t(cand) - 1)};
+                if (l >= nice || l == max) break;
+              }
             }
+            cand = prev[std::size_t(cand) & (kWindow - 1)];
           }
-          cand = prev_[std::size_t(cand) & (kWindow - 1)];
         }
         if (best >= nice) skip_to = p + best;
       }
-      Insert(p);
+      head3[h3] = std::int32_t(p);
+      prev[p & (kWindow - 1)] = head[h4];
+      head[h4] = std::int32_t(p);
     }
-    moff_[count] = std::uint32_t(used);
+    moff[count] = std::uint32_t(used);
   }
 
-  // Cheapest path of literals and matches through [b, e) under the prices.
+  // The matches at p near the end of the segment, where fewer than four bytes may follow.
+  void Search(std::size_t p, std::size_t e, unsigned nice, std::size_t& used) {
+    const std::size_t most = std::size_t(std::max(0, opt_.chain_depth)) + 1;
+    if (used + most > matches_.size()) matches_.resize(std::max(2 * matches_.size(), used + most + 4096));
+    const unsigned max = unsigned(std::min<std::size_t>(kMaxMatch, e - p));
+    const std::int64_t limit = std::int64_t(p) - kWindow;
+    unsigned best = kMinMatch - 1;
+    const std::uint8_t* cur = d_ + p;
+    const std::int32_t near = head3_[Hash3(p)];
+    if (near >= 0 && near >= limit) {
+      const std::uint8_t* q = d_ + near;
+      if (q[0] == cur[0] && q[1] == cur[1] && q[2] == cur[2]) {
+        best = Common(q, cur, max);
+        matches_[used++] = {std::uint16_t(best), std::uint16_t(p - std::size_t(near) - 1)};
+      }
+    }
+    std::int32_t cand = p + 4 <= e && best < max && best < nice ? head_[Hash4(p)] : -1;
+    int depth = opt_.chain_depth;
+    const std::int32_t lowest = std::int32_t(std::max<std::int64_t>(limit, 0));
+    while (cand >= lowest && depth-- > 0) {
+      const std::uint8_t* q = d_ + cand;
+      if (q[best] == cur[best] && q[0] == cur[0] && q[1] == cur[1]) {
+        const unsigned l = Common(q, cur, max);
+        if (l > best) {
+          best = l;
+          matches_[used++] = {std::uint16_t(l), std::uint16_t(p - std::size_t(cand) - 1)};
+          if (l >= nice || l == max) break;
+        }
+      }
+      cand = prev_[std::size_t(cand) & (kWindow - 1)];
+    }
+  }
+
+  // Cheapest path of literals and matches through [b, e) under the prices. Each position
+  // keeps the best way to reach it as one 64-bit key: the cost in bits above, and below it
+  // 0xFFFF - length and the distance, so that the smaller key is the cheaper way and, at
+  // equal cost, the longer step (the one from further back, found first).
   void Parse(std::size_t b, std::size_t e, const Prices& pr) {
     const std::size_t count = e - b;
-    cost_.assign(count + 1, UINT32_MAX);
-    from_.resize(count + 1);
-    cost_[0] = 0;
+    best_.assign(count + 1, UINT64_MAX);
+    std::uint64_t* const best = best_.data();
+    std::uint64_t lenkey[kMaxMatch + 1];
+    for (int l = kMinMatch; l <= kMaxMatch; l++)
+      lenkey[l] = std::uint64_t(pr.len[l]) << 32 | std::uint64_t(0xFFFF - l) << 16;
+    constexpr std::uint64_t kLiteralKey = std::uint64_t(0xFFFF - 1) << 16;
+    const std::uint8_t* const d = d_ + b;
+    const Match* const mt = matches_.data();
+    const std::uint32_t* const moff = moff_.data();
+    best[0] = 0;
     for (std::size_t i = 0; i < count; i++) {
-      const std::uint32_t c0 = cost_[i];
-      const std::uint32_t lit = c0 + pr.lit[d_[b + i]];
-      if (lit < cost_[i + 1]) {
-        cost_[i + 1] = lit;
-        from_[i + 1] = {1, 0};
-      }
+      const std::uint64_t c0 = best[i] >> 32;
+      const std::uint64_t lit = (c0 + pr.lit[d[i]]) << 32 | kLiteralKey;
+      best[i + 1] = std::min(best[i + 1], lit);
       // Every length up to kAllLengths; of a longer match only its whole length, which is
       // nearly always the cheapest way over it and keeps the parse linear in the input.
       unsigned l = kMinMatch;
-      for (std::uint32_t k = moff_[i]; k < moff_[i + 1]; k++) {
-        const Match m = matches_[k];
-        const std::uint32_t base = c0 + pr.pos[PositionSlot(m.dist)];
+      std::uint64_t* const to = best + i;
+      for (std::uint32_t k = moff[i], kend = moff[i + 1]; k < kend; k++) {
+        const Match m = mt[k];
+        const std::uint64_t base = (c0 + pr.pos[PositionSlot(m.dist)]) << 32 | m.dist;
         const unsigned upto = std::min<unsigned>(m.len, kAllLengths);
-        for (; l <= upto; l++) {
-          const std::uint32_t c = base + pr.len[l];
-          if (c < cost_[i + l]) {
-            cost_[i + l] = c;
-            from_[i + l] = {std::uint16_t(l), m.dist};
-          }
-        }
+        for (; l <= upto; l++) to[l] = std::min(to[l], base + lenkey[l]);
         if (m.len > upto) {
-          const std::uint32_t c = base + pr.len[m.len];
-          if (c < cost_[i + m.len]) {
-            cost_[i + m.len] = c;
-            from_[i + m.len] = {m.len, m.dist};
-          }
+          to[m.len] = std::min(to[m.len], base + lenkey[m.len]);
           l = m.len + 1;
         }
       }
     }
-    syms_.clear();
+    syms_.resize(count);
+    std::size_t k = count;
     for (std::size_t i = count; i > 0;) {
-      const Match m = from_[i];
-      if (m.len == 1) {
-        syms_.push_back({d_[b + i - 1], 0});
+      const std::uint64_t key = best[i];
+      const unsigned len = 0xFFFF - unsigned(key >> 16 & 0xFFFF);
+      if (len == 1) {
+        syms_[--k] = {d[i - 1], 0};
         i -= 1;
       } else {
-        syms_.push_back({std::uint16_t(256 + m.len - kMinMatch), m.dist});
-        i -= m.len;
+        syms_[--k] = {std::uint16_t(256 + len - kMinMatch), std::uint16_t(key & 0xFFFF)};
+        i -= len;
       }
     }
-    std::reverse(syms_.begin(), syms_.end());
+    syms_.erase(syms_.begin(), syms_.begin() + std::ptrdiff_t(k));
   }
 
   // Writes the symbols as one block, or cut in two (recursively) where that is smaller; the
@@ -594,8 +656,7 @@ class SegmentEncoder {
   std::vector<std::int32_t> prev_;
   std::vector<std::uint32_t> moff_;
   std::vector<Match> matches_;
-  std::vector<std::uint32_t> cost_;
-  std::vector<Match> from_;
+  std::vector<std::uint64_t> best_;
   std::vector<Symbol> syms_;
   std::vector<Symbol> pending_;
 };

@@ -28,6 +28,15 @@ struct Lh5Options {
                           // first block of a segment, which has none, gets one more
 };
 
+// Speed over size (the a command's -zf): a shorter match search, about a quarter fewer
+// instructions for archives some 0.7% larger.
+inline Lh5Options FastLh5Options() {
+  Lh5Options o;
+  o.chain_depth = 8;
+  o.nice_length = 16;
+  return o;
+}
+
 class Lh5Encoder {
  public:
   // Bits go to sink (Write only) as they are complete.

@@ -8,14 +8,36 @@
 
 namespace nemuris::lzh {
 
-std::uint16_t Crc16(const std::uint8_t* data, std::size_t size, std::uint16_t crc) {
-  while (size > 0) {
-    const unsigned n = unsigned(std::min<std::size_t>(size, 1u << 30));
-    crc = lzh_crc16(crc, data, n);
-    data += n;
-    size -= n;
+namespace {
+
+// CRC-16 (polynomial 0xA001, reflected) eight bytes at a step: table k gives the effect of a
+// byte followed by k zero bytes. The decoder's bytewise lzh_crc16 gives the same values.
+struct CrcTables {
+  std::uint16_t t[8][256];
+  constexpr CrcTables() : t() {
+    for (unsigned b = 0; b < 256; b++) {
+      unsigned c = b;
+      for (int k = 0; k < 8; k++) c = c & 1 ? (c >> 1) ^ 0xA001u : c >> 1;
+      t[0][b] = std::uint16_t(c);
+    }
+    for (int k = 1; k < 8; k++)
+      for (unsigned b = 0; b < 256; b++)
+        t[k][b] = std::uint16_t((t[k - 1][b] >> 8) ^ t[0][t[k - 1][b] & 0xFF]);
   }
-  return crc;
+};
+constexpr CrcTables kCrc;
+
+}  // namespace
+
+std::uint16_t Crc16(const std::uint8_t* data, std::size_t size, std::uint16_t crc) {
+  unsigned c = crc;
+  for (; size >= 8; size -= 8, data += 8) {
+    c ^= unsigned(data[0]) | unsigned(data[1]) << 8;
+    c = kCrc.t[7][c & 0xFF] ^ kCrc.t[6][c >> 8] ^ kCrc.t[5][data[2]] ^ kCrc.t[4][data[3]] ^
+        kCrc.t[3][data[4]] ^ kCrc.t[2][data[5]] ^ kCrc.t[1][data[6]] ^ kCrc.t[0][data[7]];
+  }
+  for (; size > 0; size--) c = (c >> 8) ^ kCrc.t[0][(c ^ *data++) & 0xFF];
+  return std::uint16_t(c);
 }
 
 std::uint32_t DosDateTime(int year, int month, int day, int hour, int minute, int second) {

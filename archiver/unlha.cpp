@@ -163,7 +163,14 @@ Result CheckAndReplace(ArchiveFiles& files, Temporary& temp, const std::string& 
 }
 
 Result Add(const CommandLine& cl, ArchiveFiles& files, std::string* message) {
-  if (!cl.switches.empty()) return Fail(message, kBadSwitch, "unknown switch " + cl.switches[0]);
+  Lh5Options options;
+  for (const auto& s : cl.switches) {
+    if (s.size() == 3 && Lower(s[1]) == 'z' && Lower(s[2]) == 'f') {
+      options = FastLh5Options();
+    } else {
+      return Fail(message, kBadSwitch, "unknown switch " + s);
+    }
+  }
   if (cl.args.size() < 2) return Fail(message, kMissingArgument, "no file pattern");
   std::vector<FoundFile> found;
   for (std::size_t k = 1; k < cl.args.size(); k++) {
@@ -182,7 +189,7 @@ Result Add(const CommandLine& cl, ArchiveFiles& files, std::string* message) {
   const std::string& target = cl.args[0];
   Temporary temp(files, target);
   if (!temp.out()) return Fail(message, kWriteError, "cannot write " + target);
-  ArchiveWriter writer(*temp.out());
+  ArchiveWriter writer(*temp.out(), options);
   std::vector<Member> written;
   std::string report;
   for (const auto& f : found) {

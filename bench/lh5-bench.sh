@@ -5,7 +5,8 @@
 #   mixed: about 18 MB of man-page text, package copyright texts, a text of random words, binaries
 #          (an executable, a shared library) and incompressible noise.
 # Ours is the real `a` command of lzhtool (reading the files, encoding, writing the archive and
-# decoding it again for the check), and `t` for decoding. Every time is the median of RUNS
+# decoding it again for the check), also with -zf (speed over size) where the sources have it,
+# and `t` for decoding. Every time is the median of RUNS
 # runs, on one CPU (taskset -c 0) and on all; peers are measured in the same run. Prints sizes,
 # times and ours as ratios to each peer. Asserts nothing; it is a measurement.
 #   bench/lh5-bench.sh [RUNS]                            (default 5)
@@ -97,9 +98,12 @@ bench_corpus() {  # bench_corpus NAME PREFIX...
   gz() { for f in "${files[@]}"; do gzip "-$1" -c "$f" > "$out/$(basename "$f").gz$1"; done; }
   jl() { rm -f "$out/peer.lzh"; (cd "$dir" && jlha ao5 "$out/peer.lzh" "${names[@]}" > /dev/null 2>&1); }
   us() { rm -f "$out/ours.lzh"; "$work/lzhtool" a "$out/ours.lzh" "$dir/*" > /dev/null; }
+  usf() { rm -f "$out/fast.lzh"; "$work/lzhtool" a -zf "$out/fast.lzh" "$dir/*" > /dev/null; }
   ust() { "$work/lzhtool" t "$out/ours.lzh" > /dev/null; }
   lht() { lhasa t "$out/ours.lzh" > /dev/null; }
   gz 9; gz 6; jl; us
+  # -zf (speed over size) where the sources have it.
+  local fast=1; usf 2> /dev/null || fast=0
   local s_gz9 s_gz6 s_jl s_us
   s_gz9=$(cat "$out"/*.gz9 | wc -c); s_gz6=$(cat "$out"/*.gz6 | wc -c)
   s_jl=$(wc -c < "$out/peer.lzh"); s_us=$(wc -c < "$out/ours.lzh")
@@ -110,6 +114,8 @@ bench_corpus() {  # bench_corpus NAME PREFIX...
   printf '%-24s %10d %12s\n' "gzip -9 (per file)" "$s_gz9" "$(ratio "$s_us" "$s_gz9")" \
     "gzip -6 (per file)" "$s_gz6" "$(ratio "$s_us" "$s_gz6")" "jlha ao5" "$s_jl" "$(ratio "$s_us" "$s_jl")"
   printf '%-24s %10d\n' "ours a" "$s_us"
+  [ $fast = 0 ] || printf '%-24s %10d %12s\n' "ours a -zf" "$(wc -c < "$out/fast.lzh")" \
+    "$(ratio "$(wc -c < "$out/fast.lzh")" "$s_gz9") x gzip -9, $(ratio "$(wc -c < "$out/fast.lzh")" "$s_jl") x jlha"
   local all; all=$(taskset -pc $$ | sed 's/.*: //')
   for c in $cpus; do
     # Pinning this shell pins every command it starts.
@@ -122,6 +128,8 @@ bench_corpus() {  # bench_corpus NAME PREFIX...
     printf '%-24s %9.3f %12s\n' "gzip -9" "$t_gz9" "$(ratio "$t_us" "$t_gz9")" "gzip -6" "$t_gz6" "$(ratio "$t_us" "$t_gz6")" \
       "jlha ao5" "$t_jl" "$(ratio "$t_us" "$t_jl")"
     printf '%-24s %9.3f\n' "ours a (check included)" "$t_us"
+    [ $fast = 0 ] || { local t_usf; t_usf=$(median_of usf)
+      printf '%-24s %9.3f %12s\n' "ours a -zf" "$t_usf" "$(ratio "$t_usf" "$t_gz6") x gzip -6"; }
     printf '%-24s %9.3f %12s\n' "lhasa t (decode)" "$t_lht" "$(ratio "$t_ust" "$t_lht")"
     printf '%-24s %9.3f\n' "ours t (decode)" "$t_ust"
   done

@@ -93,6 +93,8 @@ TEST(Run, RejectsBadCommandLinesBeforeTouchingFiles) {
       {"a", kMissingArgument},
       {"a a.lzh", kMissingArgument},
       {"a -r a.lzh *.ast", kBadSwitch},
+      {"a -zff a.lzh *.ast", kBadSwitch},
+      {"a -z a.lzh *.ast", kBadSwitch},
       {"s a.lzh out\\", kMissingArgument},
       {"s -gu1 a.lzh -grx.exe", kMissingArgument},
       {"s -gu1 a.lzh out\\ extra -grx.exe", kMissingArgument},

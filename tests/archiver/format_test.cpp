@@ -39,6 +39,16 @@ TEST(Crc16, ContinuesAcrossPieces) {
   EXPECT_EQ(Crc16(d.data() + 4, 5, first), 0xBB3D);
 }
 
+TEST(Crc16, AgreesWithTheDecodersBytewiseCrc) {
+  // Crc16 takes eight bytes at a step; every length around a step and every start value
+  // must give what the decoder's check computes.
+  const Bytes d = testing::Binary(100, 7);
+  for (std::size_t n = 0; n <= d.size(); n++)
+    for (std::uint16_t start : {std::uint16_t(0), std::uint16_t(0x1234), std::uint16_t(0xFFFF)})
+      EXPECT_EQ(Crc16(d.data() + d.size() - n, n, start),
+                lzh_crc16(start, d.data() + d.size() - n, unsigned(n))) << n;
+}
+
 TEST(DosDateTime, Packing) {
   const struct {
     int y, mo, d, h, mi, s;

@@ -121,6 +121,30 @@ TEST_F(Compatibility, OurDecoderReadsJlhaOutput) {
   EXPECT_GE(lh5, 4);
 }
 
+TEST_F(Compatibility, SpeedSwitchKeepsTheFormat) {
+  // -zf parses differently (a shorter match search), so it writes other bytes that every
+  // reader must still take.
+  const std::string fast = *dir_ / "fast.lzh";
+  for (const char* sw : {"-zf", "-ZF"}) {
+    SCOPED_TRACE(sw);
+    std::string message;
+    ASSERT_EQ(RunLine(std::string("a ") + sw + " " + fast + " " + *dir_ / "src/*", &message), kOk) << message;
+    EXPECT_FALSE(ReadFile(fast) == ReadFile(Archive()));
+    const auto members = ReadAll(fast);
+    ASSERT_EQ(members.size(), samples_->size());
+    for (const auto& m : members) {
+      const auto it = std::find_if(samples_->begin(), samples_->end(),
+                                   [&](const Sample& s) { return m.name == s.name; });
+      ASSERT_NE(it, samples_->end()) << m.name;
+      EXPECT_TRUE(m.data == it->data) << m.name;
+    }
+  }
+  for (const char* t : {"lhasa t", "jlha t", "7z t"}) {
+    std::string log;
+    EXPECT_EQ(Shell(std::string(t) + " " + Quote(fast), &log), 0) << t << "\n" << log;
+  }
+}
+
 // ---- the a command ---------------------------------------------------------------------
 
 TEST(AddCommand, NamesOrderAndTimestamps) {
