@@ -38,6 +38,29 @@ class WholeFileOutput : public OutputFile {
 
 }  // namespace
 
+bool BufferedOutput::Write(const std::uint8_t* p, std::size_t n) {
+  if (buf_.size() + n > kBuffer && !Flush()) return false;
+  if (n >= kBuffer) return ok_ = ok_ && WriteOut(p, n);
+  buf_.insert(buf_.end(), p, p + n);
+  return ok_;
+}
+
+bool BufferedOutput::Seek(std::uint64_t offset) {
+  if (!Flush()) return false;
+  return ok_ = ok_ && SeekOut(offset);
+}
+
+bool BufferedOutput::Close(std::uint64_t size) {
+  const bool written = Flush();
+  return Finish(size, written);
+}
+
+bool BufferedOutput::Flush() {
+  ok_ = ok_ && WriteOut(buf_.data(), buf_.size());
+  buf_.clear();
+  return ok_;
+}
+
 std::unique_ptr<ByteSource> ArchiveFiles::OpenRead(const std::string& path, std::uint64_t* size) {
   std::vector<std::uint8_t> data;
   if (!ReadAll(path, &data)) return nullptr;

@@ -27,6 +27,30 @@ class OutputFile : public ByteSink {
   virtual bool Close(std::uint64_t size) = 0;
 };
 
+// An OutputFile written through a buffer of its own; each platform gives the raw calls. Once a
+// write has failed, every later call fails too, and Close still closes the file.
+class BufferedOutput : public OutputFile {
+ public:
+  BufferedOutput() { buf_.reserve(kBuffer); }
+  bool Write(const std::uint8_t* p, std::size_t n) override;
+  bool Seek(std::uint64_t offset) override;
+  bool Close(std::uint64_t size) override;
+
+ protected:
+  // Writes all n bytes at the present position.
+  virtual bool WriteOut(const std::uint8_t* p, std::size_t n) = 0;
+  virtual bool SeekOut(std::uint64_t offset) = 0;
+  // Cuts the file at size and flushes it when `written` (nothing failed before), then closes it
+  // whatever came before; false when anything failed.
+  virtual bool Finish(std::uint64_t size, bool written) = 0;
+
+ private:
+  static constexpr std::size_t kBuffer = 256 * 1024;
+  bool Flush();
+  std::vector<std::uint8_t> buf_;
+  bool ok_ = true;
+};
+
 class ArchiveFiles {
  public:
   virtual ~ArchiveFiles() = default;

@@ -32,33 +32,15 @@ class PosixSource : public ByteSource {
 };
 
 // Writes through a buffer; a failed write is remembered and reported by Close().
-class PosixOutput : public OutputFile {
+class PosixOutput : public BufferedOutput {
  public:
-  PosixOutput(int fd, std::string path) : fd_(fd), path_(std::move(path)) { buf_.reserve(kBuffer); }
+  PosixOutput(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
   ~PosixOutput() override {
     if (fd_ >= 0) close(fd_);
   }
-  bool Write(const std::uint8_t* p, std::size_t n) override {
-    if (buf_.size() + n > kBuffer && !Flush()) return false;
-    if (n >= kBuffer) return ok_ = ok_ && WriteOut(p, n);
-    buf_.insert(buf_.end(), p, p + n);
-    return ok_;
-  }
-  bool Seek(std::uint64_t offset) override {
-    if (!Flush()) return false;
-    return ok_ = ok_ && lseek(fd_, off_t(offset), SEEK_SET) == off_t(offset);
-  }
-  bool Close(std::uint64_t size) override {
-    bool ok = Flush() && ftruncate(fd_, off_t(size)) == 0 && fsync(fd_) == 0;
-    ok = close(fd_) == 0 && ok;
-    fd_ = -1;
-    chmod(path_.c_str(), 0644);
-    return ok;
-  }
 
  private:
-  static constexpr std::size_t kBuffer = 256 * 1024;
-  bool WriteOut(const std::uint8_t* p, std::size_t n) {
+  bool WriteOut(const std::uint8_t* p, std::size_t n) override {
     while (n > 0) {
       const ssize_t r = write(fd_, p, n);
       if (r < 0 && errno == EINTR) continue;
@@ -68,15 +50,16 @@ class PosixOutput : public OutputFile {
     }
     return true;
   }
-  bool Flush() {
-    ok_ = ok_ && WriteOut(buf_.data(), buf_.size());
-    buf_.clear();
-    return ok_;
+  bool SeekOut(std::uint64_t offset) override { return lseek(fd_, off_t(offset), SEEK_SET) == off_t(offset); }
+  bool Finish(std::uint64_t size, bool written) override {
+    bool ok = written && ftruncate(fd_, off_t(size)) == 0 && fsync(fd_) == 0;
+    ok = close(fd_) == 0 && ok;
+    fd_ = -1;
+    chmod(path_.c_str(), 0644);
+    return ok;
   }
   int fd_;
   std::string path_;
-  std::vector<std::uint8_t> buf_;
-  bool ok_ = true;
 };
 
 char Fold(char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; }

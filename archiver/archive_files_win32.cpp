@@ -85,32 +85,15 @@ bool SeekTo(HANDLE h, std::uint64_t offset) {
 }
 
 // Writes through a buffer; a failed write is remembered and reported by Close().
-class Win32Output : public OutputFile {
+class Win32Output : public BufferedOutput {
  public:
-  explicit Win32Output(HANDLE h) : h_(h) { buf_.reserve(kBuffer); }
+  explicit Win32Output(HANDLE h) : h_(h) {}
   ~Win32Output() override {
     if (h_ != INVALID_HANDLE_VALUE) CloseHandle(h_);
   }
-  bool Write(const std::uint8_t* p, std::size_t n) override {
-    if (buf_.size() + n > kBuffer && !Flush()) return false;
-    if (n >= kBuffer) return ok_ = ok_ && WriteOut(p, n);
-    buf_.insert(buf_.end(), p, p + n);
-    return ok_;
-  }
-  bool Seek(std::uint64_t offset) override {
-    if (!Flush()) return false;
-    return ok_ = ok_ && SeekTo(h_, offset);
-  }
-  bool Close(std::uint64_t size) override {
-    bool ok = Flush() && SeekTo(h_, size) && SetEndOfFile(h_) && FlushFileBuffers(h_);
-    ok = CloseHandle(h_) && ok;
-    h_ = INVALID_HANDLE_VALUE;
-    return ok;
-  }
 
  private:
-  static constexpr std::size_t kBuffer = 256 * 1024;
-  bool WriteOut(const std::uint8_t* p, std::size_t n) {
+  bool WriteOut(const std::uint8_t* p, std::size_t n) override {
     while (n > 0) {
       const DWORD want = DWORD(std::min<std::size_t>(n, 1u << 24));
       DWORD put = 0;
@@ -120,14 +103,14 @@ class Win32Output : public OutputFile {
     }
     return true;
   }
-  bool Flush() {
-    ok_ = ok_ && WriteOut(buf_.data(), buf_.size());
-    buf_.clear();
-    return ok_;
+  bool SeekOut(std::uint64_t offset) override { return SeekTo(h_, offset); }
+  bool Finish(std::uint64_t size, bool written) override {
+    bool ok = written && SeekTo(h_, size) && SetEndOfFile(h_) && FlushFileBuffers(h_);
+    ok = CloseHandle(h_) && ok;
+    h_ = INVALID_HANDLE_VALUE;
+    return ok;
   }
   HANDLE h_;
-  std::vector<std::uint8_t> buf_;
-  bool ok_ = true;
 };
 
 bool Exists(const std::string& path, DWORD* attr) {
