@@ -31,16 +31,9 @@ cleanup() {
 trap cleanup EXIT
 fail() { echo "roundtrip: $*" >&2; exit 1; }
 if [ -z "${DISPLAY:-}" ]; then
-  # The server picks a free display itself and names it: no race with other servers starting.
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
-  xvfb=$!
-  for _ in $(seq 1 100); do
-    [ -s "$work/display" ] && break
-    kill -0 "$xvfb" 2>/dev/null || fail "the virtual display did not start"
-    sleep 0.1
-  done
-  [ -s "$work/display" ] || fail "the virtual display did not start"
-  export DISPLAY=":$(tr -dc 0-9 <"$work/display")"
+  . "$root/tools/virtual-display.sh"
+  start_virtual_display || fail "no display"
+  xvfb=$VIRTUAL_DISPLAY_PID
 fi
 # DOS names are case-blind and make new files in capitals: find a path the way DOS would.
 dos_path() {

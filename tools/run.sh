@@ -26,13 +26,9 @@ if [ -n "${DISPLAY:-}" ] && [ -z "${NEMURIS_HEADLESS:-}" ]; then
 fi
 
 # No display: a virtual one, a look at the main window, then an orderly close.
-display=90
-while [ -e "/tmp/.X$display-lock" ]; do display=$((display + 1)); done
-Xvfb ":$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
-trap 'kill $xvfb 2>/dev/null || true' EXIT
-export DISPLAY=":$display"
-sleep 1
+. tools/virtual-display.sh
+start_virtual_display
+trap 'kill $VIRTUAL_DISPLAY_PID 2>/dev/null || true' EXIT
 wine "$exe" "$@" >/dev/null 2>&1 &
 program=$!
 if ! wine "$driver" wait 'ねむりす' 90; then

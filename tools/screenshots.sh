@@ -15,13 +15,9 @@ export LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8 WINEDLLOVERRIDES=mscoree,mshtml=
 "$root/tools/wine-prefix.sh" "$WINEPREFIX"
 mkdir -p "$out" "$WINEPREFIX/drive_c/nemuris-shots"
 cp "$bin/nemuris.exe" "$bin/Unlha32.dll" "$WINEPREFIX/drive_c/nemuris-shots/"
-display=97
-while [ -e "/tmp/.X$display-lock" ]; do display=$((display + 1)); done
-Xvfb ":$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
-trap 'wineserver -k 2>/dev/null || true; kill $xvfb 2>/dev/null || true' EXIT
-export DISPLAY=":$display"
-sleep 1
+. "$root/tools/virtual-display.sh"
+start_virtual_display
+trap 'wineserver -k 2>/dev/null || true; kill $VIRTUAL_DISPLAY_PID 2>/dev/null || true' EXIT
 drive() { wine "$driver" "$@" >/dev/null 2>&1; }
 shot() { sleep 1; "$root/tools/screenshot.sh" "$1" "$out/$2.png"; echo "$out/$2.png"; }
 
