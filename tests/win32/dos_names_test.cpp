@@ -26,15 +26,6 @@ using win32::Wide;
 constexpr const char* kKey = "Software\\Kumotobi\\Nemuris";
 const DWORD kWait = 30000;
 
-void RemoveTree(const std::wstring& path) {
-  SHFILEOPSTRUCTW op = {};
-  std::wstring from = path + L'\0' + L'\0';
-  op.wFunc = FO_DELETE;
-  op.pFrom = from.c_str();
-  op.fFlags = FOF_NOCONFIRMATION | FOF_SILENT | FOF_NOERRORUI;
-  SHFileOperationW(&op);
-}
-
 bool WriteBytes(const std::wstring& path, const std::string& bytes) {
   HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) return false;
@@ -67,7 +58,7 @@ TEST(Win32ShortPath, GivesEveryLongNameAnAliasDosCanOpen) {
   auto& fs = platform.Get().fs;
   auto& codec = platform.Get().codec;
   const std::string base = "C:\\nemuris-short-" + std::to_string(GetCurrentProcessId());
-  RemoveTree(Wide(base));
+  driver::RemoveFolderTree(Wide(base));
   ASSERT_TRUE(fs.CreateFolder(base));
   ASSERT_TRUE(fs.CreateFolder(base + "\\Long Folder Name"));
   const std::string file = base + "\\Long Folder Name\\年賀状リスト.xls";
@@ -83,7 +74,7 @@ TEST(Win32ShortPath, GivesEveryLongNameAnAliasDosCanOpen) {
   EXPECT_TRUE(backup::IsDosPath(codec, *folder)) << *folder;
   EXPECT_FALSE(fs.ShortPath(base + "\\Not There\\x.txt").has_value());
   EXPECT_FALSE(fs.ShortPath(base + "\\한국어.txt").has_value()) << "no such name in the code page";
-  RemoveTree(Wide(base));
+  driver::RemoveFolderTree(Wide(base));
 }
 
 class DosNamesEndToEnd : public ::testing::Test {
@@ -94,7 +85,7 @@ class DosNamesEndToEnd : public ::testing::Test {
     RegCreateKeyA(HKEY_CURRENT_USER, (std::string(kKey) + "\\Machine").c_str(), &key);
     RegSetValueExA(key, "Machine", 0, REG_SZ, reinterpret_cast<const BYTE*>("1"), 2);
     RegCloseKey(key);
-    RemoveTree(kData);
+    driver::RemoveFolderTree(kData);
     CreateDirectoryW(kData.c_str(), nullptr);
     for (const wchar_t* f : {L"nemuris.exe", L"Unlha32.dll"}) {
       ASSERT_TRUE(CopyFileW((ShippedBin() + L"\\" + f).c_str(), (kData + L"\\" + f).c_str(), FALSE)) << f;
@@ -102,20 +93,11 @@ class DosNamesEndToEnd : public ::testing::Test {
   }
   void TearDown() override {
     if (started_.handle != nullptr) driver::Kill(started_);
-    RemoveTree(kData);
-    RemoveTree(L"D:\\My Backup");
-    RemoveTree(L"D:\\NEMDN");
+    driver::RemoveFolderTree(kData);
+    driver::RemoveFolderTree(L"D:\\My Backup");
+    driver::RemoveFolderTree(L"D:\\NEMDN");
   }
-  static void DeleteTreeKey() { DeleteTree(HKEY_CURRENT_USER, kKey); }
-  static void DeleteTree(HKEY parent, const std::string& path) {
-    HKEY key;
-    if (RegOpenKeyA(parent, path.c_str(), &key) == ERROR_SUCCESS) {
-      char name[256];
-      while (RegEnumKeyA(key, 0, name, sizeof name) == ERROR_SUCCESS) DeleteTree(key, name);
-      RegCloseKey(key);
-    }
-    RegDeleteKeyA(parent, path.c_str());
-  }
+  static void DeleteTreeKey() { driver::DeleteRegistryTree(HKEY_CURRENT_USER, kKey); }
 
   // One backup through the window: the destination typed, Backup clicked, the boxes answered.
   void Backup(HWND main, const std::wstring& destination, bool asked) {

@@ -52,16 +52,6 @@ void SetMachine(const char* value) {
   RegCloseKey(key);
 }
 
-void DeleteTree(HKEY parent, const std::string& path) {
-  HKEY key;
-  if (RegOpenKeyA(parent, path.c_str(), &key) == ERROR_SUCCESS) {
-    char name[256];
-    while (RegEnumKeyA(key, 0, name, sizeof name) == ERROR_SUCCESS) DeleteTree(key, name);
-    RegCloseKey(key);
-  }
-  RegDeleteKeyA(parent, path.c_str());
-}
-
 std::vector<std::wstring> ListEntries(HWND main) {
   HWND list = driver::ChildById(main, ControlId("LstBackUpFiles"));
   std::vector<std::wstring> out;
@@ -77,7 +67,7 @@ std::vector<std::wstring> ListEntries(HWND main) {
 class EndToEnd : public ::testing::Test {
  protected:
   void SetUp() override {
-    DeleteTree(HKEY_CURRENT_USER, kKey);
+    driver::DeleteRegistryTree(HKEY_CURRENT_USER, kKey);
     CreateDirectoryW(kInstall.c_str(), nullptr);
     for (const wchar_t* f : {L"nemuris.exe", L"Unlha32.dll"}) {
       ASSERT_TRUE(CopyFileW((ShippedBin() + L"\\" + f).c_str(), (kInstall + L"\\" + f).c_str(), FALSE)) << f;

@@ -36,12 +36,7 @@ class Win32PlatformTest : public ::testing::Test {
     MSG msg;
     while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
     }
-    SHFILEOPSTRUCTW op = {};
-    std::wstring from = Wide(folder_) + L'\0' + L'\0';
-    op.wFunc = FO_DELETE;
-    op.pFrom = from.c_str();
-    op.fFlags = FOF_NOCONFIRMATION | FOF_SILENT | FOF_NOERRORUI;
-    SHFileOperationW(&op);
+    driver::RemoveFolderTree(Wide(folder_));
     p_.Get().registry.DeleteKeyTree(kKey);
   }
   std::string Path(const std::string& name) const { return folder_ + "\\" + name; }

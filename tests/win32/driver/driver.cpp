@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <functional>
 
+#include <shellapi.h>
+
 namespace nemuris::driver {
 namespace {
 
@@ -237,6 +239,25 @@ DWORD WINAPI BoxAnswerer::Run(void* self) {
     Sleep(50);
   }
   return 0;
+}
+
+void RemoveFolderTree(const std::wstring& path) {
+  SHFILEOPSTRUCTW op = {};
+  const std::wstring from = path + L'\0' + L'\0';
+  op.wFunc = FO_DELETE;
+  op.pFrom = from.c_str();
+  op.fFlags = FOF_NOCONFIRMATION | FOF_SILENT | FOF_NOERRORUI;
+  SHFileOperationW(&op);
+}
+
+void DeleteRegistryTree(HKEY parent, const std::string& path) {
+  HKEY key;
+  if (RegOpenKeyA(parent, path.c_str(), &key) == ERROR_SUCCESS) {
+    char name[256];
+    while (RegEnumKeyA(key, 0, name, sizeof name) == ERROR_SUCCESS) DeleteRegistryTree(key, name);
+    RegCloseKey(key);
+  }
+  RegDeleteKeyA(parent, path.c_str());
 }
 
 }  // namespace nemuris::driver

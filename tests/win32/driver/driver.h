@@ -47,6 +47,11 @@ void Close(HWND window);
 // Chooses a menu item by its command id, as a click on it does.
 void ChooseMenu(HWND window, int commandId);
 
+// Test clean-up: a folder with all it holds (through the shell, silently), and a registry key
+// below `parent` with all its subkeys. Neither minds what is not there.
+void RemoveFolderTree(const std::wstring& path);
+void DeleteRegistryTree(HKEY parent, const std::string& path);
+
 // The ids the toolkit gives a form's controls (1000 + the row in the design) and menu items
 // (from 2000 in the menus' own order, each menu before its items); -1 when there is none.
 int ControlIdOf(const platform::FormSpec& form, const std::string& name, int index = -1);
