@@ -63,17 +63,10 @@ done
 
 # ---- our archiver, built from its sources ----------------------------------------------------
 echo "building lzhtool from $src (g++ -O2)"
-cat > "$work/sfx_stub.cpp" <<'CPP'
-#include "archiver/sfx_stub.h"
-namespace nemuris::lzh {
-const unsigned char kSfxStub[] = {'M', 'Z', 0x20, 0, 1, 0};
-const std::size_t kSfxStubSize = sizeof kSfxStub;
-}
-CPP
 gcc -O2 -DNDEBUG -I"$src" -c "$src"/archiver/lzh_decode.c -o "$work/lzh_decode.o"
 g++ -std=c++17 -O2 -DNDEBUG -I"$src" -pthread "$src"/archiver/lzhtool.cpp "$src"/archiver/unlha.cpp \
   "$src"/archiver/lh5_encoder.cpp "$src"/archiver/lzh_archive.cpp "$src"/archiver/archive_files_posix.cpp \
-  $(ls "$src"/archiver/archive_files.cpp 2>/dev/null) "$work/sfx_stub.cpp" "$work/lzh_decode.o" -o "$work/lzhtool"
+  $(ls "$src"/archiver/archive_files.cpp 2>/dev/null) "$root/tests/archiver/sfx_stub_standin.cpp" "$work/lzh_decode.o" -o "$work/lzhtool"
 
 # ---- timing ----------------------------------------------------------------------------------
 now() { date +%s.%N; }

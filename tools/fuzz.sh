@@ -50,23 +50,12 @@ object() {
   echo "$obj"
 }
 
-# unlha.cpp needs the extractor image; any bytes do for fuzzing the command line.
-cat > "$out/sfx_stub.cpp.new" <<'CPP'
-#include "archiver/sfx_stub.h"
-namespace nemuris::lzh {
-const unsigned char kSfxStub[] = {'M', 'Z', 0x20, 0, 1, 0};
-const std::size_t kSfxStubSize = sizeof kSfxStub;
-}
-CPP
-cmp -s "$out/sfx_stub.cpp.new" "$out/sfx_stub.cpp" 2>/dev/null || mv "$out/sfx_stub.cpp.new" "$out/sfx_stub.cpp"
-rm -f "$out/sfx_stub.cpp.new"
-
 sources_of() {
   local support=("$root"/core/*.cpp "$root"/tests/support/*.cpp /usr/src/googletest/googletest/src/gtest-all.cc)
   case $1 in
     decoder|roundtrip) echo "$root/archiver/lh5_encoder.cpp $root/archiver/lzh_archive.cpp $root/archiver/lzh_decode.c" ;;
     command_line) echo "$root/archiver/lh5_encoder.cpp $root/archiver/lzh_archive.cpp $root/archiver/lzh_decode.c" \
-                       "$root/archiver/archive_files.cpp $root/archiver/unlha.cpp $out/sfx_stub.cpp" ;;
+                       "$root/archiver/archive_files.cpp $root/archiver/unlha.cpp $root/tests/archiver/sfx_stub_standin.cpp" ;;
     list_file) echo "$root/list/list_files.cpp $root/list/list_dialog.cpp ${support[*]}" ;;
     filter_path_key) echo "$root/app/filter_path_key.cpp $root/app/frm_main_form.cpp ${support[*]}" ;;
   esac
