@@ -529,6 +529,11 @@ def build_topic_file(topics, titles, jumps):
             body.append(Link(rtype, d1, d2, length, (t.path, r.source_line)))
         per_topic.append((header, body))
     links = [l for header, body in per_topic for l in [header] + body]
+    # A viewer walks the links until the one whose NextBlock is -1, and that last link holds no
+    # usable data: it is an empty record of its own, so the last paragraph is read like any other.
+    end = Record(paragraph_info(), 0)
+    end.command(b"\xff")
+    links.append(Link(*end.link_data(), (topics[-1].path, 1)))
     # The links point at each other, so a layout is made with the pointers as they last were
     # and checked once they are filled in; a block whose final coding overflows gets a smaller
     # budget and the layout is made again.
@@ -638,23 +643,56 @@ def font_file():
     return out
 
 
+def keyword_order(data):
+    """The key by which the viewer compares keywords of a Japanese (character set 128) file,
+    character by character in Shift-JIS: a double-byte character by its whole two-byte code and
+    never case-folded (so kana stand in the order of their codes, which is the order of the
+    Japanese syllabary), a single-byte letter without case. A shorter keyword comes before a
+    longer one it begins, as the terminating NUL does."""
+    key = []
+    i = 0
+    while i < len(data):
+        b = data[i]
+        if 0x81 <= b <= 0x9F or 0xE0 <= b <= 0xFC:
+            key.append(b << 8 | data[i + 1])
+            i += 2
+        else:
+            key.append(b + 0x20 if 0x41 <= b <= 0x5A else b)
+            i += 1
+    return tuple(key)
+
+
+def check_keyword(word, data, path, line_no):
+    """Half-width katakana (single bytes 0xA1-0xDF) lie between the lead bytes of double-byte
+    characters: a viewer that compares bytes and one that compares characters would file them in
+    different places, so a typed look-up could miss. Keywords use the full-width forms."""
+    i = 0
+    while i < len(data):
+        b = data[i]
+        if 0xA1 <= b <= 0xDF:
+            raise HelpError(f"{path}:{line_no}: the keyword '{word}' holds a half-width katakana "
+                            f"character; write it full-width")
+        i += 2 if 0x81 <= b <= 0x9F or 0xE0 <= b <= 0xFC else 1
+
+
 def keyword_files(topics, offsets):
+    # Keywords are one index entry only when the viewer's comparison cannot tell them apart
+    # (they differ in the case of single-byte letters); the first spelling is the one shown.
     merged = {}
-    order = []
     for topic, offset in zip(topics, offsets):
         for word, line_no in topic.keywords:
             data = encode(word, topic.path, line_no)
-            key = data.lower()  # ASCII letters only: Shift-JIS bytes above 0x7F are unchanged
+            check_keyword(word, data, topic.path, line_no)
+            key = keyword_order(data)
             if key not in merged:
                 merged[key] = (data, [])
-                order.append(key)
             if offset not in merged[key][1]:
                 merged[key][1].append(offset)
     if not merged:
         return {}
     kwdata = b""
     entries = []
-    for key in sorted(order):
+    for key in sorted(merged):
         data, targets = merged[key]
         entries.append((data + b"\0", data + b"\0" + u16(len(targets)) + u32(len(kwdata))))
         kwdata += b"".join(u32(o) for o in targets)
