@@ -13,8 +13,10 @@ The source format, one topic per file (UTF-8), in the order of NN; 00-contents.t
 The output is the Windows 3.1/95 help format (|SYSTEM minor 33, LZ77-coded topic blocks of
 4 KiB, no phrase compression), text in Shift-JIS with the Japanese character set (128) given
 to the viewer, one context id per topic (the file's topicid), the topics as one browse
-sequence, the K: keywords as the index (|KWBTREE) and the titles in
-|TTLBTREE. Errors name the file and line and leave no output behind.
+sequence, the K: keywords as the index (|KWBTREE, in the order the viewer compares keywords of a
+Japanese file: see keyword_order and help/README.md) and the titles in |TTLBTREE. The topic data
+ends with an empty last link, which viewers do not read. Errors name the file and line and leave
+no output behind.
 """
 import os
 import re

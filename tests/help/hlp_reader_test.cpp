@@ -1,8 +1,9 @@
 // Reads the built Nemuris.hlp back with a reader of its own, written from the published
 // description of the WinHelp format (helpdeco's helpfile.txt), and checks it against the help
-// sources: every topic and title in order, the contents topic first, every jump resolving to a
-// topic start through |CONTEXT, the browse sequence, the keyword index, and the Japanese
-// character set that the viewer takes from |SYSTEM.
+// sources: every topic and title in order, the contents topic first, every line of text in a
+// record a viewer reads, every jump resolving to a topic start through |CONTEXT, the browse
+// sequence, the keyword index in the viewer's order, and the Japanese character set that the
+// viewer takes from |SYSTEM.
 #include <gtest/gtest.h>
 #include <iconv.h>
 
@@ -16,6 +17,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <stdexcept>
@@ -83,6 +85,24 @@ int32_t ContextHash(const std::string& id) {
   return static_cast<int32_t>(h);
 }
 
+// How the viewer compares keywords of a Japanese (character set 128) file: Shift-JIS character
+// by character, a double-byte character by its whole code and never case-folded, a single-byte
+// letter without case; a keyword that begins another comes first.
+bool LeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
+int CompareKeywords(const std::string& a, const std::string& b) {
+  size_t i = 0, j = 0;
+  auto next = [](const std::string& s, size_t& at) -> unsigned {
+    const unsigned char c = static_cast<unsigned char>(s[at++]);
+    if (LeadByte(c) && at < s.size()) return c << 8 | static_cast<unsigned char>(s[at++]);
+    return c >= 'A' && c <= 'Z' ? c + 0x20 : c;
+  };
+  while (i < a.size() && j < b.size()) {
+    const unsigned x = next(a, i), y = next(b, j);
+    if (x != y) return x < y ? -1 : 1;
+  }
+  return (i < a.size()) - (j < b.size());
+}
+
 // A B+ tree: header after the FILEHEADER, pages of PageSize; leaf pages are linked.
 class BTree {
  public:
@@ -111,6 +131,7 @@ class BTree {
     }
     if (seen != entries_) throw Fault("the leaf pages hold another number of entries than the header");
   }
+  View LeafAt(unsigned n) const { return Page(n); }
   // Walks the index pages down to the leaf that may hold `key` (keys compared by `less`).
   template <class KeyAt, class Less, class Key>
   View FindLeaf(const Key& key, KeyAt keyAt, Less less) const {
@@ -147,6 +168,7 @@ struct TopicSeen {
   uint32_t browseBack, browseForward;
   uint32_t number, scroll, nextTopic;
   uint32_t headerPos, firstRecordPos = 0xFFFFFFFF;
+  std::string text;  // the strings of its records as a viewer reads them, run together
 };
 
 class HelpFile {
@@ -200,7 +222,10 @@ struct Parsed {
   std::vector<std::pair<size_t, int32_t>> jumps;  // topic index, target hash
   std::map<int32_t, uint32_t> context;
   std::map<std::string, std::vector<uint32_t>> keywords;
+  std::vector<std::string> keywordOrder;  // as the leaf pages hold them
   std::function<std::optional<uint32_t>(int32_t)> lookup;
+  // What typing `text` in the index selects: the first keyword not before it.
+  std::function<std::optional<std::string>(const std::string&)> findKeyword;
 };
 
 // LZ77 as described: a flag byte, low bit first; a set bit is a 12-bit distance, 4-bit length.
@@ -243,8 +268,9 @@ long CLong(View v, size_t& at) {
   return long(w / 2) - 16384;
 }
 
-// Reads a display record's LinkData1 after its TopicSize/TopicLength; returns the jump hashes.
-std::vector<int32_t> ReadFormatting(View d1, size_t at, View d2) {
+// Reads a display record's LinkData1 after its TopicSize/TopicLength; returns the jump hashes
+// and appends the record's strings to `text`.
+std::vector<int32_t> ReadFormatting(View d1, size_t at, View d2, std::string& text) {
   std::vector<int32_t> jumps;
   at += 4;  // unknown byte, biased byte, id
   const unsigned bits = d1.U16(at);
@@ -260,10 +286,11 @@ std::vector<int32_t> ReadFormatting(View d1, size_t at, View d2) {
       if (CUShort(d1, at) & 0x4000) CUShort(d1, at);
   }
   // Strings of LinkData2 alternate with the commands of LinkData1.
-  size_t text = 0;
+  size_t used = 0;
   for (;;) {
-    const std::string s = d2.Z(text);
-    text += s.size() + 1;
+    const std::string s = d2.Z(used);
+    used += s.size() + 1;
+    text += s;
     const unsigned cmd = d1.U8(at++);
     if (cmd == 0xFF) break;
     switch (cmd) {
@@ -274,7 +301,7 @@ std::vector<int32_t> ReadFormatting(View d1, size_t at, View d2) {
     }
   }
   if (at != d1.n) throw Fault("formatting commands do not end where LinkData1 ends");
-  if (text != d2.n) throw Fault("text strings do not end where LinkData2 ends");
+  if (used != d2.n) throw Fault("text strings do not end where LinkData2 ends");
   return jumps;
 }
 
@@ -333,6 +360,8 @@ Parsed Parse(const HelpFile& f) {
     }
     const uint32_t size = b.U32(off), len2 = b.U32(off + 4), next = b.U32(off + 12), len1 = b.U32(off + 16);
     if (b.U32(off + 8) != previousLink) throw Fault("a link's PrevBlock is not the link before it");
+    // "The last TOPICLINK does not contain any usable data": a viewer stops before it.
+    if (next == 0xFFFFFFFF || next == 0) break;
     const unsigned type = b.U8(off + 20);
     if (len2 != size - len1) throw Fault("LinkData2 is not stored plainly");
     View d1 = b.Sub(off + 21, len1 - 21), d2 = b.Sub(off + len1, len2);
@@ -354,7 +383,7 @@ Parsed Parse(const HelpFile& f) {
       size_t at = 0;
       CLong(d1, at);
       chars += CUShort(d1, at);
-      for (int32_t h : ReadFormatting(d1, at, d2)) r.jumps.emplace_back(r.topics.size() - 1, h);
+      for (int32_t h : ReadFormatting(d1, at, d2, r.topics.back().text)) r.jumps.emplace_back(r.topics.size() - 1, h);
     } else {
       throw Fault("an unexpected record type " + std::to_string(type));
     }
@@ -397,23 +426,63 @@ Parsed Parse(const HelpFile& f) {
   // |KWBTREE and |KWDATA
   if (f.Has("|KWBTREE")) {
     View data = f.File("|KWDATA");
-    BTree kw(f.File("|KWBTREE"));
-    kw.Leaves([&](View pg, size_t at) {
+    auto kw = std::make_shared<BTree>(f.File("|KWBTREE"));
+    kw->Leaves([&](View pg, size_t at) {
       const std::string word = pg.Z(at);
       const unsigned count = pg.U16(at + word.size() + 1);
       const uint32_t where = pg.U32(at + word.size() + 3);
       for (unsigned i = 0; i < count; ++i) r.keywords[word].push_back(data.U32(where + 4 * i));
+      r.keywordOrder.push_back(word);
       return word.size() + 7;
     });
+    r.findKeyword = [kw](const std::string& text) -> std::optional<std::string> {
+      View leaf = kw->FindLeaf(
+          text,
+          [](View pg, size_t at, size_t* len) { const std::string k = pg.Z(at); *len = k.size() + 1; return k; },
+          [](const std::string& a, const std::string& b) { return CompareKeywords(a, b) < 0; });
+      // The index page leads to the leaf of the last keyword not after the text; what is typed
+      // selects the first keyword not before it, which may open the next leaf.
+      for (;;) {
+        size_t at = 8;
+        for (unsigned i = 0; i < leaf.U16(2); ++i) {
+          const std::string word = leaf.Z(at);
+          if (CompareKeywords(word, text) >= 0) return word;
+          at += word.size() + 7;
+        }
+        if (leaf.U16(6) == 0xFFFF) return std::nullopt;
+        leaf = kw->LeafAt(leaf.U16(6));
+      }
+    };
   }
   return r;
 }
 
 struct Source {
   std::string id, title;  // title in CP932
+  std::string titleUtf8;
   std::vector<std::string> keywords;
   std::vector<std::string> jumps;
+  std::vector<std::pair<int, std::string>> lines;  // line number, the text shown (UTF-8, jumps unresolved)
 };
+
+// What a source line shows: without its paragraph mark, bold marks and the jump brackets; a
+// bullet shows "・", a number an ideographic space after it. A jump that names no text ([[id]])
+// is left for the caller, who knows the titles.
+std::string ShownText(std::string line) {
+  line.erase(line.find_last_not_of(" \t\r") + 1);
+  if (line.rfind("    ", 0) == 0) return line.substr(4);
+  line.erase(0, line.find_first_not_of(" \t"));
+  static const std::regex numbered("^([0-9]+)\\. ");
+  std::smatch m;
+  if (line.rfind("## ", 0) == 0) line = line.substr(3);
+  else if (line.rfind("* ", 0) == 0) line = "・" + line.substr(2);
+  else if (std::regex_search(line, m, numbered)) line = m[1].str() + ".\u3000" + m.suffix().str();
+  static const std::regex jumpStart("\\[\\[[a-z0-9_]+\\|");
+  line = std::regex_replace(line, jumpStart, "");
+  for (const char* mark : {"]]", "**"})
+    for (size_t at; (at = line.find(mark)) != std::string::npos;) line.erase(at, 2);
+  return line;
+}
 
 std::vector<Source> ReadSources(const std::string& dir) {
   std::vector<std::filesystem::path> files;
@@ -428,9 +497,12 @@ std::vector<Source> ReadSources(const std::string& dir) {
     s.id = name.substr(3, name.size() - 7);
     std::string line;
     std::getline(in, line);
-    s.title = ToCp932(line.substr(2));
+    s.titleUtf8 = line.substr(2);
+    s.title = ToCp932(s.titleUtf8);
     bool head = true;
+    int no = 1;
     while (std::getline(in, line)) {
+      ++no;
       if (head && line.rfind("K:", 0) == 0) {
         std::stringstream ks(line.substr(2));
         std::string k;
@@ -441,7 +513,9 @@ std::vector<Source> ReadSources(const std::string& dir) {
         }
         continue;
       }
+      if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
       head = false;
+      s.lines.emplace_back(no, line);
       for (size_t at = line.find("[["); at != std::string::npos; at = line.find("[[", at + 2)) {
         const size_t end = line.find_first_of("|]", at);
         s.jumps.push_back(line.substr(at + 2, end - at - 2));
@@ -559,6 +633,98 @@ TEST_P(BuiltHelp, TheIndexListsEveryKeywordWithItsTopics) {
   std::map<std::string, std::set<uint32_t>> got;
   for (auto& [k, v] : parsed_->keywords) got[k] = std::set<uint32_t>(v.begin(), v.end());
   EXPECT_EQ(want, got);
+}
+
+TEST_P(BuiltHelp, EveryLineOfTheSourcesIsInARecordAViewerReads) {
+  ASSERT_EQ(sources_->size(), parsed_->topics.size());
+  std::map<std::string, std::string> titles;
+  for (const Source& s : *sources_) titles[s.id] = s.titleUtf8;
+  static const std::regex titled("\\[\\[([a-z0-9_]+)\\]\\]");
+  for (size_t i = 0; i < sources_->size(); ++i) {
+    const Source& s = (*sources_)[i];
+    ASSERT_FALSE(s.lines.empty()) << s.id;
+    for (const auto& [no, line] : s.lines) {
+      std::string resolved;
+      auto from = line.cbegin();
+      for (std::sregex_iterator m(line.begin(), line.end(), titled), end; m != end; ++m) {
+        resolved.append(from, (*m)[0].first).append(titles.at((*m)[1].str()));
+        from = (*m)[0].second;
+      }
+      resolved.append(from, line.cend());
+      const std::string shown = ToCp932(ShownText(resolved));
+      EXPECT_NE(std::string::npos, parsed_->topics[i].text.find(shown))
+          << s.id << ".txt line " << no << " is not in a record a viewer reads: " << line;
+    }
+  }
+}
+
+TEST_P(BuiltHelp, TheIndexIsInTheViewersOrderAndEveryKeywordIsFoundByTyping) {
+  ASSERT_FALSE(parsed_->keywordOrder.empty());
+  for (size_t i = 1; i < parsed_->keywordOrder.size(); ++i)
+    EXPECT_LT(CompareKeywords(parsed_->keywordOrder[i - 1], parsed_->keywordOrder[i]), 0)
+        << "entries " << i - 1 << " and " << i << " are out of order or the same to the viewer";
+  // Typed as the sources spell it, each keyword selects its own entry.
+  for (const Source& s : *sources_) {
+    for (const std::string& k : s.keywords) {
+      const std::optional<std::string> found = parsed_->findKeyword(k);
+      ASSERT_TRUE(found.has_value()) << s.id << ": typing a keyword selects nothing";
+      EXPECT_EQ(0, CompareKeywords(k, *found)) << s.id << ": typing a keyword selects another";
+      EXPECT_TRUE(parsed_->keywords.count(*found));
+    }
+  }
+}
+
+// Nemuris.hlp's index as a reader sees it, written out by hand: single-byte keywords first
+// (letters without case), then by Shift-JIS code: the long-vowel mark before every kana,
+// hiragana in syllabary order before katakana, kanji by their JIS order.
+TEST(NemurisHelpIndex, ListsTheKeywordsInTheOrderOfThisTable) {
+  const std::vector<std::string> table = {
+      ".baklst", "/H", "8.3 形式", "<名前>.baklst", "<名前>.bat", "<名前>.exe", "Attrib.exe",
+      "Autoexec.bat", "baklst", "CD-ROM", "ComeBack", "Command.com", "Config.sys", "Default.baklst",
+      "DOS", "Error Number", "F1", "F8", "format", "format /s", "MS-DOS モード", "Nemuris.hlp",
+      "PC-9800", "PC-9800シリーズ", "PC-98NX", "PC/AT", "PC/AT互換機", "Pelorin Studio", "Restoration completed",
+      "Start.baklst", "sys", "System.dat", "System.ini", "Unlha32.dll", "User.dat", "Win.ini",
+      // hiragana
+      "あきようりょう（空き容量）", "うわがき（上書き）", "すでに起動されています", "ちょうふく（重複）",
+      "つかいかた（使い方）", "ねむりす", "ひづけ（日付）", "ひらけないファイル（開けないファイル）", "ぺたぽん",
+      "みぎクリック（右クリック）", "みじかいなまえ（短い名前）", "よみこめませんでした（読み込めませんでした）",
+      // katakana
+      "アンインストール", "オプション", "キャンセル", "キャンセルされました", "コマンドプロンプト",
+      "コマンドライン", "システムディスク", "システムファイル", "システムファイルのコピー", "ショートカット",
+      "ショートカットキー", "スタートアップ", "ステータスバー", "ツールバー", "ドライブレター", "ドライブ名",
+      "ドラッグ アンド ドロップ", "バージョン情報", "バックアップ", "バックアップフォルダ", "バックアップ終了",
+      "バックアップ先", "バッチファイル", "フォーマット", "フォーマット済み", "フロッピーディスク",
+      "フロッピーディスクドライブ数", "ヘルプ", "メール", "メッセージ", "メニュー", "リスト", "リストの保存",
+      "リストを開く", "リストア", "リストアフロッピー", "リストファイル", "ルートディレクトリ", "レジストリ",
+      // kanji
+      "一時フォルダ", "右クリックメニュー", "画面", "開けないファイル", "概要", "確認", "既定のリスト",
+      "機種設定", "起動", "起動ディスク", "起動メニュー", "起動時のリスト", "起動用フロッピーディスク",
+      "空き容量", "検査", "削除", "使い方", "自己解凍書庫", "自動リストア", "終了", "重複", "重複したファイル",
+      "重複ファイル", "初期値", "上書き", "正当性検査", "設定", "設定の初期化", "選択ファイルが多すぎます",
+      "全自動リストアフロッピー", "全自動リストアフロッピー作成（要FD）", "短い名前", "読み込めませんでした",
+      "日付", "不正なパス", "不正なファイル", "不正なファイル名", "復元", "保存しますか", "保存できません",
+      "保存できませんでした", "保存先", "目次", "予期せぬエラー",
+  };
+  const Parsed parsed = Parse(HelpFile(NEMURIS_HELP_FILE));
+  std::vector<std::string> want;
+  for (const std::string& k : table) want.push_back(ToCp932(k));
+  EXPECT_EQ(want, parsed.keywordOrder);
+}
+
+// What a reader types selects the entry the index shows next to it.
+TEST(NemurisHelpIndex, TypedBeginningsSelectTheEntryAReaderExpects) {
+  const Parsed parsed = Parse(HelpFile(NEMURIS_HELP_FILE));
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"ひ", "ひづけ（日付）"},        {"ちょう", "ちょうふく（重複）"}, {"バック", "バックアップ"},
+      {"バックアップ終", "バックアップ終了"}, {"リストの", "リストの保存"},  {"ドライブ", "ドライブレター"},
+      {"シス", "システムディスク"},    {"重複し", "重複したファイル"},   {"FORMAT /", "format /s"},
+      {"pc/", "PC/AT"},                {"ぺ", "ぺたぽん"},              {"ア", "アンインストール"},
+  };
+  for (const auto& [typed, entry] : cases) {
+    const std::optional<std::string> found = parsed.findKeyword(ToCp932(typed));
+    ASSERT_TRUE(found.has_value()) << typed;
+    EXPECT_EQ(ToCp932(entry), *found) << typed;
+  }
 }
 
 // The reader itself, on a case the help compiler never writes: a context tree of several leaf

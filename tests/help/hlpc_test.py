@@ -96,6 +96,9 @@ class Refusals(unittest.TestCase):
         ("bold left open",
          {"00-contents.txt": CONTENTS, "10-about.txt": "# 概要\n\n一行目\n**太字のまま\n"},
          ["10-about.txt:4:", "**"]),
+        ("a keyword with a half-width katakana character",
+         {"00-contents.txt": CONTENTS, "10-about.txt": "# 概要\nK: 復元; ﾘｽﾄｱ\n\n本文\n"},
+         ["10-about.txt:2:", "half-width"]),
         ("a paragraph longer than a topic block",
          {"00-contents.txt": CONTENTS, "10-about.txt": "# 概要\n\n" + LONG_TEXT + "\n"},
          ["10-about.txt:3:", "too long"]),
@@ -143,6 +146,17 @@ class Accepted(unittest.TestCase):
         self.assertFalse(b"K: dos" in text)
         self.assertTrue(b"DOS\0" in data)
         self.assertFalse(b"dos\0" in data)
+
+    def test_keywords_that_differ_only_in_a_second_byte_stay_apart(self):
+        # ア is 83 41 and ヂ 83 61: folding the second byte as if it were a letter would make
+        # them one entry.
+        code, err, data, _ = run({
+            "00-contents.txt": "# 目次\nK: ア; ヂ; ＤＯＳ; ｄｏｓ\n\n* [[about]]\n",
+            "10-about.txt": ABOUT,
+        })
+        self.assertEqual(0, code, err)
+        for word in ("ア", "ヂ", "ＤＯＳ", "ｄｏｓ"):
+            self.assertTrue(word.encode("cp932") + b"\0\x01\x00" in data, word)
 
     def test_a_byte_order_mark_and_full_width_semicolons_are_understood(self):
         code, err, data, _ = run({
