@@ -1,4 +1,7 @@
-// Unlha32.dll, loaded at run time so that its absence is something the program can report.
+// Unlha32.dll, loaded at run time so that its absence is something the program can report. It is
+// loaded by its full path in the program's folder: other programs install a DLL of the same name
+// into the Windows SYSTEM folder, and the search path (the current folder among it) must never
+// hand the program one of those instead of the library it ships with.
 #include "platform/win32/wide.h"
 #include "platform/win32/win32_platform.h"
 
@@ -10,6 +13,7 @@ using UnlhaGetVersionFn = WORD(WINAPI*)();
 
 class Win32ArchiverLibrary : public platform::ArchiverLibrary {
  public:
+  explicit Win32ArchiverLibrary(platform::System& system) : system_(system) {}
   ~Win32ArchiverLibrary() override {
     if (module_ != nullptr) FreeLibrary(module_);
   }
@@ -28,8 +32,10 @@ class Win32ArchiverLibrary : public platform::ArchiverLibrary {
  private:
   bool Load() {
     if (module_ == nullptr) {
-      // The program's own folder is searched first, so the library shipped beside it wins.
-      module_ = LoadLibraryA("Unlha32.dll");
+      std::string folder = system_.ProgramFolder();
+      if (!folder.empty() && folder.back() == '\\') folder.pop_back();  // C:\ (a program in a root) gives C:
+      if (folder.empty()) return false;
+      module_ = LoadLibraryA(SysPath(folder + "\\Unlha32.dll").c_str());
       if (module_ == nullptr) return false;
       unlha_ = reinterpret_cast<UnlhaFn>(reinterpret_cast<void*>(GetProcAddress(module_, "Unlha")));
       getVersion_ = reinterpret_cast<UnlhaGetVersionFn>(reinterpret_cast<void*>(GetProcAddress(module_, "UnlhaGetVersion")));
@@ -37,6 +43,7 @@ class Win32ArchiverLibrary : public platform::ArchiverLibrary {
     return true;
   }
 
+  platform::System& system_;
   HMODULE module_ = nullptr;
   UnlhaFn unlha_ = nullptr;
   UnlhaGetVersionFn getVersion_ = nullptr;
@@ -44,6 +51,8 @@ class Win32ArchiverLibrary : public platform::ArchiverLibrary {
 
 }  // namespace
 
-std::unique_ptr<platform::ArchiverLibrary> MakeArchiverLibrary() { return std::make_unique<Win32ArchiverLibrary>(); }
+std::unique_ptr<platform::ArchiverLibrary> MakeArchiverLibrary(platform::System& system) {
+  return std::make_unique<Win32ArchiverLibrary>(system);
+}
 
 }  // namespace nemuris::win32

@@ -8,7 +8,7 @@ Win32Platform::Win32Platform()
       system_(MakeSystem()),
       registry_(MakeRegistry()),
       shell_(MakeShell()),
-      archiver_(MakeArchiverLibrary()),
+      archiver_(MakeArchiverLibrary(*system_)),
       codec_(MakeTextCodec()),
       ui_(MakeToolkit()),
       platform_{*fs_, *system_, *registry_, *shell_, *archiver_, *codec_, *ui_} {}

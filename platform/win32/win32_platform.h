@@ -10,7 +10,8 @@ std::unique_ptr<platform::FileSystem> MakeFileSystem();
 std::unique_ptr<platform::System> MakeSystem();
 std::unique_ptr<platform::Registry> MakeRegistry();
 std::unique_ptr<platform::Shell> MakeShell();
-std::unique_ptr<platform::ArchiverLibrary> MakeArchiverLibrary();
+// The library in the folder `system` gives as the program's own.
+std::unique_ptr<platform::ArchiverLibrary> MakeArchiverLibrary(platform::System& system);
 std::unique_ptr<platform::TextCodec> MakeTextCodec();
 std::unique_ptr<platform::Toolkit> MakeToolkit();
 

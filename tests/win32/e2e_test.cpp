@@ -228,6 +228,39 @@ TEST_F(EndToEnd, WithoutTheArchiverLibraryTheWindowNeverAppears) {
   EXPECT_FALSE(KeyExists());
 }
 
+// Other programs install a DLL of the same name into the Windows SYSTEM folder, and the current
+// folder is on the search path too: a library in either place is not the one beside the program,
+// so a program without its own still reports it missing.
+TEST_F(EndToEnd, ALibraryOfTheSameNameElsewhereOnTheSearchPathIsNotUsed) {
+  wchar_t system[MAX_PATH] = {};
+  ASSERT_NE(0u, GetSystemDirectoryW(system, MAX_PATH));
+  const std::wstring alone = kInstall + L"\\alone", current = kInstall + L"\\current";
+  for (const std::wstring& folder : {alone, current}) {
+    ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS) << folder;
+  }
+  ASSERT_TRUE(CopyFileW((kInstall + L"\\nemuris.exe").c_str(), (alone + L"\\nemuris.exe").c_str(), FALSE));
+  DeleteFileW((alone + L"\\Unlha32.dll").c_str());
+  struct Place {
+    const char* what;
+    std::wstring folder;  // where the other library lies
+    std::wstring startIn;
+  };
+  for (const Place& place : {Place{"system folder", system, alone}, Place{"current folder", current, current}}) {
+    const std::wstring other = place.folder + L"\\Unlha32.dll";
+    ASSERT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(other.c_str())) << other << " is there already";
+    ASSERT_TRUE(CopyFileW((kInstall + L"\\Unlha32.dll").c_str(), other.c_str(), TRUE)) << other;
+    Process p = driver::Start(alone + L"\\nemuris.exe", L"", place.startIn);
+    started_.push_back(p);
+    HWND box = driver::WaitMessageBox(p, L"「Unlha32.dll」が見つかりません。", kWait);
+    EXPECT_NE(nullptr, box) << "the library in the " << place.what << " was used";
+    if (box != nullptr) EXPECT_TRUE(driver::PressButton(box, L"いいえ(&N)"));
+    EXPECT_NE(static_cast<DWORD>(STILL_ACTIVE), driver::WaitExit(p, kWait));
+    driver::Kill(p);
+    EXPECT_TRUE(DeleteFileW(other.c_str())) << other;
+  }
+  EXPECT_FALSE(KeyExists());
+}
+
 TEST_F(EndToEnd, UninstallRemovesTheKeyAndEndsAtOnce) {
   SetMachine("1");
   Process p = Start();
