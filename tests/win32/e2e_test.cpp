@@ -253,9 +253,12 @@ TEST_F(EndToEnd, ALibraryOfTheSameNameElsewhereOnTheSearchPathIsNotUsed) {
     started_.push_back(p);
     HWND box = driver::WaitMessageBox(p, L"「Unlha32.dll」が見つかりません。", kWait);
     EXPECT_NE(nullptr, box) << "the library in the " << place.what << " was used";
-    if (box != nullptr) EXPECT_TRUE(driver::PressButton(box, L"いいえ(&N)"));
-    EXPECT_NE(static_cast<DWORD>(STILL_ACTIVE), driver::WaitExit(p, kWait));
-    driver::Kill(p);
+    if (box != nullptr) {
+      EXPECT_TRUE(driver::PressButton(box, L"いいえ(&N)"));
+      EXPECT_NE(static_cast<DWORD>(STILL_ACTIVE), driver::WaitExit(p, kWait));
+    }
+    driver::Kill(p);  // the library cannot be deleted while a process holds it
+    driver::WaitExit(p, kWait);
     EXPECT_TRUE(DeleteFileW(other.c_str())) << other;
   }
   EXPECT_FALSE(KeyExists());
