@@ -1,8 +1,10 @@
 // The help file in an outside viewer: F1 in the real nemuris.exe opens Nemuris.hlp through the
 // program's own ShellExecute call, and Wine's winhlp32 (started by the prefix's .hlp file type)
-// shows its contents topic and, after a click on a jump, the topic the jump names. Each page is
-// saved as a PNG beside the build's bin folder (help-contents.png, help-jump.png) so a person
-// can look at the Japanese text. A hidden help file counts as missing.
+// shows its contents topic and, after a click on a jump, the topic the jump names; the last topic
+// shows its last line and the index (索引) lists every keyword. Each page is saved as a PNG beside
+// the build's bin folder (help-contents.png, help-jump.png, help-last.png, help-index.png,
+// help-index-kana.png) so a person can look at the Japanese text. A hidden help file counts as
+// missing.
 #include "platform/win32/wide.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +12,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <fstream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -64,6 +67,38 @@ std::wstring TopicTitle(const std::wstring& id) {
   for (wchar_t c : std::wstring(fd.cFileName)) name += static_cast<char>(c);
   const auto lines = SourceLines(name);
   return lines.empty() ? L"" : lines[0].substr(2);
+}
+
+// The file name (NN-id.txt) of the last topic.
+std::string LastTopicFile() {
+  WIN32_FIND_DATAW fd;
+  HANDLE h = FindFirstFileW(SourceFile("?\?-*.txt").c_str(), &fd);
+  if (h == INVALID_HANDLE_VALUE) return "";
+  std::wstring last;
+  do {
+    last = std::max(last, std::wstring(fd.cFileName));
+  } while (FindNextFileW(h, &fd));
+  FindClose(h);
+  return std::string(last.begin(), last.end());
+}
+
+// What a source line shows: a bullet as "・", a jump as its text.
+std::wstring Shown(std::wstring line) {
+  if (line.rfind(L"* ", 0) == 0) line = L"・" + line.substr(2);
+  for (size_t a; (a = line.find(L"[[")) != std::wstring::npos;) {
+    const size_t bar = line.find(L'|', a), end = line.find(L"]]", a);
+    if (end == std::wstring::npos) break;
+    line = line.substr(0, a) + (bar < end ? line.substr(bar + 1, end - bar - 1) : TopicTitle(line.substr(a + 2, end - a - 2))) +
+           line.substr(end + 2);
+  }
+  return line;
+}
+
+HWND ChildWithText(HWND parent, const std::wstring& text) {
+  for (HWND h : driver::Descendants(parent)) {
+    if (driver::Text(h) == text) return h;
+  }
+  return nullptr;
 }
 
 void SetMachine(const char* value) {
@@ -284,6 +319,89 @@ TEST_F(HelpEndToEnd, F1OpensTheContentsInWinhlp32AndAJumpOpensItsTopic) {
 
   driver::Close(main);
   EXPECT_EQ(0u, driver::WaitExit(p, kWait));
+}
+
+// The viewer opened on the last topic: its page ends with the last line of the source, which
+// the help file keeps out of the last link. Then its index: every keyword of the sources, once.
+TEST_F(HelpEndToEnd, TheLastTopicEndsWithItsLastLineAndTheIndexListsEveryKeyword) {
+  const std::string file = LastTopicFile();
+  ASSERT_FALSE(file.empty());
+  const std::wstring id(file.begin() + 3, file.end() - 4);
+  const auto lines = SourceLines(file);
+  std::wstring lastLine;
+  for (const auto& l : lines) {
+    if (l.find_first_not_of(L" \t\r") != std::wstring::npos) lastLine = l.substr(0, l.find_last_not_of(L" \t\r") + 1);
+  }
+  std::set<std::wstring> keywords;
+  WIN32_FIND_DATAW fd;
+  HANDLE h = FindFirstFileW(SourceFile("?\?-*.txt").c_str(), &fd);
+  ASSERT_NE(INVALID_HANDLE_VALUE, h);
+  do {
+    const std::wstring name = fd.cFileName;
+    for (const auto& l : SourceLines(std::string(name.begin(), name.end()))) {
+      if (l.rfind(L"K:", 0) != 0) continue;
+      for (size_t at = 2; at <= l.size();) {
+        const size_t end = std::min(l.find(L';', at), l.size());
+        std::wstring k = l.substr(at, end - at);
+        k.erase(0, k.find_first_not_of(L' '));
+        k.erase(k.find_last_not_of(L" \r") + 1);
+        if (!k.empty()) keywords.insert(k);
+        at = end + 1;
+      }
+    }
+  } while (FindNextFileW(h, &fd));
+  FindClose(h);
+
+  Process v = driver::Start(L"C:\\windows\\winhlp32.exe", L"-i " + id + L" " + kInstall + L"\\Nemuris.hlp");
+  started_.push_back(v);
+  HWND viewer = FindViewer(kWait);
+  ASSERT_NE(nullptr, viewer);
+  ASSERT_TRUE(WaitPageStartsWith(viewer, TopicTitle(id), kWait)) << "the viewer does not show the last topic";
+  HWND page = PageOf(viewer);
+  std::wstring text = PageText(page);
+  text.erase(text.find_last_not_of(L"\r") + 1);
+  const std::wstring shown = Shown(lastLine);
+  EXPECT_EQ(shown, text.substr(text.size() - std::min(text.size(), shown.size())))
+      << "the last topic does not end with its last line";
+  SendMessageW(page, WM_VSCROLL, SB_BOTTOM, 0);
+  Sleep(1000);
+  EXPECT_TRUE(SaveScreenPng(viewer, Here() + L"\\..\\help-last.png"));
+
+  HWND button = ChildWithText(viewer, L"索引(&I)");
+  ASSERT_NE(nullptr, button) << "the viewer has no index button";
+  PostMessageW(button, BM_CLICK, 0, 0);
+  HWND list = nullptr, dialog = nullptr;
+  for (DWORD until = GetTickCount() + kWait; !list && GetTickCount() < until; Sleep(200)) {
+    for (HWND w : driver::Windows(v)) {
+      if (driver::ClassOf(w) != L"#32770") continue;
+      for (HWND c : driver::Descendants(w)) {
+        if (driver::ClassOf(c) == L"ListBox" && SendMessageW(c, LB_GETCOUNT, 0, 0) > 0) list = c, dialog = w;
+      }
+    }
+  }
+  ASSERT_NE(nullptr, list) << "the index shows no keywords";
+  std::multiset<std::wstring> listed;
+  const LRESULT n = SendMessageW(list, LB_GETCOUNT, 0, 0);
+  for (LRESULT i = 0; i < n; ++i) {
+    wchar_t item[512] = {};
+    SendMessageW(list, LB_GETTEXT, i, reinterpret_cast<LPARAM>(item));
+    listed.insert(item);
+  }
+  EXPECT_EQ(std::multiset<std::wstring>(keywords.begin(), keywords.end()), listed);
+  Sleep(1000);
+  EXPECT_TRUE(SaveScreenPng(dialog, Here() + L"\\..\\help-index.png"));
+  // The Japanese part of the index, from its first hiragana keyword on.
+  for (LRESULT i = 0; i < n; ++i) {
+    wchar_t item[512] = {};
+    SendMessageW(list, LB_GETTEXT, i, reinterpret_cast<LPARAM>(item));
+    if (item[0] >= L'\u3041') {
+      SendMessageW(list, LB_SETTOPINDEX, i, 0);
+      break;
+    }
+  }
+  Sleep(500);
+  EXPECT_TRUE(SaveScreenPng(dialog, Here() + L"\\..\\help-index-kana.png"));
+  PostMessageW(dialog, WM_CLOSE, 0, 0);
 }
 
 TEST_F(HelpEndToEnd, AHiddenHelpFileIsReportedMissing) {
