@@ -53,15 +53,7 @@ void SetMachine(const char* value) {
 }
 
 std::vector<std::wstring> ListEntries(HWND main) {
-  HWND list = driver::ChildById(main, ControlId("LstBackUpFiles"));
-  std::vector<std::wstring> out;
-  const LRESULT n = SendMessageW(list, LB_GETCOUNT, 0, 0);
-  for (LRESULT i = 0; i < n; ++i) {
-    wchar_t buf[1024] = {};
-    SendMessageW(list, LB_GETTEXT, i, reinterpret_cast<LPARAM>(buf));
-    out.push_back(buf);
-  }
-  return out;
+  return driver::ListItems(driver::ChildById(main, ControlId("LstBackUpFiles")));
 }
 
 class EndToEnd : public ::testing::Test {

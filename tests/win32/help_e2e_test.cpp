@@ -380,25 +380,14 @@ TEST_F(HelpEndToEnd, TheLastTopicEndsWithItsLastLineAndTheIndexListsEveryKeyword
     }
   }
   ASSERT_NE(nullptr, list) << "the index shows no keywords";
-  std::multiset<std::wstring> listed;
-  const LRESULT n = SendMessageW(list, LB_GETCOUNT, 0, 0);
-  for (LRESULT i = 0; i < n; ++i) {
-    wchar_t item[512] = {};
-    SendMessageW(list, LB_GETTEXT, i, reinterpret_cast<LPARAM>(item));
-    listed.insert(item);
-  }
-  EXPECT_EQ(std::multiset<std::wstring>(keywords.begin(), keywords.end()), listed);
+  const std::vector<std::wstring> items = driver::ListItems(list);
+  EXPECT_EQ(std::multiset<std::wstring>(keywords.begin(), keywords.end()),
+            std::multiset<std::wstring>(items.begin(), items.end()));
   Sleep(1000);
   EXPECT_TRUE(SaveScreenPng(dialog, Here() + L"\\..\\help-index.png"));
   // The Japanese part of the index, from its first hiragana keyword on.
-  for (LRESULT i = 0; i < n; ++i) {
-    wchar_t item[512] = {};
-    SendMessageW(list, LB_GETTEXT, i, reinterpret_cast<LPARAM>(item));
-    if (item[0] >= L'\u3041') {
-      SendMessageW(list, LB_SETTOPINDEX, i, 0);
-      break;
-    }
-  }
+  const auto kana = std::find_if(items.begin(), items.end(), [](const std::wstring& k) { return !k.empty() && k[0] >= L'\u3041'; });
+  SendMessageW(list, LB_SETTOPINDEX, static_cast<WPARAM>(kana - items.begin()), 0);
   Sleep(500);
   EXPECT_TRUE(SaveScreenPng(dialog, Here() + L"\\..\\help-index-kana.png"));
   PostMessageW(dialog, WM_CLOSE, 0, 0);

@@ -84,6 +84,18 @@ void Kill(const Process& p) {
   if (p.handle != nullptr && WaitForSingleObject(p.handle, 0) != WAIT_OBJECT_0) TerminateProcess(p.handle, 99);
 }
 
+std::vector<std::wstring> ListItems(HWND list) {
+  std::vector<std::wstring> out;
+  const LRESULT n = SendMessageW(list, LB_GETCOUNT, 0, 0);
+  for (LRESULT i = 0; i < n; ++i) {
+    std::wstring item(static_cast<size_t>(std::max<LRESULT>(0, SendMessageW(list, LB_GETTEXTLEN, i, 0))) + 1, L'\0');
+    SendMessageW(list, LB_GETTEXT, i, reinterpret_cast<LPARAM>(item.data()));
+    item.resize(wcslen(item.c_str()));
+    out.push_back(item);
+  }
+  return out;
+}
+
 std::vector<HWND> Windows(const Process& p) {
   Search s{p.id, {}};
   EnumWindows(Collect, reinterpret_cast<LPARAM>(&s));

@@ -40,6 +40,8 @@ std::vector<HWND> Descendants(HWND parent);
 HWND ChildByClass(HWND parent, const std::wstring& className, int nth = 0);
 std::wstring Text(HWND window);
 std::wstring ClassOf(HWND window);
+// The items of a list box, in its order (another process's list box too).
+std::vector<std::wstring> ListItems(HWND list);
 // Screen rectangle of a window, in pixels, relative to `parent`'s client area.
 RECT RectIn(HWND window, HWND parent);
 // Asks a window to close the way its close box does.
