@@ -1,6 +1,8 @@
 #include "backup/backup_run.h"
 
 #include <algorithm>
+#include <optional>
+#include <vector>
 
 #include "app/cls_progress_bar.h"
 #include "backup/dos_paths.h"
@@ -368,11 +370,35 @@ class Run {
   }
 
   bool ShellMove(const std::vector<std::string>& files, const std::string& folder) {
+    std::vector<std::optional<int64_t>> lengths;
+    for (const auto& f : files) lengths.push_back(p_.fs.FileLength(f));
     if (p_.shell.MoveFiles(w_.form.Handle(), files, folder) != 0) {
       s_.CancelRequested = true;
       return false;
     }
-    return true;
+    // The shell's answer is not proof: Wine's answers 0 after a move across drives that failed
+    // for lack of room (a 0-byte target, the source kept), and a real one can be stopped half
+    // way. Each file must be at its destination with the length it had, and gone from here.
+    const std::string drive = text::CharLeft(folder, 2);
+    std::string missing;
+    int64_t needed = 0;
+    for (size_t i = 0; i < files.size(); ++i) {
+      const std::string name = paths::PathFilePart(files[i]);
+      const auto there = p_.fs.FileLength(text::EndsWith(folder, "\\") ? folder + name : folder + "\\" + name);
+      if (lengths[i] && there == lengths[i] && !p_.fs.FileLength(files[i])) continue;
+      missing += "  " + name + "（" + numbers::FormatGrouped(lengths[i].value_or(0)) + " バイト）" + kCrLf;
+      needed += lengths[i].value_or(0);
+    }
+    if (missing.empty()) return true;
+    const int64_t free = FreeBytesOnDrive(p_.system, drive + "\\");
+    Tell("次のファイルをドライブ " + drive + " に移動できませんでした。" + kCrLf + missing + kCrLf +
+             "これらのファイルに必要な空き容量: " + numbers::FormatGrouped(needed) + " バイト" + kCrLf +
+             (free >= 0 ? "ドライブ " + drive + " の今の空き容量: " + numbers::FormatGrouped(free) + " バイト" + kCrLf
+                        : std::string()) +
+             kCrLf + "作成したファイルは一時フォルダに残してあります。" + kCrLf + "  " + s_.TempFolder + kCrLf +
+             "空き容量を確保してから、もう一度バックアップしてください。",
+         MessageIcon::Error);
+    return false;
   }
 
   void Succeed() {

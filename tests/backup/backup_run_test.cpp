@@ -11,6 +11,7 @@
 #include "app/frm_main_form.h"
 #include "archiver/unlha.h"
 #include "backup/backup_run.h"
+#include "core/numbers.h"
 #include "core/paths.h"
 #include "core/text.h"
 #include "tests/backup/validation_fixture.h"
@@ -678,6 +679,69 @@ TEST_F(BackupRunTest, FloppyRunPutsTheBatchAndAttribOnTheFloppy) {
   Backup();
   EXPECT_EQ((std::set<std::string>{"20000804.baklst", "20000804.bat", "20000804.exe"}), p.fs.FilesIn("D:\\B\\20000804"));
   EXPECT_EQ((std::set<std::string>{"Attrib.exe", "Command.com"}), p.fs.FilesIn("A:"));
+}
+
+// A move the shell answers with 0 is proven file by file: a file that is not at its destination
+// with its length (Wine's move leaves a 0-byte target on a full drive and keeps the source) is
+// named with the room it needs, stays in the temporary folder, and the run is never called done.
+TEST_F(BackupRunTest, FilesThatDidNotArriveAreNamedKeptAndNeverCalledDone) {
+  p.fs.AddDrive('A', {platform::kDriveRemovable, 0, 0});
+  p.fs.AddFile("A:\\Command.com", "COMMAND");
+  p.registry.SetRaw(kMachine, "Machine", std::string("1\0", 2));
+  const struct {
+    const char* what;
+    bool floppy;
+    int64_t roomOnD;
+    std::vector<std::string> arrived;  // in the destination, whole
+    std::string drive;
+    std::vector<std::string> missing;  // kept in the temporary folder, 0 bytes where they were to go
+  } cases[] = {
+      {"room for the program but not the batch", false, 33000, {"x.baklst", "x.exe"}, "D:", {"x.bat"}},
+      {"a floppy too full for the batch and Attrib", true, int64_t{100} << 20, {"x.baklst", "x.exe"}, "a:",
+       {"Autoexec.bat", "Attrib.exe"}},
+  };
+  SetList({"C:\\Autoexec.bat", "C:\\WINDOWS\\Win.ini"});
+  SetDestination("D:\\B\\x");
+  p.shell.roomCounts = true;
+  p.ui.acceptUnexpectedMessages = true;
+  exeSize = 32000;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    p.fs.Drive('D').freeBytes = c.roomOnD;
+    form.Get("chkBatchInFD").SetValue(c.floppy ? 1 : 0);
+    p.ui.shownMessages.clear();
+    Backup();
+
+    const std::string folder = c.floppy ? "A:" : "D:\\B\\x";
+    std::string list;
+    int64_t needed = 0;
+    for (const auto& name : c.missing) {
+      const auto kept = p.fs.FileLength(kTemp + "\\" + name);
+      ASSERT_TRUE(kept) << name << " is kept in the temporary folder";
+      EXPECT_GT(*kept, 0);
+      EXPECT_EQ(0, p.fs.FileLength(folder + "\\" + name).value_or(-1)) << "what the shell left of " << name;
+      list += "  " + name + "（" + numbers::FormatGrouped(*kept) + " バイト）\r\n";
+      needed += *kept;
+    }
+    for (const auto& name : c.arrived) EXPECT_GT(p.fs.FileLength("D:\\B\\x\\" + name).value_or(0), 0) << name;
+    const int64_t free = c.floppy ? 0 : c.roomOnD / 32768 * 32768;
+    const std::string failure = "次のファイルをドライブ " + c.drive + " に移動できませんでした。\r\n" + list +
+                                "\r\nこれらのファイルに必要な空き容量: " + numbers::FormatGrouped(needed) +
+                                " バイト\r\nドライブ " + c.drive + " の今の空き容量: " + numbers::FormatGrouped(free) +
+                                " バイト\r\n\r\n作成したファイルは一時フォルダに残してあります。\r\n  " + kTemp +
+                                "\r\n空き容量を確保してから、もう一度バックアップしてください。";
+    std::vector<std::string> shown;
+    for (const auto& m : p.ui.shownMessages) shown.push_back(m.text);
+    ASSERT_EQ(3u, shown.size()) << "the two confirmations, then only the failure";
+    EXPECT_EQ(failure, shown[2]);
+    EXPECT_EQ(MessageIcon::Error, p.ui.shownMessages[2].icon);
+    EXPECT_FALSE(HasRunLeftovers(TempFiles()));
+    ExpectRestored();
+    p.fs.DeleteMatching(kTemp + "\\*");
+    p.fs.DeleteMatching("D:\\B\\x\\*");
+    p.fs.DeleteFile("A:\\Autoexec.bat");
+    p.fs.DeleteFile("A:\\Attrib.exe");
+  }
 }
 
 TEST_F(BackupRunTest, FloppyChecks) {
