@@ -186,7 +186,30 @@ class Run {
     }
     const std::string name = paths::PathFilePart(BackupFolder_);
     if (!IsDosName(p_.codec, name + ".Exe")) unreadable += "  " + BackupFolder_ + "\\" + name + ".exe" + kCrLf;
-    if (!onFloppy.empty() || !pastZ.empty()) {
+    // DOS's limits hold for the paths as the batch writes them: by their aliases (a letter that
+    // moves keeps the length). The program lies in the backup folder; the plain batch also names
+    // Windows' Attrib in the Windows command folder.
+    std::vector<std::pair<std::string, std::string>> written;  // as listed, as the batch writes it
+    const std::string parent = paths::PathFolderPart(BackupFolder_);
+    written.push_back({BackupFolder_ + "\\" + name + ".exe",
+                       DosSpelling(p_.fs, p_.codec, parent).value_or(parent) + name + "\\" + name + ".Exe"});
+    if (FloppyDrive_.empty()) {
+      const std::string attrib = s_.WinFolder + "\\Command\\Attrib.exe";
+      written.push_back({attrib, DosSpelling(p_.fs, p_.codec, attrib).value_or(attrib)});
+    }
+    for (int i = 0; i < w_.list.Count(); ++i) {
+      const std::string entry = w_.list.Entry(i);
+      written.push_back({entry, DosSpelling(p_.fs, p_.codec, entry).value_or(entry)});
+    }
+    std::string tooLong;
+    for (const auto& [listed, spelled] : written) {
+      const auto size = MeasureDosPath(p_.codec, spelled, false);
+      if (!size || size->Fits()) continue;
+      tooLong += "  " + listed + kCrLf + "    （" + (listed == spelled ? "" : spelled + "、") + "フォルダ部分 " +
+                 std::to_string(size->folderPart) + " バイト、全体 " + std::to_string(size->whole) + " バイト）" +
+                 kCrLf;
+    }
+    if (!onFloppy.empty() || !pastZ.empty() || !tooLong.empty()) {
       std::string text;
       if (!onFloppy.empty()) {
         text += std::string("次のファイルやフォルダはリストアフロッピーのドライブにあり、") + kCrLf +
@@ -195,6 +218,13 @@ class Run {
       if (!pastZ.empty()) {
         text += std::string("次のファイルやフォルダのドライブは、フロッピーから起動したときに") + kCrLf +
                 "Z: より後のドライブ名になるため使えません。" + kCrLf + pastZ;
+      }
+      if (!tooLong.empty()) {
+        text += std::string("次のファイルは DOS で扱えるパスの長さを超えるため、リストアバッチで元に戻せません。") +
+                kCrLf + "（DOS のパスは、ドライブ名の後のフォルダ部分が " + std::to_string(kDosFolderPartLimit) +
+                " バイトまで、" + kCrLf + "ファイル名までの全体が " + std::to_string(kDosPathLimit) +
+                " バイトまでです。全角文字は 2 バイトに数えます。）" + kCrLf + tooLong +
+                "浅いフォルダに移すか、リストから外してください。" + kCrLf;
       }
       Tell(text + "バックアップを中止します。", MessageIcon::Error);
       return false;

@@ -93,6 +93,22 @@ bool IsDosPath(platform::TextCodec& codec, const std::string& path) {
   return true;
 }
 
+std::optional<DosPathSize> MeasureDosPath(platform::TextCodec& codec, const std::string& path, bool isFolder) {
+  if (path.size() < 3 || path[1] != ':' || path[2] != '\\') return std::nullopt;
+  const std::string bare = path.size() > 3 && path.back() == '\\' ? path.substr(0, path.size() - 1) : path;
+  const auto bytes = codec.ToSystem(bare);
+  if (!bytes) return std::nullopt;
+  DosPathSize size;
+  size.whole = bytes->size();
+  // The folder of a file ends at its last backslash, which codec bytes cannot show safely (a
+  // trail byte may be 0x5C): it is measured as text first.
+  const std::string folder = isFolder ? bare : bare.substr(0, bare.rfind('\\'));
+  const auto folderBytes = codec.ToSystem(folder.size() <= 2 ? folder + "\\" : folder);
+  if (!folderBytes) return std::nullopt;
+  size.folderPart = folderBytes->size() - 2;
+  return size;
+}
+
 std::optional<std::string> DosSpelling(platform::FileSystem& fs, platform::TextCodec& codec, const std::string& path) {
   if (IsDosPath(codec, path)) return path;
   if (path.size() < 3 || path[1] != ':' || path[2] != '\\') return std::nullopt;

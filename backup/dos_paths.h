@@ -2,6 +2,7 @@
 // moved as the machine moves it when it boots from the restore floppy, and a name DOS cannot
 // open is written by its short alias.
 #pragma once
+#include <cstddef>
 #include <optional>
 #include <string>
 
@@ -37,6 +38,31 @@ std::optional<std::string> PathAtRestore(const std::string& path, const RestoreM
 bool IsDosName(platform::TextCodec& codec, const std::string& name);
 // True when every folder and file name after the drive ("X:\") is a DOS name.
 bool IsDosPath(platform::TextCodec& codec, const std::string& path);
+
+// MS-DOS's limits on what the batch names, in bytes of the system code page (a double-byte
+// character counts two), as MS-DOS 5 to 7 (the DOS of Windows 95/98) enforce them:
+// - the folder part, from the backslash after the drive's colon to the end of the last folder
+//   name, holds at most 64 bytes: DOS keeps a drive's current folder as the drive, the folder
+//   part and a NUL in 67 bytes, and neither makes, enters nor opens anything in a deeper folder
+//   ("Invalid directory", "Illegal Path");
+// - the whole path, drive and file name included, holds at most 79 bytes: DOS takes a path in a
+//   buffer of 80 bytes with its NUL (a folder part of 64 bytes and an 8.3 name make 79);
+// - a line of a batch holds at most 127 characters: COMMAND.COM reads a command line into 128
+//   bytes with its CR, and drops what does not fit.
+inline constexpr size_t kDosFolderPartLimit = 64;
+inline constexpr size_t kDosPathLimit = 79;
+inline constexpr size_t kDosCommandLineLimit = 127;
+
+// The sizes of a path as DOS counts them: the folder part (for a folder, given with or without
+// its trailing backslash, the folder itself; for a file, the folder that holds it) and the whole
+// path (a folder without its trailing backslash). Nothing when the path is not in the form
+// "X:\..." or not in the system code page.
+struct DosPathSize {
+  size_t folderPart = 0;
+  size_t whole = 0;
+  bool Fits() const { return folderPart <= kDosFolderPartLimit && whole <= kDosPathLimit; }
+};
+std::optional<DosPathSize> MeasureDosPath(platform::TextCodec& codec, const std::string& path, bool isFolder);
 
 // The path as DOS can reach it: itself when it is a DOS path; otherwise by its short alias
 // (for as much of it as exists; a part that does not exist yet must be a DOS name). Nothing

@@ -225,6 +225,21 @@ std::string BuildRestoreBatch(app::MainWindow& window, const std::string& destin
   t += std::string("Echo   Restoration stopped: no file was copied.") + crlf;
   t += std::string(":End") + crlf;
   t += std::string("Echo on") + crlf;
+  // COMMAND.COM drops what a batch line holds past its command line: such a line would run cut
+  // short. The backup run holds every path to DOS's limits first, which keeps every line within
+  // it; this stops a batch that would break the rule all the same.
+  for (size_t from = 0, at; (at = t.find(crlf, from)) != std::string::npos; from = at + 2) {
+    const std::string line = t.substr(from, at - from);
+    const auto bytes = window.platform.codec.ToSystem(line);
+    if (bytes && bytes->size() <= kDosCommandLineLimit) continue;
+    platform::ShowBox(ui, &window.form,
+                      std::string("リストアバッチの次の行が DOS のコマンドラインの長さ（") +
+                          std::to_string(kDosCommandLineLimit) + " 文字）を超えるため、バッチを作れません。" + crlf +
+                          line,
+                      platform::MessageIcon::Error);
+    state.CancelRequested = true;
+    return "";
+  }
   stage(1, false);
   // An early return leaves the hourglass to the backup run's clean-up; so does a cancel seen
   // only now, since the run polls the flag itself next.

@@ -420,6 +420,64 @@ TEST_F(BackupRunTest, PathsTheRestoreCannotReachAreRefusedByName) {
   }
 }
 
+// Every path as the batch writes it (by its aliases) is held to DOS's limits before anything
+// is made: at the limit the run goes on, one byte past it the path is refused by name.
+TEST_F(BackupRunTest, PathsPastDosLimitsAreRefusedByNameBeforeAnythingIsMade) {
+  std::string deep;  // a folder part of 63 bytes: seven 8.3 folders
+  for (int i = 1; i <= 7; ++i) deep += "\\L" + std::to_string(i) + "234567";
+  const std::string deep62 = deep.substr(0, deep.size() - 1);
+  std::string eightDeep;
+  for (int i = 1; i <= 8; ++i) eightDeep += "\\DEEP" + std::to_string(i) + "234";
+  // Long names whose aliases make a folder part of 64 bytes, and one alias longer.
+  const std::string longFolder = "C:\\A Folder With A Long Name";
+  p.fs.AddFolder(longFolder + "\\And Another Long Folder Name");
+  p.fs.SetAlias(longFolder, "AFOLDE~1");
+  p.fs.SetAlias(longFolder + "\\And Another Long Folder Name", "ANDANO~1");
+  std::string aliasDeep = "C:\\AFOLDE~1\\ANDANO~1";  // folder part 18 so far
+  std::string longDeep = longFolder + "\\And Another Long Folder Name";
+  for (const char* folder : {"\\F1234567", "\\F2234567", "\\F3234567", "\\F4234567", "\\F523456"}) {
+    aliasDeep += folder;
+    longDeep += folder;
+  }  // 18 + 44 = 62
+  const std::string rule =
+      "次のファイルは DOS で扱えるパスの長さを超えるため、リストアバッチで元に戻せません。\r\n"
+      "（DOS のパスは、ドライブ名の後のフォルダ部分が 64 バイトまで、\r\n"
+      "ファイル名までの全体が 79 バイトまでです。全角文字は 2 バイトに数えます。）\r\n";
+  const std::string close = "浅いフォルダに移すか、リストから外してください。\r\nバックアップを中止します。";
+  struct Case {
+    std::string what, destination, entry;
+    std::string refused;  // empty: the run goes on to its end
+  } cases[] = {
+      {"the deepest entry DOS takes", "D:\\B\\x", "C:" + deep62 + "\\A\\ABCDEFGH.TXT", ""},
+      {"one folder byte past it", "D:\\B\\x", "C:" + deep + "\\A\\ABCDEFGH.TXT",
+       "  C:" + deep + "\\A\\ABCDEFGH.TXT\r\n    （フォルダ部分 65 バイト、全体 80 バイト）\r\n"},
+      {"eight folders deep", "D:\\B\\x", "C:" + eightDeep + "\\DEEPFILE.TXT",
+       "  C:" + eightDeep + "\\DEEPFILE.TXT\r\n    （フォルダ部分 72 バイト、全体 87 バイト）\r\n"},
+      {"long names whose aliases fit", "D:\\B\\x", longDeep + "\\F\\ABCDEFGH.TXT", ""},
+      {"long names whose aliases are one byte too long", "D:\\B\\x", longDeep + "\\FG\\ABCDEFGH.TXT",
+       "  " + longDeep + "\\FG\\ABCDEFGH.TXT\r\n    （" + aliasDeep +
+           "\\FG\\ABCDEFGH.TXT、フォルダ部分 65 バイト、全体 80 バイト）\r\n"},
+      {"the deepest destination DOS takes", "D:" + deep62 + "\\x", "C:\\WINDOWS\\Win.ini", ""},
+      {"a destination one byte past it", "D:" + deep + "\\x", "C:\\WINDOWS\\Win.ini",
+       "  D:" + deep + "\\x\\x.exe\r\n    （D:" + deep + "\\x\\x.Exe、フォルダ部分 65 バイト、全体 73 バイト）\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.entry.rfind("C:\\WINDOWS", 0) != 0) p.fs.AddFile(c.entry, "deep");
+    form("LstBackUpFiles").Clear();
+    SetList({c.entry});
+    SetDestination(c.destination);
+    ExpectConfirmations(c.destination, 1);
+    Expect(c.refused.empty() ? "バックアップ終了。" : rule + c.refused + close,
+           c.refused.empty() ? MessageIcon::Information : MessageIcon::Error);
+    Backup();
+    EXPECT_EQ(c.refused.empty(), !p.archiver.commandLines.empty());
+    if (!c.refused.empty()) EXPECT_TRUE(TempFiles().empty());
+    ExpectRestored();
+    p.archiver.commandLines.clear();
+  }
+}
+
 // A name DOS cannot open goes into the batch by its alias without a question; one without an
 // alias yet is asked about, and No (the default) makes nothing and shows no cancel box.
 TEST_F(BackupRunTest, NamesDosCannotOpenAreAskedAboutUnlessTheyHaveAnAlias) {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <sstream>
 
+#include "backup/dos_paths.h"
 #include "tests/backup/validation_fixture.h"
 
 namespace nemuris {
@@ -299,6 +300,36 @@ TEST_F(RestoreBatchTest, NamesDosCannotOpenGoByTheirAlias) {
   pc98.SetEntries({"A:\\Program Files\\x.txt"});
   const Strings moved = Lines(backup::BuildRestoreBatch(pc98.window, "A:\\N\\X\\", "X", "c:", 1));
   EXPECT_NE(moved.end(), std::find(moved.begin(), moved.end(), "Copy B:\\Comeback\\0.ast B:\\PROGRA~1\\x.txt"));
+}
+
+// Paths at DOS's limits (a folder part of 64 bytes, 79 in all), with every attribute, the
+// overwrite switch and a two-digit staged copy, keep every line within COMMAND.COM's 127
+// characters; a line past them stops the build.
+TEST_F(RestoreBatchTest, EveryLineFitsTheDosCommandLine) {
+  std::string deep = "C:";  // a folder part of 63 bytes
+  for (int i = 1; i <= 7; ++i) deep += "\\L" + std::to_string(i) + "234567";
+  const std::string deepest = deep.substr(0, deep.size() - 1) + "\\A";  // 64
+  std::vector<std::pair<std::string, uint32_t>> entries;
+  for (int i = 0; i < 11; ++i) entries.push_back({deepest + "\\ABCDEF" + std::to_string(10 + i) + ".TXT", kReadOnly | kHidden | kSystem});
+  Given(entries);
+  SetSetting("ResFilesCopy", "True");
+  state.WinFolder = deep.substr(0, deep.size() - 8) + "\\WINDOWS";
+  const std::string text = Build("", 0, "D" + deepest.substr(1) + "\\");
+  ASSERT_FALSE(text.empty());
+  size_t longest = 0;
+  for (const auto& line : Lines(text)) longest = std::max(longest, line.size());
+  EXPECT_LE(longest, backup::kDosCommandLineLimit);
+  EXPECT_GE(longest, 100u) << "the limits were reached";
+
+  testing::MainWindowFixture past;
+  const std::string entry = "C:\\" + std::string(60, 'A') + "\\" + std::string(60, 'B') + ".TXT";
+  past.p.fs.AddFile(entry, "x");
+  past.SetEntries({entry});
+  past.p.ui.Expect(testing::Msg("リストアバッチの次の行が DOS のコマンドラインの長さ（127 文字）を超えるため、バッチを作れません。\r\n"
+                                "Copy C:\\Comeback\\0.ast " + entry,
+                                platform::MessageIcon::Error));
+  EXPECT_EQ("", backup::BuildRestoreBatch(past.window, "C:\\N\\X\\", "X", "", 0));
+  EXPECT_TRUE(past.state.CancelRequested);
 }
 
 TEST_F(RestoreBatchTest, OverwriteSwitchFollowsResFilesCopy) {
