@@ -4,6 +4,7 @@
 // temporary folder) and when Windows' Attrib is not there.
 #include <gtest/gtest.h>
 
+#include "backup/dos_paths.h"
 #include "backup/restore_batch.h"
 #include "tests/backup/dosbox/dosbox_restore.h"
 #include "tests/backup/validation_fixture.h"
@@ -107,6 +108,57 @@ TEST_F(BatchStopsInDosbox, RestoresIntoAFolderMadeAgainOrStopsBeforeAnyCopy) {
     // Nothing of the earlier restore is left to be taken for this one's: the program stopped at
     // its first member, so no copy 1 can be there but the stale one.
     if (c.staleComeBack) EXPECT_TRUE(testing::FindDosFile(hd, "COMEBACK\\1.AST").empty());
+  }
+}
+
+// The deepest path DOS takes (a folder part of 64 bytes, 79 in all), its folders deleted since
+// the backup, comes back; one byte deeper DOSBox cannot reach (it aborts on a path of 80 bytes),
+// which is why the backup run refuses it. DOSBox makes and enters folders past MS-DOS's 64-byte
+// folder part, so only the whole path's limit shows here.
+TEST_F(BatchStopsInDosbox, TheDeepestPathDosTakesComesBackAndOneByteDeeperDoesNot) {
+  std::string deep = "C:";  // a folder part of 54 bytes
+  for (int i = 1; i <= 6; ++i) deep += "\\L" + std::to_string(i) + "234567";
+  const struct {
+    const char* what;
+    std::string entry;
+    bool restored;
+  } cases[] = {
+      {"the deepest", deep + "\\L723456\\A\\ABCDEFGH.TXT", true},
+      {"one byte deeper", deep + "\\L7234567\\A\\ABCDEFGH.TXT", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string bytes = "deep, as it was backed up\r\n";
+    testing::MainWindowFixture w;
+    w.bar.MaxValue(20);
+    w.bar.Infomation(true);
+    w.p.fs.AddFile(c.entry, bytes, kArchive);
+    w.SetEntries({c.entry});
+    const std::string text = backup::BuildRestoreBatch(w.window, "C:\\NEMURIS\\20000803\\", "20000803", "", 0);
+    ASSERT_FALSE(text.empty());
+    const auto size = backup::MeasureDosPath(w.p.codec, c.entry, false);
+    ASSERT_TRUE(size);
+    EXPECT_EQ(c.restored, size->Fits()) << size->folderPart << " " << size->whole;
+
+    const fs::path hd = root_ / c.what;
+    fs::create_directories(hd / "L1234567");  // the rest of the folders are gone
+    testing::WriteHostFile(hd / "NEMURIS/20000803/20000803.EXE", testing::RealSelfExtractor({bytes}));
+    testing::WriteHostFile(hd / "NEMURIS/20000803/20000803.BAT", *w.p.codec.ToSystem(text + "\r\n"));
+    testing::DosboxRestoreRun run;
+    run.hardDisk = hd;
+    run.tools = root_ / "tools";
+    run.batch = "C:\\NEMURIS\\20000803\\20000803.BAT";
+    run.transcript = root_ / (std::string(c.what) + ".log");
+    const int status = testing::RunRestoreInDosbox(run);
+    const fs::path file = testing::FindDosFile(hd, c.entry.substr(3));
+    if (c.restored) {
+      EXPECT_EQ(0, status);
+      ASSERT_FALSE(file.empty()) << testing::ReadHostFile(run.transcript);
+      EXPECT_EQ(bytes, testing::ReadHostFile(file));
+      EXPECT_NE(std::string::npos, testing::ReadHostFile(run.transcript).find("Restoration completed!"));
+    } else {
+      EXPECT_TRUE(file.empty()) << "DOSBox status " << status;
+    }
   }
 }
 
