@@ -172,7 +172,7 @@ class Run {
   // the restore floppy's boot leaves without a letter is refused; a name DOS cannot open and
   // that has no short alias is asked about, No being the default.
   bool CheckRestorePaths() {
-    const RestoreMachine machine{FloppyDrive_, FloppyDriveCount_};
+    const RestoreMachine machine = RestoreMachineOf(p_.system, FloppyDrive_, FloppyDriveCount_);
     // The destination is its parent folder and the backup's name, which names the program too.
     std::vector<std::string> named = {s_.SysDrive + "\\", paths::PathFolderPart(BackupFolder_)};
     for (int i = 0; i < w_.list.Count(); ++i) named.push_back(w_.list.Entry(i));

@@ -21,6 +21,17 @@ bool IsForbidden(unsigned char b) {
 
 }  // namespace
 
+RestoreMachine RestoreMachineOf(platform::System& system, const std::string& floppyDrive, int floppyDriveCount) {
+  RestoreMachine machine{floppyDrive, floppyDriveCount};
+  if (floppyDriveCount != 2 || floppyDrive.size() < 2 || !IsLetter(floppyDrive[0])) return machine;
+  const char letter = Upper(floppyDrive[0]);
+  auto removable = [&](char l) { return system.DriveTypeOf(std::string(1, l) + ":\\") == platform::kDriveRemovable; };
+  if (letter > 'A' && removable(static_cast<char>(letter - 1)) && (letter == 'Z' || !removable(static_cast<char>(letter + 1)))) {
+    machine.floppyDrive = std::string(1, static_cast<char>(floppyDrive[0] - 1)) + floppyDrive.substr(1);
+  }
+  return machine;
+}
+
 DriveAtRestore LetterAtRestore(char letter, const RestoreMachine& machine, char* moved) {
   *moved = letter;
   const int k = machine.floppyDriveCount;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/file_system.h"
+#include "platform/system.h"
 #include "platform/text_codec.h"
 
 namespace nemuris::backup {
@@ -17,6 +18,12 @@ struct RestoreMachine {
   std::string floppyDrive;
   int floppyDriveCount = 0;
 };
+
+// The machine a restore floppy is made for, from the floppy drive setting and the number of
+// floppy drives. A PC-9800 with two floppy drives may have the setting on either: when the drive
+// just before it is a floppy drive too and the one just after it is not, the setting names the
+// second drive, and the first floppy letter (from which the boot counts) is the one before it.
+RestoreMachine RestoreMachineOf(platform::System& system, const std::string& floppyDrive, int floppyDriveCount);
 
 // Why a drive has no letter when the restore floppy has booted.
 enum class DriveAtRestore { kSame, kMoved, kOnFloppy, kPastZ };

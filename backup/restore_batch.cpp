@@ -58,7 +58,7 @@ std::string BuildRestoreBatch(app::MainWindow& window, const std::string& destin
   // DOS cannot open goes by its short alias. The backup run has refused every path the boot
   // leaves without a letter and refused or asked about every name that has no alias; such a
   // path stays as Windows spells it.
-  const RestoreMachine machine{floppyDrive, floppyDriveCount};
+  const RestoreMachine machine = RestoreMachineOf(window.platform.system, floppyDrive, floppyDriveCount);
   auto atRestore = [&](const std::string& path) {
     const std::string spelled = DosSpelling(window.platform.fs, window.platform.codec, path).value_or(path);
     return PathAtRestore(spelled, machine).value_or(spelled);

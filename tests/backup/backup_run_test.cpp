@@ -802,6 +802,33 @@ TEST_F(BackupRunTest, FilesThatDidNotArriveAreNamedKeptAndNeverCalledDone) {
   }
 }
 
+// A PC-9800 lettered like a PC/AT (floppy drives A: and B:, Windows on C:) with the restore
+// floppy in its second drive: the boot still gives the floppy drives A: and B:, so Windows'
+// drive stays C: and nothing is refused.
+TEST_F(BackupRunTest, PcNineEightHundredWithTheFloppySettingOnTheSecondOfTwoDrives) {
+  p.fs.AddDrive('A', {platform::kDriveRemovable, 1457664, 0});
+  p.fs.AddDrive('B', {platform::kDriveRemovable, 1457664, 0});
+  p.fs.AddFile("B:\\Command.com", "COMMAND");
+  p.registry.SetRaw(kMachine, "Machine", std::string("2\0", 2));
+  p.registry.SetRaw(kMachine, "FDDriveCount", std::string("2\0", 2));
+  p.registry.SetRaw(kMachine, "FDDrive", std::string("b\0", 2));
+  SetList({"C:\\Autoexec.bat", "D:\\Data\\x.txt"});
+  p.fs.AddFile("D:\\Data\\x.txt", "x");
+  SetDestination("D:\\B\\20000803");
+  form.Get("chkBatchInFD").SetValue(1);
+  ExpectConfirmations("D:\\B\\20000803", 2);
+  Expect("バックアップ終了。", MessageIcon::Information);
+  Backup();
+  const auto batch = p.fs.ReadWholeFile("B:\\Autoexec.bat");
+  ASSERT_TRUE(batch);
+  for (const char* line : {"Path=A:\\\r\n", "\r\nCd C:\\\r\n", "Copy D:\\B\\20000803\\20000803.Exe C:\\Comeback\\20000803.Exe\r\n",
+                           "Copy C:\\Comeback\\0.ast C:\\Autoexec.bat\r\n", "Copy C:\\Comeback\\1.ast D:\\Data\\x.txt\r\n"}) {
+    EXPECT_NE(std::string::npos, batch->find(line)) << line;
+  }
+  EXPECT_TRUE(p.fs.Exists("B:\\Attrib.exe"));
+  ExpectRestored();
+}
+
 TEST_F(BackupRunTest, FloppyChecks) {
   p.fs.AddDrive('A', {platform::kDriveRemovable, 1457664, 0});
   p.fs.AddDrive('B', {platform::kDriveRemovable, 1457664, 0});

@@ -51,6 +51,34 @@ TEST(LetterAtRestore, MovesOnlyOnAPcNineEightHundredFloppy) {
   EXPECT_EQ(std::nullopt, PathAtRestore("C:\\x.txt", {"c:", 1}));
 }
 
+// With two floppy drives the setting may name the second: the boot still counts from the first.
+TEST(RestoreMachineOf, FindsTheFirstOfTwoFloppyDrives) {
+  const platform::DriveType fd = platform::kDriveRemovable, hd = platform::kDriveFixed;
+  struct Case {
+    std::string what;
+    std::vector<platform::DriveType> drives;  // from A:
+    std::string setting;
+    int count;
+    std::string first;
+  } cases[] = {
+      {"floppy drives A: B:, the setting on the second", {fd, fd, hd}, "b:", 2, "a:"},
+      {"floppy drives A: B:, the setting on the first", {fd, fd, hd}, "a:", 2, "a:"},
+      {"hard disk A:, floppy drives B: C:, the setting on the first", {hd, fd, fd, hd}, "b:", 2, "b:"},
+      {"hard disk A:, floppy drives B: C:, the setting on the second", {hd, fd, fd, hd}, "c:", 2, "b:"},
+      {"hard disks A: B:, floppy drives C: D: and nothing after", {hd, hd, fd, fd}, "d:", 2, "c:"},
+      {"one floppy drive keeps its setting", {fd, fd, hd}, "b:", 1, "b:"},
+      {"a PC/AT compatible keeps its setting", {fd, fd, hd}, "a:", 0, "a:"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing::MemoryPlatform p;
+    for (size_t i = 0; i < c.drives.size(); ++i) p.fs.AddDrive(static_cast<char>('A' + i), {c.drives[i]});
+    const RestoreMachine machine = RestoreMachineOf(p.system, c.setting, c.count);
+    EXPECT_EQ(c.first, machine.floppyDrive);
+    EXPECT_EQ(c.count, machine.floppyDriveCount);
+  }
+}
+
 TEST(IsDosName, EightThreeInCodePageBytes) {
   testing::IconvCodec codec;
   struct Case {
