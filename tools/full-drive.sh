@@ -45,10 +45,12 @@ small_drive() {
   [ "$(df -B1 --output=size "$2" | tail -n 1 | tr -d ' ')" = "$1" ] || fail "the tmpfs at $2 is not $1 bytes"
 }
 
-mkdir -p "$c/nemuris-fd" "$c/windows/Command"
+# Windows' Attrib, in the prefix's own command folder (one folder, whatever its letter case).
+mkdir -p "$c/nemuris-fd" "$c/windows/command"
 cp "$bin/nemuris.exe" "$bin/Unlha32.dll" "$c/nemuris-fd/"
-cp "$dostools/ATTRIB.COM" "$c/windows/Command/Attrib.exe"
-wine reg delete 'HKCU\Software\Kumotobi\Nemuris' /f >/dev/null 2>&1 || true
+cp "$dostools/ATTRIB.COM" "$c/windows/command/Attrib.exe"
+wine reg delete 'HKCU\Software\Kumotobi\Nemuris' /f >/dev/null 2>&1 ||
+  ! wine reg query 'HKCU\Software\Kumotobi\Nemuris' >/dev/null 2>&1 || fail "the settings stayed"
 wine reg add 'HKCU\Software\Kumotobi\Nemuris\Machine' /v Machine /d 1 /f >/dev/null
 # The system files of the default list, the same bytes on every run.
 printf '@Echo off\r\nPath=C:\\WINDOWS;C:\\WINDOWS\\COMMAND\r\n' >"$c/Autoexec.bat"
