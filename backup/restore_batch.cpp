@@ -71,9 +71,10 @@ std::string BuildRestoreBatch(app::MainWindow& window, const std::string& destin
   const std::string exe = backupName + ".Exe";
   const std::string comeBack = restoreDrive + "\\ComeBack\\";
   const std::string program = atRestore(destinationFolder) + exe;
-  // Attrib is the batch's one outside command. The floppy carries it on the path (row 2); the
-  // plain batch may run after any boot (MS-DOS mode, a start-up disk), so it takes Windows'
-  // own from the Windows command folder, under the letter that folder has when the batch runs.
+  // Attrib is the batch's one outside command. The floppy carries it, and the floppy batch's
+  // Path line names the floppy; the plain batch may run after any boot (MS-DOS mode, a start-up
+  // disk), so it takes Windows' own from the Windows command folder, under the letter that folder
+  // has when the batch runs.
   const std::string attribFolder = floppyDrive.empty() ? atRestore(state.WinFolder + "\\Command") : pathDrive;
   const char* const crlf = text::kCrLf;
 
