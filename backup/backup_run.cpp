@@ -25,6 +25,9 @@ using text::kCrLf;
 
 const std::string kApplication = "Nemuris";
 
+// A size as the user reads it: "2,406 バイト", and "0 バイト" for nothing.
+std::string Bytes(int64_t n) { return (n == 0 ? std::string("0") : numbers::FormatGrouped(n)) + " バイト"; }
+
 std::string WithoutOneTrailingBackslash(const std::string& s) {
   return text::EndsWith(s, "\\") ? s.substr(0, s.size() - 1) : s;
 }
@@ -220,10 +223,10 @@ class Run {
                 "Z: より後のドライブ名になるため使えません。" + kCrLf + pastZ;
       }
       if (!tooLong.empty()) {
-        text += std::string("次のファイルは DOS で扱えるパスの長さを超えるため、リストアバッチで元に戻せません。") +
-                kCrLf + "（DOS のパスは、ドライブ名の後のフォルダ部分が " + std::to_string(kDosFolderPartLimit) +
-                " バイトまで、" + kCrLf + "ファイル名までの全体が " + std::to_string(kDosPathLimit) +
-                " バイトまでです。全角文字は 2 バイトに数えます。）" + kCrLf + tooLong +
+        text += std::string("次のファイルはパスが DOS には長すぎるため、") + kCrLf +
+                "リストアバッチで元に戻せません。" + kCrLf + "（DOS のパスは、ドライブ名の後のフォルダ部分が" + kCrLf +
+                std::to_string(kDosFolderPartLimit) + " バイトまで、全体が " + std::to_string(kDosPathLimit) +
+                " バイトまでです。" + kCrLf + "全角文字は 2 バイトに数えます。）" + kCrLf + tooLong +
                 "浅いフォルダに移すか、リストから外してください。" + kCrLf;
       }
       Tell(text + "バックアップを中止します。", MessageIcon::Error);
@@ -416,17 +419,15 @@ class Run {
       const std::string name = paths::PathFilePart(files[i]);
       const auto there = p_.fs.FileLength(text::EndsWith(folder, "\\") ? folder + name : folder + "\\" + name);
       if (lengths[i] && there == lengths[i] && !p_.fs.FileLength(files[i])) continue;
-      missing += "  " + name + "（" + numbers::FormatGrouped(lengths[i].value_or(0)) + " バイト）" + kCrLf;
+      missing += "  " + name + "（" + Bytes(lengths[i].value_or(0)) + "）" + kCrLf;
       needed += lengths[i].value_or(0);
     }
     if (missing.empty()) return true;
     const int64_t free = FreeBytesOnDrive(p_.system, drive + "\\");
-    Tell("次のファイルをドライブ " + drive + " に移動できませんでした。" + kCrLf + missing + kCrLf +
-             "これらのファイルに必要な空き容量: " + numbers::FormatGrouped(needed) + " バイト" + kCrLf +
-             (free >= 0 ? "ドライブ " + drive + " の今の空き容量: " + numbers::FormatGrouped(free) + " バイト" + kCrLf
-                        : std::string()) +
-             kCrLf + "作成したファイルは一時フォルダに残してあります。" + kCrLf + "  " + s_.TempFolder + kCrLf +
-             "空き容量を確保してから、もう一度バックアップしてください。",
+    Tell("次のファイルを " + drive + " に移せませんでした。" + kCrLf + missing + kCrLf + "必要な空き容量: " +
+             Bytes(needed) + kCrLf + (free >= 0 ? drive + " の今の空き容量: " + Bytes(free) + kCrLf : std::string()) +
+             kCrLf + "ファイルは次の一時フォルダに残っています。" + kCrLf + "  " + s_.TempFolder + kCrLf +
+             "空き容量を確保してから、" + kCrLf + "もう一度バックアップしてください。",
          MessageIcon::Error);
     return false;
   }

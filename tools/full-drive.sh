@@ -110,7 +110,7 @@ ln -sfn "$work/e" "$WINEPREFIX/dosdevices/e:"
 check_kept() {  # WHERE NAME...
   local where=$1 name len
   shift
-  grep -q 'に移動できませんでした' "$work/boxes" || fail "$where: no box says what was not moved"
+  grep -q 'に移せませんでした' "$work/boxes" || fail "$where: no box says what was not moved"
   ! grep -q 'バックアップ終了。' "$work/boxes" || fail "$where: the run said it was done"
   for name in "$@"; do
     [ -s "$temp/$name" ] || fail "$where: $name is not kept in the temporary folder"
@@ -119,7 +119,7 @@ check_kept() {  # WHERE NAME...
     echo "full-drive: $where: $name ($len bytes) named and kept in the temporary folder"
   done
 }
-backup 'E:\FD\20010102' 0 'に移動できませんでした'
+backup 'E:\FD\20010102' 0 'に移せませんでした'
 [ "$(stat -c %s "$work/e/FD/20010102/20010102.exe")" = "$exe" ] || fail "the program did not arrive whole"
 missing=()
 for f in 20010102.bat 20010102.baklst; do
@@ -128,7 +128,7 @@ for f in 20010102.bat 20010102.baklst; do
 done
 [ ${#missing[@]} -gt 0 ] || fail "every file fitted: the drive was not too small"
 check_kept "backup drive" "${missing[@]}"
-grep -q 'ドライブ E: に移動できませんでした' "$work/boxes" || fail "the box does not name drive E:"
+grep -q 'E: に移せませんでした' "$work/boxes" || fail "the box does not name drive E:"
 rm -f "$temp"/20010102.*
 
 # A restore floppy with its system files and no room left.
@@ -138,8 +138,8 @@ printf 'COMMAND' >"$work/a/COMMAND.COM"
 ln -sfn "$work/a" "$WINEPREFIX/dosdevices/a:"
 rm -rf "$work/roomy/FD"
 ln -sfn "$work/roomy" "$WINEPREFIX/dosdevices/e:"
-backup 'E:\FD\20010103' 1 'に移動できませんでした'
+backup 'E:\FD\20010103' 1 'に移せませんでした'
 check_kept "restore floppy" Autoexec.bat Attrib.exe
-grep -q 'ドライブ a: に移動できませんでした' "$work/boxes" || fail "the box does not name drive a:"
+grep -q 'a: に移せませんでした' "$work/boxes" || fail "the box does not name drive a:"
 rm -f "$temp/Autoexec.bat" "$temp/Attrib.exe"
 echo "full-drive: both moves onto a full drive were named, kept and not called done"

@@ -440,9 +440,9 @@ TEST_F(BackupRunTest, PathsPastDosLimitsAreRefusedByNameBeforeAnythingIsMade) {
     longDeep += folder;
   }  // 18 + 44 = 62
   const std::string rule =
-      "次のファイルは DOS で扱えるパスの長さを超えるため、リストアバッチで元に戻せません。\r\n"
-      "（DOS のパスは、ドライブ名の後のフォルダ部分が 64 バイトまで、\r\n"
-      "ファイル名までの全体が 79 バイトまでです。全角文字は 2 バイトに数えます。）\r\n";
+      "次のファイルはパスが DOS には長すぎるため、\r\nリストアバッチで元に戻せません。\r\n"
+      "（DOS のパスは、ドライブ名の後のフォルダ部分が\r\n64 バイトまで、全体が 79 バイトまでです。\r\n"
+      "全角文字は 2 バイトに数えます。）\r\n";
   const std::string close = "浅いフォルダに移すか、リストから外してください。\r\nバックアップを中止します。";
   struct Case {
     std::string what, destination, entry;
@@ -782,12 +782,11 @@ TEST_F(BackupRunTest, FilesThatDidNotArriveAreNamedKeptAndNeverCalledDone) {
       needed += *kept;
     }
     for (const auto& name : c.arrived) EXPECT_GT(p.fs.FileLength("D:\\B\\x\\" + name).value_or(0), 0) << name;
-    const int64_t free = c.floppy ? 0 : c.roomOnD / 32768 * 32768;
-    const std::string failure = "次のファイルをドライブ " + c.drive + " に移動できませんでした。\r\n" + list +
-                                "\r\nこれらのファイルに必要な空き容量: " + numbers::FormatGrouped(needed) +
-                                " バイト\r\nドライブ " + c.drive + " の今の空き容量: " + numbers::FormatGrouped(free) +
-                                " バイト\r\n\r\n作成したファイルは一時フォルダに残してあります。\r\n  " + kTemp +
-                                "\r\n空き容量を確保してから、もう一度バックアップしてください。";
+    const std::string free = c.floppy ? "0" : numbers::FormatGrouped(c.roomOnD / 32768 * 32768);
+    const std::string failure = "次のファイルを " + c.drive + " に移せませんでした。\r\n" + list +
+                                "\r\n必要な空き容量: " + numbers::FormatGrouped(needed) + " バイト\r\n" + c.drive +
+                                " の今の空き容量: " + free + " バイト\r\n\r\nファイルは次の一時フォルダに残っています。\r\n  " +
+                                kTemp + "\r\n空き容量を確保してから、\r\nもう一度バックアップしてください。";
     std::vector<std::string> shown;
     for (const auto& m : p.ui.shownMessages) shown.push_back(m.text);
     ASSERT_EQ(3u, shown.size()) << "the two confirmations, then only the failure";
