@@ -1,6 +1,8 @@
 #include "backup/backup_run.h"
 
 #include <algorithm>
+#include <optional>
+#include <vector>
 
 #include "app/cls_progress_bar.h"
 #include "backup/dos_paths.h"
@@ -22,6 +24,9 @@ using platform::MessageIcon;
 using text::kCrLf;
 
 const std::string kApplication = "Nemuris";
+
+// A size as the user reads it: "2,406 バイト", and "0 バイト" for nothing.
+std::string Bytes(int64_t n) { return (n == 0 ? std::string("0") : numbers::FormatGrouped(n)) + " バイト"; }
 
 std::string WithoutOneTrailingBackslash(const std::string& s) {
   return text::EndsWith(s, "\\") ? s.substr(0, s.size() - 1) : s;
@@ -170,7 +175,7 @@ class Run {
   // the restore floppy's boot leaves without a letter is refused; a name DOS cannot open and
   // that has no short alias is asked about, No being the default.
   bool CheckRestorePaths() {
-    const RestoreMachine machine{FloppyDrive_, FloppyDriveCount_};
+    const RestoreMachine machine = RestoreMachineOf(p_.system, FloppyDrive_, FloppyDriveCount_);
     // The destination is its parent folder and the backup's name, which names the program too.
     std::vector<std::string> named = {s_.SysDrive + "\\", paths::PathFolderPart(BackupFolder_)};
     for (int i = 0; i < w_.list.Count(); ++i) named.push_back(w_.list.Entry(i));
@@ -184,7 +189,30 @@ class Run {
     }
     const std::string name = paths::PathFilePart(BackupFolder_);
     if (!IsDosName(p_.codec, name + ".Exe")) unreadable += "  " + BackupFolder_ + "\\" + name + ".exe" + kCrLf;
-    if (!onFloppy.empty() || !pastZ.empty()) {
+    // DOS's limits hold for the paths as the batch writes them: by their aliases (a letter that
+    // moves keeps the length). The program lies in the backup folder; the plain batch also names
+    // Windows' Attrib in the Windows command folder.
+    std::vector<std::pair<std::string, std::string>> written;  // as listed, as the batch writes it
+    const std::string parent = paths::PathFolderPart(BackupFolder_);
+    written.push_back({BackupFolder_ + "\\" + name + ".exe",
+                       DosSpelling(p_.fs, p_.codec, parent).value_or(parent) + name + "\\" + name + ".Exe"});
+    if (FloppyDrive_.empty()) {
+      const std::string attrib = s_.WinFolder + "\\Command\\Attrib.exe";
+      written.push_back({attrib, DosSpelling(p_.fs, p_.codec, attrib).value_or(attrib)});
+    }
+    for (int i = 0; i < w_.list.Count(); ++i) {
+      const std::string entry = w_.list.Entry(i);
+      written.push_back({entry, DosSpelling(p_.fs, p_.codec, entry).value_or(entry)});
+    }
+    std::string tooLong;
+    for (const auto& [listed, spelled] : written) {
+      const auto size = MeasureDosPath(p_.codec, spelled, false);
+      if (!size || size->Fits()) continue;
+      tooLong += "  " + listed + kCrLf + "    （" + (listed == spelled ? "" : spelled + "、") + "フォルダ部分 " +
+                 std::to_string(size->folderPart) + " バイト、全体 " + std::to_string(size->whole) + " バイト）" +
+                 kCrLf;
+    }
+    if (!onFloppy.empty() || !pastZ.empty() || !tooLong.empty()) {
       std::string text;
       if (!onFloppy.empty()) {
         text += std::string("次のファイルやフォルダはリストアフロッピーのドライブにあり、") + kCrLf +
@@ -193,6 +221,13 @@ class Run {
       if (!pastZ.empty()) {
         text += std::string("次のファイルやフォルダのドライブは、フロッピーから起動したときに") + kCrLf +
                 "Z: より後のドライブ名になるため使えません。" + kCrLf + pastZ;
+      }
+      if (!tooLong.empty()) {
+        text += std::string("次のファイルはパスが DOS には長すぎるため、") + kCrLf +
+                "リストアバッチで元に戻せません。" + kCrLf + "（DOS のパスは、ドライブ名の後のフォルダ部分が" + kCrLf +
+                std::to_string(kDosFolderPartLimit) + " バイトまで、全体が " + std::to_string(kDosPathLimit) +
+                " バイトまでです。" + kCrLf + "全角文字は 2 バイトに数えます。）" + kCrLf + tooLong +
+                "浅いフォルダに移すか、リストから外してください。" + kCrLf;
       }
       Tell(text + "バックアップを中止します。", MessageIcon::Error);
       return false;
@@ -368,11 +403,33 @@ class Run {
   }
 
   bool ShellMove(const std::vector<std::string>& files, const std::string& folder) {
+    std::vector<std::optional<int64_t>> lengths;
+    for (const auto& f : files) lengths.push_back(p_.fs.FileLength(f));
     if (p_.shell.MoveFiles(w_.form.Handle(), files, folder) != 0) {
       s_.CancelRequested = true;
       return false;
     }
-    return true;
+    // The shell's answer is not proof: Wine's answers 0 after a move across drives that failed
+    // for lack of room (a 0-byte target, the source kept), and a real one can be stopped half
+    // way. Each file must be at its destination with the length it had, and gone from here.
+    const std::string drive = text::CharLeft(folder, 2);
+    std::string missing;
+    int64_t needed = 0;
+    for (size_t i = 0; i < files.size(); ++i) {
+      const std::string name = paths::PathFilePart(files[i]);
+      const auto there = p_.fs.FileLength(text::EndsWith(folder, "\\") ? folder + name : folder + "\\" + name);
+      if (lengths[i] && there == lengths[i] && !p_.fs.FileLength(files[i])) continue;
+      missing += "  " + name + "（" + Bytes(lengths[i].value_or(0)) + "）" + kCrLf;
+      needed += lengths[i].value_or(0);
+    }
+    if (missing.empty()) return true;
+    const int64_t free = FreeBytesOnDrive(p_.system, drive + "\\");
+    Tell("次のファイルを " + drive + " に移せませんでした。" + kCrLf + missing + kCrLf + "必要な空き容量: " +
+             Bytes(needed) + kCrLf + (free >= 0 ? drive + " の今の空き容量: " + Bytes(free) + kCrLf : std::string()) +
+             kCrLf + "ファイルは次の一時フォルダに残っています。" + kCrLf + "  " + s_.TempFolder + kCrLf +
+             "空き容量を確保してから、" + kCrLf + "もう一度バックアップしてください。",
+         MessageIcon::Error);
+    return false;
   }
 
   void Succeed() {

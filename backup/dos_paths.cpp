@@ -21,6 +21,17 @@ bool IsForbidden(unsigned char b) {
 
 }  // namespace
 
+RestoreMachine RestoreMachineOf(platform::System& system, const std::string& floppyDrive, int floppyDriveCount) {
+  RestoreMachine machine{floppyDrive, floppyDriveCount};
+  if (floppyDriveCount != 2 || floppyDrive.size() < 2 || !IsLetter(floppyDrive[0])) return machine;
+  const char letter = Upper(floppyDrive[0]);
+  auto removable = [&](char l) { return system.DriveTypeOf(std::string(1, l) + ":\\") == platform::kDriveRemovable; };
+  if (letter > 'A' && removable(static_cast<char>(letter - 1)) && (letter == 'Z' || !removable(static_cast<char>(letter + 1)))) {
+    machine.floppyDrive = std::string(1, static_cast<char>(floppyDrive[0] - 1)) + floppyDrive.substr(1);
+  }
+  return machine;
+}
+
 DriveAtRestore LetterAtRestore(char letter, const RestoreMachine& machine, char* moved) {
   *moved = letter;
   const int k = machine.floppyDriveCount;
@@ -91,6 +102,22 @@ bool IsDosPath(platform::TextCodec& codec, const std::string& path) {
     from = at + 1;
   }
   return true;
+}
+
+std::optional<DosPathSize> MeasureDosPath(platform::TextCodec& codec, const std::string& path, bool isFolder) {
+  if (path.size() < 3 || path[1] != ':' || path[2] != '\\') return std::nullopt;
+  const std::string bare = path.size() > 3 && path.back() == '\\' ? path.substr(0, path.size() - 1) : path;
+  const auto bytes = codec.ToSystem(bare);
+  if (!bytes) return std::nullopt;
+  DosPathSize size;
+  size.whole = bytes->size();
+  // The folder of a file ends at its last backslash, which codec bytes cannot show safely (a
+  // trail byte may be 0x5C): it is measured as text first.
+  const std::string folder = isFolder ? bare : bare.substr(0, bare.rfind('\\'));
+  const auto folderBytes = codec.ToSystem(folder.size() <= 2 ? folder + "\\" : folder);
+  if (!folderBytes) return std::nullopt;
+  size.folderPart = folderBytes->size() - 2;
+  return size;
 }
 
 std::optional<std::string> DosSpelling(platform::FileSystem& fs, platform::TextCodec& codec, const std::string& path) {

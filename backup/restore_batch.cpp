@@ -1,5 +1,6 @@
 #include "backup/restore_batch.h"
 
+#include <set>
 #include <vector>
 
 #include "backup/dos_paths.h"
@@ -57,7 +58,7 @@ std::string BuildRestoreBatch(app::MainWindow& window, const std::string& destin
   // DOS cannot open goes by its short alias. The backup run has refused every path the boot
   // leaves without a letter and refused or asked about every name that has no alias; such a
   // path stays as Windows spells it.
-  const RestoreMachine machine{floppyDrive, floppyDriveCount};
+  const RestoreMachine machine = RestoreMachineOf(window.platform.system, floppyDrive, floppyDriveCount);
   auto atRestore = [&](const std::string& path) {
     const std::string spelled = DosSpelling(window.platform.fs, window.platform.codec, path).value_or(path);
     return PathAtRestore(spelled, machine).value_or(spelled);
@@ -68,6 +69,13 @@ std::string BuildRestoreBatch(app::MainWindow& window, const std::string& destin
   const std::string overwriteSwitch =
       settings::RegReadText(window.platform, "Nemuris", "Settings", "ResFilesCopy", "False") == "False" ? "" : " /-y";
   const std::string exe = backupName + ".Exe";
+  const std::string comeBack = restoreDrive + "\\ComeBack\\";
+  const std::string program = atRestore(destinationFolder) + exe;
+  // Attrib is the batch's one outside command. The floppy carries it, and the floppy batch's
+  // Path line names the floppy; the plain batch may run after any boot (MS-DOS mode, a start-up
+  // disk), so it takes Windows' own from the Windows command folder, under the letter that folder
+  // has when the batch runs.
+  const std::string attribFolder = floppyDrive.empty() ? atRestore(state.WinFolder + "\\Command") : pathDrive;
   const char* const crlf = text::kCrLf;
 
   // Each stage: the progress text, one yield, and (where asked) the poll.
@@ -100,14 +108,22 @@ std::string BuildRestoreBatch(app::MainWindow& window, const std::string& destin
   t += "Cd " + restoreDrive + "\\" + crlf;
   t += std::string("Md ComeBack") + crlf;
   t += std::string("Cd ComeBack") + crlf;
+  // What an earlier restore left there (it stopped, or the machine went off) must not pass for
+  // this backup's files: an old staged copy would be copied over the user's file.
+  t += "If exist " + comeBack + "*.ast Del " + comeBack + "*.ast" + crlf;
+  t += "If exist " + comeBack + exe + " Del " + comeBack + exe + crlf;
   t += std::string("Echo:") + crlf;
   Heading(t, 58, "Copying the backup file to the temporary directory...");
   // The program is copied from where the backup lies, on its own drive.
-  t += "Copy " + atRestore(destinationFolder) + exe + " " + restoreDrive + "\\Comeback\\" + exe + crlf;
+  t += "Copy " + program + " " + restoreDrive + "\\Comeback\\" + exe + crlf;
   if (stage(-1, true)) return "";
 
+  // A program that is not there cannot run, and DOS would leave the errorlevel of whatever ran
+  // before; the extractor's own exit code says whether every file came out whole.
+  t += "If not exist " + comeBack + exe + " goto NoBackup" + crlf;
   t += std::string("Echo:") + crlf;
   t += restoreDrive + "\\ComeBack\\" + exe + crlf;
+  t += std::string("If errorlevel 1 goto Broken") + crlf;
   t += std::string("Echo:") + crlf;
   t += "Del " + restoreDrive + "\\ComeBack\\" + exe + crlf;
   t += std::string("Echo:") + crlf;
@@ -148,12 +164,32 @@ std::string BuildRestoreBatch(app::MainWindow& window, const std::string& destin
     }
     if (stage(0, true)) return "";
   }
+  if (!clearing.empty()) {
+    // Without Attrib a read-only, hidden or system target cannot be overwritten: stop before
+    // the first copy rather than report a restore that did not happen.
+    if (floppyDrive.empty()) t += "Path=" + attribFolder + crlf;
+    t += "If not exist " + attribFolder + "\\Attrib.exe goto NoAttrib" + crlf;
+  }
   t += clearing;
 
   t += std::string("Echo:") + crlf;
   Heading(t, 27, "Starting restoration...");
   t += std::string("Echo:") + crlf;
+  // A folder deleted since the backup is made again, one level at a time (Md makes one), and
+  // only where it is missing: Md on a folder that is there would print an error. Each folder
+  // is named once, before the first file that needs it.
+  std::set<std::string> folders;
+  int made = 0;
   for (int j = 0; j < n; ++j) {
+    const std::string& target = targets[static_cast<size_t>(j)];
+    for (size_t at = target.find('\\', 3); at != std::string::npos; at = target.find('\\', at + 1)) {
+      const std::string folder = target.substr(0, at);
+      if (!folders.insert(text::UpperAscii(folder)).second) continue;
+      const std::string label = "Md" + std::to_string(++made);
+      t += "If exist " + folder + "\\NUL goto " + label + crlf;
+      t += "Md " + folder + crlf;
+      t += ":" + label + crlf;
+    }
     t += "Copy " + restoreDrive + "\\Comeback\\" + std::to_string(j) + ".ast " + targets[static_cast<size_t>(j)] +
          overwriteSwitch + crlf;
     if (stage(0, true)) return "";
@@ -174,7 +210,37 @@ std::string BuildRestoreBatch(app::MainWindow& window, const std::string& destin
   t += std::string("Echo:") + crlf;
   t += std::string("Echo   Restoration completed!") + crlf;
   t += std::string("Echo   Please take out the disk, and restart your machine.") + crlf;
+  // Where the batch stops: it says why, and that no file was copied.
+  t += std::string("Goto End") + crlf;
+  t += std::string(":NoBackup") + crlf;
+  t += "Echo   The backup file was not found: " + program + crlf;
+  t += std::string("Goto Stopped") + crlf;
+  if (!clearing.empty()) {
+    t += std::string(":NoAttrib") + crlf;
+    t += "Echo   Attrib.exe was not found in " + attribFolder + "\\" + crlf;
+    t += std::string("Goto Stopped") + crlf;
+  }
+  t += std::string(":Broken") + crlf;
+  t += std::string("Echo   The backup file could not be extracted (see the message above).") + crlf;
+  t += std::string(":Stopped") + crlf;
+  t += std::string("Echo   Restoration stopped: no file was copied.") + crlf;
+  t += std::string(":End") + crlf;
   t += std::string("Echo on") + crlf;
+  // COMMAND.COM drops what a batch line holds past its command line: such a line would run cut
+  // short. The backup run holds every path to DOS's limits first, which keeps every line within
+  // it; this stops a batch that would break the rule all the same.
+  for (size_t from = 0, at; (at = t.find(crlf, from)) != std::string::npos; from = at + 2) {
+    const std::string line = t.substr(from, at - from);
+    const auto bytes = window.platform.codec.ToSystem(line);
+    if (bytes && bytes->size() <= kDosCommandLineLimit) continue;
+    platform::ShowBox(ui, &window.form,
+                      std::string("リストアバッチの次の行が DOS のコマンドラインの長さ（") +
+                          std::to_string(kDosCommandLineLimit) + " 文字）を超えるため、バッチを作れません。" + crlf +
+                          line,
+                      platform::MessageIcon::Error);
+    state.CancelRequested = true;
+    return "";
+  }
   stage(1, false);
   // An early return leaves the hourglass to the backup run's clean-up; so does a cancel seen
   // only now, since the run polls the flag itself next.

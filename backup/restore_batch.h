@@ -34,6 +34,10 @@ class BatchProgress {
 // under the letter that drive has when the batch runs, and a name DOS cannot open is written by
 // its short alias where it has one (see backup/dos_paths.h); the temporary folder is made on
 // the system drive. The backup run refuses or asks about paths that have neither beforehand.
+// The batch removes what an earlier restore left in its temporary folder before it extracts,
+// makes a target's folder where it is missing, and stops without copying anything (saying why)
+// when the program is not there, when the program reports an error (its exit code) or when
+// Attrib is not there; the plain batch takes Attrib from the Windows command folder.
 // Returns the empty text when it saw CancelRequested set. It also stops with the empty text
 // when an entry's attributes cannot be read (the file vanished after it was staged): it says
 // so in an error box and sets CancelRequested, so the backup run ends as cancelled through its

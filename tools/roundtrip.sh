@@ -51,7 +51,11 @@ attributes() {
   LC_ALL=C wine attrib "$1" 2>/dev/null | tr -d '\r' | sed 's/[A-Za-z]:\\.*//' | tr -dc AHRS | fold -w1 | sort | tr -d '\n'
 }
 
-mkdir -p "$c/nemuris-rt" "$c/windows/Command"
+# Windows' command folder, once: Wine's prefix has its own "command", and DOS, blind to letter
+# case, would find only one of two folders whose names differ in case (a FAT disk holds one).
+cmd=$c/windows/command
+[ ! -d "$c/windows/Command" ] || [ "$c/windows/Command" -ef "$cmd" ] || rm -rf "$c/windows/Command"
+mkdir -p "$c/nemuris-rt" "$cmd"
 cp "$bin/nemuris.exe" "$bin/Unlha32.dll" "$c/nemuris-rt/"
 files=(Autoexec.bat Config.sys windows/Win.ini windows/System.ini windows/System.dat windows/User.dat)
 
@@ -93,7 +97,7 @@ for mode in "${modes[@]}"; do
   [ "$mode" = plain ] || floppy=1
   printf 'COMMAND' > "$work/floppy/COMMAND.COM"
   ln -sfn "$work/floppy" "$WINEPREFIX/dosdevices/a:"
-  cp "$dostools/ATTRIB.COM" "$c/windows/Command/Attrib.exe"
+  cp "$dostools/ATTRIB.COM" "$cmd/Attrib.exe"
 
   # The backup, as a user makes it.
   wine 'C:\nemuris-rt\nemuris.exe' >/dev/null 2>&1 &

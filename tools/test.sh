@@ -30,4 +30,6 @@ fi
 # restored in DOSBox.
 NEMURIS_WINDOWS_VERSION=win98 tools/roundtrip.sh
 NEMURIS_WINDOWS_VERSION=winxp tools/roundtrip.sh
+# The final moves onto drives too small for the products (small tmpfs drives: root, or sudo).
+tools/full-drive.sh
 echo "test: every test passed"

@@ -11,6 +11,7 @@
 #include "app/frm_main_form.h"
 #include "archiver/unlha.h"
 #include "backup/backup_run.h"
+#include "core/numbers.h"
 #include "core/paths.h"
 #include "core/text.h"
 #include "tests/backup/validation_fixture.h"
@@ -419,6 +420,64 @@ TEST_F(BackupRunTest, PathsTheRestoreCannotReachAreRefusedByName) {
   }
 }
 
+// Every path as the batch writes it (by its aliases) is held to DOS's limits before anything
+// is made: at the limit the run goes on, one byte past it the path is refused by name.
+TEST_F(BackupRunTest, PathsPastDosLimitsAreRefusedByNameBeforeAnythingIsMade) {
+  std::string deep;  // a folder part of 63 bytes: seven 8.3 folders
+  for (int i = 1; i <= 7; ++i) deep += "\\L" + std::to_string(i) + "234567";
+  const std::string deep62 = deep.substr(0, deep.size() - 1);
+  std::string eightDeep;
+  for (int i = 1; i <= 8; ++i) eightDeep += "\\DEEP" + std::to_string(i) + "234";
+  // Long names whose aliases make a folder part of 64 bytes, and one alias longer.
+  const std::string longFolder = "C:\\A Folder With A Long Name";
+  p.fs.AddFolder(longFolder + "\\And Another Long Folder Name");
+  p.fs.SetAlias(longFolder, "AFOLDE~1");
+  p.fs.SetAlias(longFolder + "\\And Another Long Folder Name", "ANDANO~1");
+  std::string aliasDeep = "C:\\AFOLDE~1\\ANDANO~1";  // folder part 18 so far
+  std::string longDeep = longFolder + "\\And Another Long Folder Name";
+  for (const char* folder : {"\\F1234567", "\\F2234567", "\\F3234567", "\\F4234567", "\\F523456"}) {
+    aliasDeep += folder;
+    longDeep += folder;
+  }  // 18 + 44 = 62
+  const std::string rule =
+      "次のファイルはパスが DOS には長すぎるため、\r\nリストアバッチで元に戻せません。\r\n"
+      "（DOS のパスは、ドライブ名の後のフォルダ部分が\r\n64 バイトまで、全体が 79 バイトまでです。\r\n"
+      "全角文字は 2 バイトに数えます。）\r\n";
+  const std::string close = "浅いフォルダに移すか、リストから外してください。\r\nバックアップを中止します。";
+  struct Case {
+    std::string what, destination, entry;
+    std::string refused;  // empty: the run goes on to its end
+  } cases[] = {
+      {"the deepest entry DOS takes", "D:\\B\\x", "C:" + deep62 + "\\A\\ABCDEFGH.TXT", ""},
+      {"one folder byte past it", "D:\\B\\x", "C:" + deep + "\\A\\ABCDEFGH.TXT",
+       "  C:" + deep + "\\A\\ABCDEFGH.TXT\r\n    （フォルダ部分 65 バイト、全体 80 バイト）\r\n"},
+      {"eight folders deep", "D:\\B\\x", "C:" + eightDeep + "\\DEEPFILE.TXT",
+       "  C:" + eightDeep + "\\DEEPFILE.TXT\r\n    （フォルダ部分 72 バイト、全体 87 バイト）\r\n"},
+      {"long names whose aliases fit", "D:\\B\\x", longDeep + "\\F\\ABCDEFGH.TXT", ""},
+      {"long names whose aliases are one byte too long", "D:\\B\\x", longDeep + "\\FG\\ABCDEFGH.TXT",
+       "  " + longDeep + "\\FG\\ABCDEFGH.TXT\r\n    （" + aliasDeep +
+           "\\FG\\ABCDEFGH.TXT、フォルダ部分 65 バイト、全体 80 バイト）\r\n"},
+      {"the deepest destination DOS takes", "D:" + deep62 + "\\x", "C:\\WINDOWS\\Win.ini", ""},
+      {"a destination one byte past it", "D:" + deep + "\\x", "C:\\WINDOWS\\Win.ini",
+       "  D:" + deep + "\\x\\x.exe\r\n    （D:" + deep + "\\x\\x.Exe、フォルダ部分 65 バイト、全体 73 バイト）\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.entry.rfind("C:\\WINDOWS", 0) != 0) p.fs.AddFile(c.entry, "deep");
+    form("LstBackUpFiles").Clear();
+    SetList({c.entry});
+    SetDestination(c.destination);
+    ExpectConfirmations(c.destination, 1);
+    Expect(c.refused.empty() ? "バックアップ終了。" : rule + c.refused + close,
+           c.refused.empty() ? MessageIcon::Information : MessageIcon::Error);
+    Backup();
+    EXPECT_EQ(c.refused.empty(), !p.archiver.commandLines.empty());
+    if (!c.refused.empty()) EXPECT_TRUE(TempFiles().empty());
+    ExpectRestored();
+    p.archiver.commandLines.clear();
+  }
+}
+
 // A name DOS cannot open goes into the batch by its alias without a question; one without an
 // alias yet is asked about, and No (the default) makes nothing and shows no cancel box.
 TEST_F(BackupRunTest, NamesDosCannotOpenAreAskedAboutUnlessTheyHaveAnAlias) {
@@ -678,6 +737,95 @@ TEST_F(BackupRunTest, FloppyRunPutsTheBatchAndAttribOnTheFloppy) {
   Backup();
   EXPECT_EQ((std::set<std::string>{"20000804.baklst", "20000804.bat", "20000804.exe"}), p.fs.FilesIn("D:\\B\\20000804"));
   EXPECT_EQ((std::set<std::string>{"Attrib.exe", "Command.com"}), p.fs.FilesIn("A:"));
+}
+
+// A move the shell answers with 0 is proven file by file: a file that is not at its destination
+// with its length (Wine's move leaves a 0-byte target on a full drive and keeps the source) is
+// named with the room it needs, stays in the temporary folder, and the run is never called done.
+TEST_F(BackupRunTest, FilesThatDidNotArriveAreNamedKeptAndNeverCalledDone) {
+  p.fs.AddDrive('A', {platform::kDriveRemovable, 0, 0});
+  p.fs.AddFile("A:\\Command.com", "COMMAND");
+  p.registry.SetRaw(kMachine, "Machine", std::string("1\0", 2));
+  const struct {
+    const char* what;
+    bool floppy;
+    int64_t roomOnD;
+    std::vector<std::string> arrived;  // in the destination, whole
+    std::string drive;
+    std::vector<std::string> missing;  // kept in the temporary folder, 0 bytes where they were to go
+  } cases[] = {
+      {"room for the program but not the batch", false, 33000, {"x.baklst", "x.exe"}, "D:", {"x.bat"}},
+      {"a floppy too full for the batch and Attrib", true, int64_t{100} << 20, {"x.baklst", "x.exe"}, "a:",
+       {"Autoexec.bat", "Attrib.exe"}},
+  };
+  SetList({"C:\\Autoexec.bat", "C:\\WINDOWS\\Win.ini"});
+  SetDestination("D:\\B\\x");
+  p.shell.roomCounts = true;
+  p.ui.acceptUnexpectedMessages = true;
+  exeSize = 32000;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    p.fs.Drive('D').freeBytes = c.roomOnD;
+    form.Get("chkBatchInFD").SetValue(c.floppy ? 1 : 0);
+    p.ui.shownMessages.clear();
+    Backup();
+
+    const std::string folder = c.floppy ? "A:" : "D:\\B\\x";
+    std::string list;
+    int64_t needed = 0;
+    for (const auto& name : c.missing) {
+      const auto kept = p.fs.FileLength(kTemp + "\\" + name);
+      ASSERT_TRUE(kept) << name << " is kept in the temporary folder";
+      EXPECT_GT(*kept, 0);
+      EXPECT_EQ(0, p.fs.FileLength(folder + "\\" + name).value_or(-1)) << "what the shell left of " << name;
+      list += "  " + name + "（" + numbers::FormatGrouped(*kept) + " バイト）\r\n";
+      needed += *kept;
+    }
+    for (const auto& name : c.arrived) EXPECT_GT(p.fs.FileLength("D:\\B\\x\\" + name).value_or(0), 0) << name;
+    const std::string free = c.floppy ? "0" : numbers::FormatGrouped(c.roomOnD / 32768 * 32768);
+    const std::string failure = "次のファイルを " + c.drive + " に移せませんでした。\r\n" + list +
+                                "\r\n必要な空き容量: " + numbers::FormatGrouped(needed) + " バイト\r\n" + c.drive +
+                                " の今の空き容量: " + free + " バイト\r\n\r\nファイルは次の一時フォルダに残っています。\r\n  " +
+                                kTemp + "\r\n空き容量を確保してから、\r\nもう一度バックアップしてください。";
+    std::vector<std::string> shown;
+    for (const auto& m : p.ui.shownMessages) shown.push_back(m.text);
+    ASSERT_EQ(3u, shown.size()) << "the two confirmations, then only the failure";
+    EXPECT_EQ(failure, shown[2]);
+    EXPECT_EQ(MessageIcon::Error, p.ui.shownMessages[2].icon);
+    EXPECT_FALSE(HasRunLeftovers(TempFiles()));
+    ExpectRestored();
+    p.fs.DeleteMatching(kTemp + "\\*");
+    p.fs.DeleteMatching("D:\\B\\x\\*");
+    p.fs.DeleteFile("A:\\Autoexec.bat");
+    p.fs.DeleteFile("A:\\Attrib.exe");
+  }
+}
+
+// A PC-9800 lettered like a PC/AT (floppy drives A: and B:, Windows on C:) with the restore
+// floppy in its second drive: the boot still gives the floppy drives A: and B:, so Windows'
+// drive stays C: and nothing is refused.
+TEST_F(BackupRunTest, PcNineEightHundredWithTheFloppySettingOnTheSecondOfTwoDrives) {
+  p.fs.AddDrive('A', {platform::kDriveRemovable, 1457664, 0});
+  p.fs.AddDrive('B', {platform::kDriveRemovable, 1457664, 0});
+  p.fs.AddFile("B:\\Command.com", "COMMAND");
+  p.registry.SetRaw(kMachine, "Machine", std::string("2\0", 2));
+  p.registry.SetRaw(kMachine, "FDDriveCount", std::string("2\0", 2));
+  p.registry.SetRaw(kMachine, "FDDrive", std::string("b\0", 2));
+  SetList({"C:\\Autoexec.bat", "D:\\Data\\x.txt"});
+  p.fs.AddFile("D:\\Data\\x.txt", "x");
+  SetDestination("D:\\B\\20000803");
+  form.Get("chkBatchInFD").SetValue(1);
+  ExpectConfirmations("D:\\B\\20000803", 2);
+  Expect("バックアップ終了。", MessageIcon::Information);
+  Backup();
+  const auto batch = p.fs.ReadWholeFile("B:\\Autoexec.bat");
+  ASSERT_TRUE(batch);
+  for (const char* line : {"Path=A:\\\r\n", "\r\nCd C:\\\r\n", "Copy D:\\B\\20000803\\20000803.Exe C:\\Comeback\\20000803.Exe\r\n",
+                           "Copy C:\\Comeback\\0.ast C:\\Autoexec.bat\r\n", "Copy C:\\Comeback\\1.ast D:\\Data\\x.txt\r\n"}) {
+    EXPECT_NE(std::string::npos, batch->find(line)) << line;
+  }
+  EXPECT_TRUE(p.fs.Exists("B:\\Attrib.exe"));
+  ExpectRestored();
 }
 
 TEST_F(BackupRunTest, FloppyChecks) {

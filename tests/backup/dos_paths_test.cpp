@@ -51,6 +51,34 @@ TEST(LetterAtRestore, MovesOnlyOnAPcNineEightHundredFloppy) {
   EXPECT_EQ(std::nullopt, PathAtRestore("C:\\x.txt", {"c:", 1}));
 }
 
+// With two floppy drives the setting may name the second: the boot still counts from the first.
+TEST(RestoreMachineOf, FindsTheFirstOfTwoFloppyDrives) {
+  const platform::DriveType fd = platform::kDriveRemovable, hd = platform::kDriveFixed;
+  struct Case {
+    std::string what;
+    std::vector<platform::DriveType> drives;  // from A:
+    std::string setting;
+    int count;
+    std::string first;
+  } cases[] = {
+      {"floppy drives A: B:, the setting on the second", {fd, fd, hd}, "b:", 2, "a:"},
+      {"floppy drives A: B:, the setting on the first", {fd, fd, hd}, "a:", 2, "a:"},
+      {"hard disk A:, floppy drives B: C:, the setting on the first", {hd, fd, fd, hd}, "b:", 2, "b:"},
+      {"hard disk A:, floppy drives B: C:, the setting on the second", {hd, fd, fd, hd}, "c:", 2, "b:"},
+      {"hard disks A: B:, floppy drives C: D: and nothing after", {hd, hd, fd, fd}, "d:", 2, "c:"},
+      {"one floppy drive keeps its setting", {fd, fd, hd}, "b:", 1, "b:"},
+      {"a PC/AT compatible keeps its setting", {fd, fd, hd}, "a:", 0, "a:"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing::MemoryPlatform p;
+    for (size_t i = 0; i < c.drives.size(); ++i) p.fs.AddDrive(static_cast<char>('A' + i), {c.drives[i]});
+    const RestoreMachine machine = RestoreMachineOf(p.system, c.setting, c.count);
+    EXPECT_EQ(c.first, machine.floppyDrive);
+    EXPECT_EQ(c.count, machine.floppyDriveCount);
+  }
+}
+
 TEST(IsDosName, EightThreeInCodePageBytes) {
   testing::IconvCodec codec;
   struct Case {
@@ -74,6 +102,47 @@ TEST(IsDosName, EightThreeInCodePageBytes) {
   EXPECT_FALSE(IsDosPath(codec, "C:\\My Documents\\a.txt"));
   EXPECT_FALSE(IsDosPath(codec, "C:\\WINDOWS\\\\Win.ini"));
   EXPECT_FALSE(IsDosPath(codec, "C:WINDOWS"));
+}
+
+// A folder part of 64 bytes (the folder "\L1234567" seven times and "\ABCDEFG" gives 64 bytes)
+// and a whole path of 79 are the most DOS takes; one byte more is refused. A double-byte
+// character counts two.
+TEST(MeasureDosPath, AtDosLimitsAndOnePast) {
+  testing::IconvCodec codec;
+  std::string deep = "C:";
+  for (int i = 1; i <= 7; ++i) deep += "\\L" + std::to_string(i) + "234567";
+  std::string eightDeep = "C:";  // eight levels of 8.3 folders, every name DOS can read
+  for (int i = 1; i <= 8; ++i) eightDeep += "\\DEEP" + std::to_string(i) + "234";
+  const std::string jis = std::string("C:\\") + "表表表表\\" + "表表表表\\";
+  struct Case {
+    std::string path;
+    bool isFolder;
+    size_t folderPart, whole;
+    bool fits;
+  } cases[] = {
+      {"C:\\Autoexec.bat", false, 1, 15, true},
+      {"C:\\", true, 1, 3, true},
+      {"C:\\WINDOWS\\Nemuris\\20000803\\", true, 25, 27, true},
+      {eightDeep + "\\DEEPFILE.TXT", false, 72, 87, false},
+      {deep + "\\ABCDEFGH.TXT", false, 63, 78, true},
+      {deep + "\\A\\ABCDEFGH.TXT", false, 65, 80, false},
+      {deep.substr(0, deep.size() - 1) + "\\AB\\ABCDEFGH.TXT", false, 65, 80, false},
+      {deep.substr(0, deep.size() - 1) + "\\A\\ABCDEFGH.TXT", false, 64, 79, true},
+      {deep.substr(0, deep.size() - 1) + "\\A\\ABCDEFGHI.TXT", false, 64, 80, false},
+      {deep.substr(0, deep.size() - 1) + "\\A\\", true, 64, 66, true},
+      {deep + "\\AB\\", true, 66, 68, false},
+      {jis + "x.txt", false, 18, 26, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    const auto size = MeasureDosPath(codec, c.path, c.isFolder);
+    ASSERT_TRUE(size);
+    EXPECT_EQ(c.folderPart, size->folderPart);
+    EXPECT_EQ(c.whole, size->whole);
+    EXPECT_EQ(c.fits, size->Fits());
+  }
+  EXPECT_FALSE(MeasureDosPath(codec, "C:WINDOWS", true));
+  EXPECT_FALSE(MeasureDosPath(codec, "C:\\\u00fc\\x", false)) << "not in the system code page";
 }
 
 TEST(DosSpelling, AliasWhereItExistsAndDosNamesBelowIt) {

@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 
+#include "backup/dos_paths.h"
 #include "tests/backup/validation_fixture.h"
 
 namespace nemuris {
@@ -15,6 +17,17 @@ using platform::kHidden;
 using platform::kReadOnly;
 using platform::kSystem;
 using Strings = std::vector<std::string>;
+
+// True when every line of `part` is in `whole`, in the same order (other lines may come between).
+bool InOrder(const Strings& part, const Strings& whole) {
+  auto at = whole.begin();
+  for (const auto& line : part) {
+    at = std::find(at, whole.end(), line);
+    if (at == whole.end()) return false;
+    ++at;
+  }
+  return true;
+}
 
 Strings Lines(const std::string& text) {
   Strings out;
@@ -110,12 +123,35 @@ TEST_F(RestoreBatchTest, WorkedExampleLineForLine) {
       "Echo on",
   };
   ASSERT_EQ(58u, expected.size());
+  // The lines that make the batch safe, each after the worked example's line it follows (counted
+  // from 1): stale files of an earlier restore go; a missing program, an extractor's error or a
+  // missing Attrib stops the batch before any copy; a deleted folder is made again.
+  const std::vector<std::pair<size_t, Strings>> added = {
+      {18, {"If exist C:\\ComeBack\\*.ast Del C:\\ComeBack\\*.ast",
+            "If exist C:\\ComeBack\\20000803.Exe Del C:\\ComeBack\\20000803.Exe"}},
+      {23, {"If not exist C:\\ComeBack\\20000803.Exe goto NoBackup"}},
+      {25, {"If errorlevel 1 goto Broken"}},
+      {32, {"Path=C:\\WINDOWS\\Command", "If not exist C:\\WINDOWS\\Command\\Attrib.exe goto NoAttrib"}},
+      {39, {"If exist C:\\WINDOWS\\NUL goto Md1", "Md C:\\WINDOWS", ":Md1"}},
+      {57,
+       {"Goto End", ":NoBackup", "Echo   The backup file was not found: C:\\WINDOWS\\Nemuris\\20000803\\20000803.Exe",
+        "Goto Stopped", ":NoAttrib", "Echo   Attrib.exe was not found in C:\\WINDOWS\\Command\\", "Goto Stopped",
+        ":Broken", "Echo   The backup file could not be extracted (see the message above).", ":Stopped",
+        "Echo   Restoration stopped: no file was copied.", ":End"}},
+  };
   std::string bytes;
-  for (const auto& l : expected) bytes += l + "\r\n";
+  auto next = added.begin();
+  for (size_t i = 0; i < expected.size(); ++i) {
+    bytes += expected[i] + "\r\n";
+    if (next != added.end() && next->first == i + 1) {
+      for (const auto& l : next->second) bytes += l + "\r\n";
+      ++next;
+    }
+  }
 
   const std::string text = Build();
   EXPECT_EQ(bytes, text);
-  EXPECT_EQ(58u, Lines(text).size());
+  EXPECT_TRUE(InOrder(expected, Lines(text))) << "every line of the worked example, in its order";
   for (char ch : std::string(backup::kBatchCredit)) EXPECT_TRUE(ch >= 0x20 && ch < 0x7F) << "plain ASCII";
 
   const Strings progress = Captions();
@@ -216,6 +252,15 @@ TEST_F(RestoreBatchTest, PcNineEightHundredFloppyWithWindowsOnAKeepsTheTextOfOld
   std::string expected = backup::BuildRestoreBatch(plain.window, "D:\\Nemuris\\20000803\\", "20000803", "", 0);
   for (size_t at = expected.find("C:"); at != std::string::npos; at = expected.find("C:", at + 2)) expected[at] = 'B';
   expected.insert(std::string("Echo off\r\n").size(), "Path=A:\\\r\n");
+  // Attrib comes from the floppy, which row 2 has put on the path.
+  auto replace = [&](const std::string& from, const std::string& to) {
+    const size_t at = expected.find(from);
+    ASSERT_NE(std::string::npos, at) << from;
+    expected.replace(at, from.size(), to);
+  };
+  replace("Path=B:\\WINDOWS\\Command\r\n", "");
+  replace("If not exist B:\\WINDOWS\\Command\\Attrib.exe", "If not exist A:\\Attrib.exe");
+  replace("Attrib.exe was not found in B:\\WINDOWS\\Command\\", "Attrib.exe was not found in A:\\");
   EXPECT_EQ(expected, text);
 }
 
@@ -255,6 +300,36 @@ TEST_F(RestoreBatchTest, NamesDosCannotOpenGoByTheirAlias) {
   pc98.SetEntries({"A:\\Program Files\\x.txt"});
   const Strings moved = Lines(backup::BuildRestoreBatch(pc98.window, "A:\\N\\X\\", "X", "c:", 1));
   EXPECT_NE(moved.end(), std::find(moved.begin(), moved.end(), "Copy B:\\Comeback\\0.ast B:\\PROGRA~1\\x.txt"));
+}
+
+// Paths at DOS's limits (a folder part of 64 bytes, 79 in all), with every attribute, the
+// overwrite switch and a two-digit staged copy, keep every line within COMMAND.COM's 127
+// characters; a line past them stops the build.
+TEST_F(RestoreBatchTest, EveryLineFitsTheDosCommandLine) {
+  std::string deep = "C:";  // a folder part of 63 bytes
+  for (int i = 1; i <= 7; ++i) deep += "\\L" + std::to_string(i) + "234567";
+  const std::string deepest = deep.substr(0, deep.size() - 1) + "\\A";  // 64
+  std::vector<std::pair<std::string, uint32_t>> entries;
+  for (int i = 0; i < 11; ++i) entries.push_back({deepest + "\\ABCDEF" + std::to_string(10 + i) + ".TXT", kReadOnly | kHidden | kSystem});
+  Given(entries);
+  SetSetting("ResFilesCopy", "True");
+  state.WinFolder = deep.substr(0, deep.size() - 8) + "\\WINDOWS";
+  const std::string text = Build("", 0, "D" + deepest.substr(1) + "\\");
+  ASSERT_FALSE(text.empty());
+  size_t longest = 0;
+  for (const auto& line : Lines(text)) longest = std::max(longest, line.size());
+  EXPECT_LE(longest, backup::kDosCommandLineLimit);
+  EXPECT_GE(longest, 100u) << "the limits were reached";
+
+  testing::MainWindowFixture past;
+  const std::string entry = "C:\\" + std::string(60, 'A') + "\\" + std::string(60, 'B') + ".TXT";
+  past.p.fs.AddFile(entry, "x");
+  past.SetEntries({entry});
+  past.p.ui.Expect(testing::Msg("リストアバッチの次の行が DOS のコマンドラインの長さ（127 文字）を超えるため、バッチを作れません。\r\n"
+                                "Copy C:\\Comeback\\0.ast " + entry,
+                                platform::MessageIcon::Error));
+  EXPECT_EQ("", backup::BuildRestoreBatch(past.window, "C:\\N\\X\\", "X", "", 0));
+  EXPECT_TRUE(past.state.CancelRequested);
 }
 
 TEST_F(RestoreBatchTest, OverwriteSwitchFollowsResFilesCopy) {
@@ -314,24 +389,30 @@ TEST_F(RestoreBatchTest, CancelSeenAtAnyPollGivesTheEmptyText) {
   // Two entries: the begin, the program copy, the step after the first heading, two entries
   // twice and the step after the last heading poll; the yield after the end does not.
   const int polls = 2 * 2 + 4;
-  for (int at = 1; at <= polls + 1; ++at) {
-    SCOPED_TRACE(at);
-    testing::MainWindowFixture run;
+  auto build = [](int cancelAt, testing::MainWindowFixture& run) {
     run.bar.MaxValue(10);
     run.bar.Infomation(true);
     run.p.fs.AddFile("C:\\A.txt", "x", kReadOnly);
     run.p.fs.AddFile("C:\\B.txt", "x");
     run.SetEntries({"C:\\A.txt", "C:\\B.txt"});
-    run.p.ui.onDoEvents = [&](int yield) {
-      if (yield == at) run.form.Click("CmdCancel");
+    run.p.ui.onDoEvents = [&run, cancelAt](int yield) {
+      if (yield == cancelAt) run.form.Click("CmdCancel");
     };
-    const std::string text = backup::BuildRestoreBatch(run.window, "C:\\N\\X\\", "X", "", 0);
+    return backup::BuildRestoreBatch(run.window, "C:\\N\\X\\", "X", "", 0);
+  };
+  testing::MainWindowFixture uncancelled;
+  const std::string whole = build(0, uncancelled);
+  ASSERT_FALSE(whole.empty());
+  for (int at = 1; at <= polls + 1; ++at) {
+    SCOPED_TRACE(at);
+    testing::MainWindowFixture run;
+    const std::string text = build(at, run);
     if (at <= polls) {
       EXPECT_EQ("", text);
       // Progress texts stop where the cancel was seen.
       EXPECT_EQ(static_cast<size_t>(at == 1 ? 1 : at - 1), run.Captions().size());
     } else {
-      EXPECT_EQ(58u, Lines(text).size()) << "a cancel after the end is the backup run's to see";
+      EXPECT_EQ(whole, text) << "a cancel after the end is the backup run's to see";
     }
     EXPECT_EQ(platform::Pointer::Hourglass, run.p.ui.CurrentPointer()) << "the run's clean-up restores it";
     EXPECT_TRUE(run.state.CancelRequested) << "the run still has to see the cancel";

@@ -155,12 +155,22 @@ int MemoryShell::MoveFiles(platform::WindowHandle, const std::vector<std::string
   if (moveResult != 0) return moveResult;
   // Like the shell: the destination folder is made when missing.
   if (!fs_.FolderExists(folder)) fs_.AddFolder(folder);
+  int64_t room = folder.empty() ? 0 : fs_.Drive(folder[0]).freeBytes;
+  int result = 0;
   for (const std::string& f : files) {
     std::string target = folder;
     if (target.empty() || target.back() != '\\') target += '\\';
-    if (!fs_.Move(f, target + paths::PathFilePart(f))) return 1223;
+    target += paths::PathFilePart(f);
+    const int64_t length = fs_.FileLength(f).value_or(0);
+    if (roomCounts && length > room) {
+      fs_.WriteWholeFile(target, "");
+      result = fullDriveResult;
+      continue;
+    }
+    room -= length;
+    if (!fs_.Move(f, target)) return 1223;
   }
-  return 0;
+  return result;
 }
 
 int MemoryShell::RenameFile(platform::WindowHandle, const std::string& from, const std::string& to) {

@@ -76,6 +76,12 @@ class MemoryShell : public platform::Shell {
   std::vector<ShellCall> calls;
   std::deque<std::string> browseAnswers;  // each browse takes the next; empty text = cancelled
   int moveResult = 0;                      // non-zero: the user cancelled the shell's move
+  // With roomCounts, a file larger than the room a move has left on the destination drive (its
+  // free bytes, less what the move wrote before it) does not arrive: its target is left with 0
+  // bytes and its source is kept. The move then answers fullDriveResult: Wine's answers 0, as if
+  // it had worked. Without it a move never runs out of room.
+  bool roomCounts = false;
+  int fullDriveResult = 0;
 
   intptr_t Execute(platform::WindowHandle owner, const std::string& verb, const std::string& file,
                    const std::string& parameters, const std::string& directory, int show) override;

@@ -1,10 +1,19 @@
-; BATRUN.COM runs a batch file in DOSBox line by line, the way MS-DOS's COMMAND.COM would for a
-; batch without labels or jumps. DOSBox's shell has a built-in ATTRIB that does nothing and wins
-; over any ATTRIB.COM or ATTRIB.EXE on the path, so a batch's Attrib lines never reach a real
-; program there. BATRUN hands every other line unchanged to DOSBox's shell ("Z:\COMMAND.COM /C
-; line"; the current drive and folder carry over from one line to the next), keeps the batch's
-; Path= lines for itself, and starts Attrib lines as MS-DOS resolves an outside command: ATTRIB.COM,
-; then ATTRIB.EXE, in the current folder and then in each folder of the path.
+; BATRUN.COM runs a batch file in DOSBox line by line, the way MS-DOS's COMMAND.COM would. DOSBox's
+; shell has a built-in ATTRIB that does nothing and wins over any ATTRIB.COM or ATTRIB.EXE on the
+; path, so a batch's Attrib lines never reach a real program there; and its COMMAND.COM /C does not
+; hand back the exit code of the program it ran, so "If errorlevel" could not see it. BATRUN hands
+; every other line unchanged to DOSBox's shell ("Z:\COMMAND.COM /C line"; the current drive and
+; folder carry over from one line to the next), and does itself what COMMAND.COM does with:
+; - Path= lines: kept for itself;
+; - Attrib lines: started as MS-DOS resolves an outside command: ATTRIB.COM, then ATTRIB.EXE, in
+;   the current folder and then in each folder of the path;
+; - a line whose first word names a .COM or .EXE program: started directly; its exit code is the
+;   errorlevel (a line run by the shell leaves the errorlevel as it was, as an internal command does);
+; - labels (":name", skipped), "Goto name" (the batch goes on after the first line ":name",
+;   letter case aside; a label not found ends the batch without the end mark, as DOS ends it);
+; - "If [Not] Errorlevel n command" (true when the errorlevel is n or more) and
+;   "If [Not] Exist path command" (true when a file, or a device such as FOLDER\NUL, is found):
+;   the command then runs as a line of its own.
 ; Usage: BATRUN d:\folder\name.bat [d:\folder\transcript]
 ; With a transcript file named, everything the batch's commands print goes there (their standard
 ; output is that file), each batch line is written there before it runs ("> line"), a line that
@@ -182,22 +191,271 @@ nextline:
         mov ah, 05h                 ; Return (scan code 1Ch, character 0Dh) into the buffer
         mov cx, 1C0Dh
         int 16h
-.nokey: mov si, [linestart]
+.nokey: call dispatch
+.after: mov si, [nextpos]
+        jmp nextline
+
+; dispatch: runs the command from linestart to lineend.
+dispatch:
+        mov si, [linestart]
+        cmp si, [lineend]
+        jae .done
+        cmp byte [si], ':'          ; a label does nothing
+        je .done
+        mov di, ifword
+        call startsword
+        jc .notif
+        jmp doif
+.notif: mov si, [linestart]
+        mov di, gotoword
+        call startsword
+        jc .notgoto
+        jmp dogoto
+.notgoto:
+        mov si, [linestart]
         mov di, attribword
         call startsword
         jc .notattrib
-        call runattrib
-        jmp .after
+        jmp runattrib
 .notattrib:
         mov si, [linestart]
         mov di, pathword
         call startsword
+        jc .notpath
+        jmp setpath
+.notpath:
+        call isprogram
         jc .shell
-        call setpath
-        jmp .after
-.shell: call runshell
-.after: mov si, [nextpos]
-        jmp nextline
+        jmp runprog
+.shell: jmp runshell
+.done:  ret
+
+; skipblanks: si past the blanks before lineend.
+skipblanks:
+.s:     cmp si, [lineend]
+        jae .r
+        cmp byte [si], ' '
+        jne .r
+        inc si
+        jmp .s
+.r:     ret
+
+; doif: si just after "If".
+doif:   call skipblanks
+        mov byte [negate], 0
+        mov di, notword
+        push si
+        call startsword
+        pop ax
+        jnc .neg
+        mov si, ax
+        jmp .cond
+.neg:   mov byte [negate], 1
+        call skipblanks
+.cond:  push si
+        mov di, errword
+        call startsword
+        pop ax
+        jnc .errlevel
+        mov si, ax
+        mov di, existword
+        call startsword
+        jc near badif
+        call skipblanks
+        mov di, SCRATCH             ; the path, NUL-ended
+.cp:    cmp si, [lineend]
+        jae .cpend
+        cmp byte [si], ' '
+        je .cpend
+        movsb
+        jmp .cp
+.cpend: mov byte [di], 0
+        mov [args], si
+        mov ah, 4Eh                 ; find first: a file, or a device below a folder
+        mov cx, 07h
+        mov dx, SCRATCH
+        int 21h
+        mov al, 1
+        jnc .have
+        mov ax, 4300h               ; a device name is found by its attributes too
+        mov dx, SCRATCH
+        int 21h
+        mov al, 1
+        jnc .have
+        mov al, 0
+        jmp .have
+.errlevel:
+        call skipblanks
+        xor bx, bx                  ; the number
+.num:   cmp si, [lineend]
+        jae .numend
+        mov al, [si]
+        cmp al, '0'
+        jb .numend
+        cmp al, '9'
+        ja .numend
+        sub al, '0'
+        xor ah, ah
+        imul bx, bx, 10
+        add bx, ax
+        inc si
+        jmp .num
+.numend:
+        mov [args], si
+        xor ax, ax
+        mov al, [errlevel]
+        cmp ax, bx
+        mov al, 1
+        jae .have
+        mov al, 0
+.have:  xor al, [negate]
+        jz .no
+        mov si, [args]
+        call skipblanks
+        mov [linestart], si
+        jmp dispatch
+.no:    ret
+badif:  mov dx, ifmsg
+        call say
+        ret
+
+; dogoto: si just after "Goto": the batch goes on after the line ":label".
+dogoto: call skipblanks
+        mov [args], si              ; the label, up to a blank or the line's end
+        mov di, si
+.lend:  cmp di, [lineend]
+        jae .lgot
+        cmp byte [di], ' '
+        je .lgot
+        inc di
+        jmp .lend
+.lgot:  sub di, si
+        mov [lablen], di
+        mov bx, BATBUF
+.line:  cmp bx, [batend]
+        jae .missing
+.lead:  cmp bx, [batend]            ; blanks before the colon
+        jae .missing
+        cmp byte [bx], ' '
+        jne .colon
+        inc bx
+        jmp .lead
+.colon: cmp byte [bx], ':'
+        jne .skip
+        inc bx
+        mov si, [args]
+        mov cx, [lablen]
+        mov di, bx
+.cmp:   jcxz .matched
+        cmp di, [batend]
+        jae .skip
+        mov al, [si]
+        mov ah, [di]
+        call upper2
+        cmp al, ah
+        jne .skip
+        inc si
+        inc di
+        dec cx
+        jmp .cmp
+.matched:
+        cmp di, [batend]            ; the label ends there
+        jae .found
+        mov al, [di]
+        cmp al, ' '
+        je .found
+        cmp al, 13
+        je .found
+        cmp al, 10
+        je .found
+.skip:  cmp bx, [batend]            ; to the next line
+        jae .missing
+        mov al, [bx]
+        inc bx
+        cmp al, 10
+        jne .skip
+        jmp .line
+.found: mov bx, di                  ; past the label line
+.eol:   cmp bx, [batend]
+        jae .set
+        mov al, [bx]
+        inc bx
+        cmp al, 10
+        jne .eol
+.set:   mov [nextpos], bx
+        ret
+.missing:
+        mov dx, labelmsg
+        mov ah, 9
+        int 21h
+        mov ax, 4C01h
+        int 21h
+
+; upper2: al and ah in upper case.
+upper2: cmp al, 'a'
+        jb .a
+        cmp al, 'z'
+        ja .a
+        sub al, 20h
+.a:     cmp ah, 'a'
+        jb .b
+        cmp ah, 'z'
+        ja .b
+        sub ah, 20h
+.b:     ret
+
+; isprogram: carry clear when the line's first word ends in ".COM" or ".EXE".
+isprogram:
+        mov si, [linestart]
+.w:     cmp si, [lineend]
+        jae .end
+        cmp byte [si], ' '
+        je .end
+        inc si
+        jmp .w
+.end:   mov [args], si
+        mov ax, si
+        sub ax, [linestart]
+        cmp ax, 5
+        jb .no
+        sub si, 4
+        cmp byte [si], '.'
+        jne .no
+        mov al, [si+1]
+        mov ah, [si+2]
+        call upper2
+        mov bl, [si+3]
+        cmp bl, 'a'
+        jb .u
+        sub bl, 20h
+.u:     cmp ax, 'CO'
+        jne .exe
+        cmp bl, 'M'
+        je .yes
+.exe:   cmp ax, 'EX'
+        jne .no
+        cmp bl, 'E'
+        je .yes
+.no:    stc
+        ret
+.yes:   clc
+        ret
+
+; runprog: the first word is the program, the rest its tail.
+runprog:
+        mov si, [linestart]
+        mov di, PROGBUF
+.c:     cmp si, [args]
+        jae .z
+        movsb
+        jmp .c
+.z:     mov byte [di], 0
+        mov si, [args]
+        mov bx, empty
+        call maketail
+        mov dx, PROGBUF
+        mov byte [setlevel], 1
+        jmp exec
 
 finish: mov dx, endmsg
         call say
@@ -370,6 +628,7 @@ runattrib:
         mov bx, empty
         call maketail
         mov dx, PROGBUF
+        mov byte [setlevel], 1
         jmp exec
 .tryname:                           ; appends the name at si to di, carry clear when it exists
         lodsb
@@ -397,13 +656,20 @@ exec:   mov [pb_tail+2], cs
         mov ds, bx
         mov es, bx
         jnc .ran
+        mov byte [setlevel], 0
         aam                         ; the error code in two decimal digits
         add ax, '00'
         xchg al, ah
         mov [execerr], ax
         mov dx, execmsg
         call say
-.ran:   ret
+.ran:   cmp byte [setlevel], 0
+        je .kept
+        mov byte [setlevel], 0
+        mov ah, 4Dh                 ; the program's exit code is the errorlevel
+        int 21h
+        mov [errlevel], al
+.kept:  ret
 
 parblock dw 0                       ; our own environment
 pb_tail  dw TAILBUF, 0
@@ -422,6 +688,15 @@ pathkey  db 'PATH='
 attribword db 'ATTRIB', 0
 pathword db 'PATH', 0
 pauseword db 'PAUSE', 0
+ifword   db 'IF', 0
+notword  db 'NOT', 0
+errword  db 'ERRORLEVEL', 0
+existword db 'EXIST', 0
+gotoword db 'GOTO', 0
+negate   db 0
+errlevel db 0
+setlevel db 0
+lablen   dw 0
 slashc   db ' /C ', 0
 empty    db 0
 comspec  db 'Z:\COMMAND.COM', 0
@@ -432,6 +707,8 @@ failmsg  db 'BATRUN: cannot read the batch, or it is too large', 13, 10, '$'
 endmsg   db 'BATRUN: end of batch', 13, 10, '$'
 execmsg  db 'BATRUN: the line could not be started, DOS error '
 execerr  db '00', 13, 10, '$'
+labelmsg db 'Label not found', 13, 10, '$'
+ifmsg    db 'Syntax error', 13, 10, '$'
 tracemark db '> $'
 crlfmsg  db 13, 10, '$'
 logging  db 0

@@ -7,6 +7,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "archiver/lzh_archive.h"
+#include "archiver/sfx_stub.h"
+
 namespace nemuris::testing {
 namespace fs = std::filesystem;
 
@@ -64,6 +67,31 @@ std::string StagedSelfExtractor(const std::vector<std::string>& copies) {
   std::vector<std::pair<std::string, std::string>> staged;
   for (size_t i = 0; i < copies.size(); ++i) staged.push_back({std::to_string(i) + ".ast", copies[i]});
   return SelfExtractorStandIn(staged);
+}
+
+std::string RealSelfExtractor(const std::vector<std::string>& copies, int damagedMember) {
+  std::vector<std::uint8_t> archive;
+  for (size_t i = 0; i < copies.size(); ++i) {
+    const std::string name = std::to_string(i) + ".ast";
+    lzh::MemberSource member;
+    member.name = name;
+    member.data = reinterpret_cast<const std::uint8_t*>(copies[i].data());
+    member.size = copies[i].size();
+    member.dos_date_time = lzh::DosDateTime(2000, 8, 3, 12, 0, 0);
+    EXPECT_TRUE(lzh::AppendMember(archive, member)) << name;
+  }
+  lzh::AppendEnd(archive);
+  std::string out(reinterpret_cast<const char*>(lzh::kSfxStub), lzh::kSfxStubSize);
+  if (damagedMember >= 0) {
+    std::vector<lzh::Member> members;
+    EXPECT_EQ(lzh::ReadResult::kOk, lzh::ReadArchive(archive.data(), archive.size(), 0, &members, false));
+    const size_t k = static_cast<size_t>(damagedMember);
+    EXPECT_LT(k, members.size());
+    // A member's packed data ends where the next header (or the end marker) begins.
+    const size_t end = k + 1 < members.size() ? members[k + 1].header_offset : archive.size() - 1;
+    archive[end - members[k].packed / 2 - 1] ^= 0x55;
+  }
+  return out + std::string(archive.begin(), archive.end());
 }
 
 fs::path FindDosFile(const fs::path& drive, const std::string& dosPath) {

@@ -33,6 +33,10 @@ int RunRestoreInDosbox(const DosboxRestoreRun& run);
 std::string SelfExtractorStandIn(const std::vector<std::pair<std::string, std::string>>& files);
 // The stand-in as a backup stages it: the copy of the n-th entry of the list as "<n>.ast".
 std::string StagedSelfExtractor(const std::vector<std::string>& copies);
+// The real self-extracting program (our DOS stub and an LZH archive made by our archiver) with
+// the n-th copy as "<n>.ast"; damagedMember >= 0 flips a byte in the middle of that member's
+// packed data, so that the program reports an error for it and exits with a non-zero code.
+std::string RealSelfExtractor(const std::vector<std::string>& copies, int damagedMember = -1);
 // The host file for a DOS path below a drive folder, found without regard to letter case as
 // DOS finds it ("WINDOWS\Win.ini" matches WINDOWS/WIN.INI); empty when there is none.
 std::filesystem::path FindDosFile(const std::filesystem::path& drive, const std::string& dosPath);

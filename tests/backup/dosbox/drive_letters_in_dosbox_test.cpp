@@ -66,7 +66,8 @@ TEST_F(DriveLettersInDosbox, PlainRestoreOfATwoDriveListPutsEachFileBackOnItsOwn
   testing::WriteHostFile(c / "WINDOWS/WIN.INI", "damaged");
   testing::WriteHostFile(d / "DSRC/X.TXT", "damaged");
   testing::WriteHostFile(c / "DSRC/X.TXT", "decoy on C:, not in the list");
-  fs::copy_file(testing::DosToolsFolder() / "ATTRIB.COM", root_ / "tools" / "ATTRIB.COM");
+  fs::create_directories(c / "WINDOWS/COMMAND");
+  fs::copy_file(testing::DosToolsFolder() / "ATTRIB.COM", c / "WINDOWS/COMMAND/ATTRIB.EXE");
   testing::WriteHostFile(d / "NEMURIS/20000803/20000803.EXE", SelfExtractor(files));
   testing::WriteHostFile(d / "NEMURIS/20000803/20000803.BAT", BatchBytes(files, "C:", "D:\\Nemuris\\20000803\\", "", 0));
 

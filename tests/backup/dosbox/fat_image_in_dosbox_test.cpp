@@ -55,7 +55,6 @@ class FatImageInDosbox : public testing::DosboxTest {
  protected:
   void SetUp() override {
     DosboxTest::SetUp();
-    fs::copy_file(testing::DosToolsFolder() / "ATTRIB.COM", root_ / "tools" / "ATTRIB.COM");
     image_ = (root_ / "disk.img").string();
     Must("mformat -C -f 1440 -i " + ShellQuote(image_) + " ::");
   }
@@ -128,6 +127,9 @@ TEST_F(FatImageInDosbox, EntriesUnderLongNamedFoldersComeBackThroughTheirAliases
     Put(f.folder + "/" + f.longName, f.bytes);
   }
   MakeFolders(backupFolder);
+  // Windows' own Attrib, in its command folder: the plain batch puts that folder on the path.
+  MakeFolders("/WINDOWS/COMMAND");
+  Put("/WINDOWS/COMMAND/ATTRIB.EXE", testing::ReadHostFile(testing::DosToolsFolder() / "ATTRIB.COM"));
   std::vector<std::string> copies;
   for (const auto& f : files) copies.push_back(f.bytes);
   Put(backupFolder + "/20000803.exe", testing::StagedSelfExtractor(copies));

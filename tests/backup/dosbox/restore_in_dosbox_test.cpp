@@ -87,7 +87,9 @@ class RestoreInDosbox : public testing::DosboxTest {
 TEST_F(RestoreInDosbox, PlainBatchWithStandInSelfExtractorRestoresChangedAndDeletedFiles) {
   const fs::path hd = root_ / "c";
   DamageHardDisk(hd);
-  fs::copy_file(testing::DosToolsFolder() / "ATTRIB.COM", root_ / "tools" / "ATTRIB.COM");
+  // Windows' own Attrib, in its command folder: the plain batch puts that folder on the path.
+  fs::create_directories(hd / "WINDOWS/COMMAND");
+  fs::copy_file(testing::DosToolsFolder() / "ATTRIB.COM", hd / "WINDOWS/COMMAND/ATTRIB.EXE");
   testing::WriteHostFile(hd / "WINDOWS/Nemuris/20000803/20000803.exe", SelfExtractor());
   testing::WriteHostFile(hd / "WINDOWS/Nemuris/20000803/20000803.bat",
                          BatchBytes("C:\\WINDOWS\\Nemuris\\20000803\\", "", 0));

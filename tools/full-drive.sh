@@ -1,0 +1,145 @@
+#!/usr/bin/env bash
+# The real program's final moves under Wine onto drives too small for its products: a backup
+# drive with room for <name>.exe but not for the batch and the list, and a restore floppy too
+# full for Autoexec.bat and Attrib.exe. Wine's shell answers 0 to such a move (it leaves a 0-byte
+# target and keeps the source), so only the program's own check of every moved file stands
+# between the user and a "done" for a backup that cannot restore. Each drive is a small tmpfs
+# mounted by this script (as root, or through sudo), linked into the prefix as a drive letter.
+# The run must name the files that did not arrive, never say "バックアップ終了。", and keep those
+# files whole in the temporary folder.
+# Needs build/win32 (the program and the driver) and build/native (the DOS tools: Attrib.exe).
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+bin=$root/build/win32/bin
+driver=$bin/nemuris-driver.exe
+dostools=$root/build/native/tests/backup/dos
+export WINEPREFIX=$root/build/win32/wineprefix-full-drive WINEARCH=win32 WINEDEBUG=-all
+export LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8 WINEDLLOVERRIDES=mscoree,mshtml=
+"$root/tools/wine-prefix.sh" "$WINEPREFIX"
+c=$WINEPREFIX/drive_c
+work=$(mktemp -d "${TMPDIR:-/tmp}/nemuris-full-drive.XXXXXX")
+xvfb=""
+mounts=()
+as_root() { if [ "$(id -u)" = 0 ]; then "$@"; else sudo -n "$@"; fi; }
+cleanup() {
+  wineserver -k 2>/dev/null || true
+  [ -z "$xvfb" ] || kill "$xvfb" 2>/dev/null || true
+  for m in "${mounts[@]}"; do as_root umount "$m" 2>/dev/null || true; done
+  rm -f "$WINEPREFIX/dosdevices/a:" "$WINEPREFIX/dosdevices/e:"
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() { echo "full-drive: $*" >&2; exit 1; }
+if [ -z "${DISPLAY:-}" ]; then
+  . "$root/tools/virtual-display.sh"
+  start_virtual_display || fail "no display"
+  xvfb=$VIRTUAL_DISPLAY_PID
+fi
+drive() { wine "$driver" "$@" >/dev/null 2>&1; }
+page=$(getconf PAGESIZE)
+# A tmpfs of BYTES (a whole number of pages) at DIR, writable by whoever runs Wine.
+small_drive() {
+  mkdir -p "$2"
+  as_root mount -t tmpfs -o "size=$1,mode=0777" tmpfs "$2" || fail "cannot mount a tmpfs at $2 (needs root or sudo)"
+  mounts+=("$2")
+  [ "$(df -B1 --output=size "$2" | tail -n 1 | tr -d ' ')" = "$1" ] || fail "the tmpfs at $2 is not $1 bytes"
+}
+
+# Windows' Attrib, in the prefix's own command folder (one folder, whatever its letter case).
+mkdir -p "$c/nemuris-fd" "$c/windows/command"
+cp "$bin/nemuris.exe" "$bin/Unlha32.dll" "$c/nemuris-fd/"
+cp "$dostools/ATTRIB.COM" "$c/windows/command/Attrib.exe"
+wine reg delete 'HKCU\Software\Kumotobi\Nemuris' /f >/dev/null 2>&1 ||
+  ! wine reg query 'HKCU\Software\Kumotobi\Nemuris' >/dev/null 2>&1 || fail "the settings stayed"
+wine reg add 'HKCU\Software\Kumotobi\Nemuris\Machine' /v Machine /d 1 /f >/dev/null
+# The system files of the default list, the same bytes on every run.
+printf '@Echo off\r\nPath=C:\\WINDOWS;C:\\WINDOWS\\COMMAND\r\n' >"$c/Autoexec.bat"
+printf 'FILES=30\r\n' >"$c/Config.sys"
+printf '[windows]\r\nload=\r\n' >"$c/windows/Win.ini"
+printf '[boot]\r\nshell=Explorer.exe\r\n' >"$c/windows/System.ini"
+for f in System.dat User.dat; do
+  for i in $(seq 1 400); do printf '%s %s\n' "$f" "$i" | sha256sum; done >"$c/windows/$f"
+done
+temp=$(find "$c/users" -maxdepth 2 -iname temp -type d | head -n 1)
+[ -n "$temp" ] || fail "no temporary folder in the prefix"
+
+# One backup, as a user makes it, up to its last box (the text of every box open then is left in
+# $work/boxes); no other box may follow that one.
+backup() {  # DESTINATION FLOPPY(0|1) LAST-BOX-TEXT
+  wine 'C:\nemuris-fd\nemuris.exe' >/dev/null 2>&1 &
+  local program=$!
+  drive wait 'ねむりす' 90 || fail "the main window did not appear"
+  drive settext 'ねむりす' TxtBackUpDir "$1"
+  drive check 'ねむりす' chkBatchInFD "$2"
+  drive click 'ねむりす' CmdBackUp
+  drive answer '安全かつ正確に' OK 30 || fail "no warning before the backup"
+  drive answer 'にバックアップします' OK 30 || fail "no confirmation"
+  # The next box after the confirmations is the run's last.
+  local waited=0
+  until wine "$driver" boxes 2>/dev/null | tr -d '\r' >"$work/boxes" && [ -s "$work/boxes" ]; do
+    waited=$((waited + 1))
+    [ $waited -lt 120 ] || fail "$1: no box after the confirmations"
+    sleep 0.5
+  done
+  grep -qF "$3" "$work/boxes" || { cat "$work/boxes" >&2; fail "$1: the run ended with another box than the one holding $3"; }
+  drive answer "$3" OK 10 || fail "$1: the box holding $3 could not be answered"
+  sleep 2
+  wine "$driver" boxes 2>/dev/null | tr -d '\r' >"$work/after" || true
+  [ ! -s "$work/after" ] || { cat "$work/after" >&2; fail "$1: a box followed the one holding $3"; }
+  drive close 'ねむりす'
+  wait "$program" || true
+  wineserver -w
+}
+
+# How large the products are: a backup onto a roomy drive first.
+rm -rf "$work/roomy"
+mkdir -p "$work/roomy"
+ln -sfn "$work/roomy" "$WINEPREFIX/dosdevices/e:"
+backup 'E:\FD\20010101' 0 'バックアップ終了。'
+exe=$(stat -c %s "$work/roomy/FD/20010101/20010101.exe")
+echo "full-drive: the program is $exe bytes"
+
+# A drive with room for the program, and not one page more: the batch and the list do not fit.
+# (A program that fills its last page exactly needs one more for the capacity check; the list
+# then finds none.)
+size=$(( (exe + page - 1) / page * page ))
+[ $((exe % page)) -ne 0 ] || size=$((size + page))
+small_drive "$size" "$work/e"
+ln -sfn "$work/e" "$WINEPREFIX/dosdevices/e:"
+# The products the two runs below must name and keep.
+check_kept() {  # WHERE NAME...
+  local where=$1 name len
+  shift
+  grep -q 'に移せませんでした' "$work/boxes" || fail "$where: no box says what was not moved"
+  ! grep -q 'バックアップ終了。' "$work/boxes" || fail "$where: the run said it was done"
+  for name in "$@"; do
+    [ -s "$temp/$name" ] || fail "$where: $name is not kept in the temporary folder"
+    len=$(stat -c %s "$temp/$name")
+    grep -qF "$name（" "$work/boxes" || { cat "$work/boxes" >&2; fail "$where: the box does not name $name"; }
+    echo "full-drive: $where: $name ($len bytes) named and kept in the temporary folder"
+  done
+}
+backup 'E:\FD\20010102' 0 'に移せませんでした'
+[ "$(stat -c %s "$work/e/FD/20010102/20010102.exe")" = "$exe" ] || fail "the program did not arrive whole"
+missing=()
+for f in 20010102.bat 20010102.baklst; do
+  [ "$(stat -c %s "$work/e/FD/20010102/$f" 2>/dev/null || echo 0)" != "$(stat -c %s "$temp/$f" 2>/dev/null || echo x)" ] &&
+    missing+=("$f")
+done
+[ ${#missing[@]} -gt 0 ] || fail "every file fitted: the drive was not too small"
+check_kept "backup drive" "${missing[@]}"
+grep -q 'E: に移せませんでした' "$work/boxes" || fail "the box does not name drive E:"
+rm -f "$temp"/20010102.*
+
+# A restore floppy with its system files and no room left.
+small_drive "$page" "$work/a"
+printf 'COMMAND' >"$work/a/COMMAND.COM"
+[ "$(df -B1 --output=avail "$work/a" | tail -n 1 | tr -d ' ')" = 0 ] || fail "the floppy has room left"
+ln -sfn "$work/a" "$WINEPREFIX/dosdevices/a:"
+rm -rf "$work/roomy/FD"
+ln -sfn "$work/roomy" "$WINEPREFIX/dosdevices/e:"
+backup 'E:\FD\20010103' 1 'に移せませんでした'
+check_kept "restore floppy" Autoexec.bat Attrib.exe
+grep -q 'a: に移せませんでした' "$work/boxes" || fail "the box does not name drive a:"
+rm -f "$temp/Autoexec.bat" "$temp/Attrib.exe"
+echo "full-drive: both moves onto a full drive were named, kept and not called done"
