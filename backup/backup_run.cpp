@@ -27,6 +27,19 @@ std::string WithoutOneTrailingBackslash(const std::string& s) {
   return text::EndsWith(s, "\\") ? s.substr(0, s.size() - 1) : s;
 }
 
+// A staged copy's name: a list index in decimal and ".ast" (in any letter case, as the file
+// system may spell it back).
+bool IsStagedCopyName(const std::string& name) {
+  if (name.size() < 5) return false;
+  const size_t dot = name.size() - 4;
+  for (size_t i = 0; i < dot; ++i) {
+    if (name[i] < '0' || name[i] > '9') return false;
+  }
+  std::string extension = name.substr(dot);
+  for (char& c : extension) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  return extension == ".ast";
+}
+
 // One run's own state; nothing of it carries over to the next run.
 class Run {
  public:
@@ -62,9 +75,18 @@ class Run {
     // The list must not change under the run, and no second run may start while it yields.
     s_.LongOperationRunning = true;
     w_.form("StatusBar").SetPanelText(0, "エラーチェック...");
-    // The dummy makes sure the wildcard deletion has something to match, then every *.ast goes.
+    // The dummy makes sure the deletion has something to find, then every staged copy goes.
     p_.fs.WriteWholeFile(Temp("0.ast"), kCrLf);
-    p_.fs.DeleteMatching(Temp("*.ast"));
+    DeleteStagedCopies();
+  }
+
+  // Only the run's own staged copies go, each by its long name. The system's search for *.ast
+  // matches short aliases too (keep.astx is KEEP~1.AST on a FAT volume and on NT with short
+  // names), and deleting by that pattern would take other programs' files in the folder.
+  void DeleteStagedCopies() {
+    for (const platform::DirEntry& e : p_.fs.Find(Temp("*.ast"), platform::kHidden | platform::kSystem)) {
+      if ((e.attributes & platform::kDirectory) == 0 && IsStagedCopyName(e.name)) p_.fs.DeleteFile(Temp(e.name));
+    }
   }
 
   bool CheckDestinationText() {
@@ -386,7 +408,7 @@ class Run {
       Tell("キャンセルされました。", MessageIcon::Warning);
       s_.CancelRequested = false;
     }
-    if (CanOpenFile(p_.fs, Temp("0.ast"))) p_.fs.DeleteMatching(Temp("*.ast"));
+    if (CanOpenFile(p_.fs, Temp("0.ast"))) DeleteStagedCopies();
     if (CanOpenFile(p_.fs, Temp(BackupName_ + ".lzh"))) p_.fs.DeleteFile(Temp(BackupName_ + ".lzh"));
     p_.ui.SetPointer(platform::Pointer::Default);
     w_.form("StatusBar").SetPanelText(0, "");

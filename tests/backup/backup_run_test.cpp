@@ -296,6 +296,38 @@ TEST_F(BackupRunTest, PlainRunLeavesExactlyTheThreeProductsAndNothingInTemp) {
   EXPECT_EQ(static_cast<int>(std::string("D:\\Nemuris\\20000803\\").size()), form("TxtBackUpDir").SelLength());
 }
 
+// Other programs' files in the temporary folder whose short alias ends in .AST survive the
+// run's clean-ups, at its start and at its end, however the run ends; the run's own staged
+// copies go, a leftover of an earlier run among them.
+TEST(BackupRunCleanUp, DeletesOnlyTheRunsOwnStagedCopies) {
+  const std::pair<const char*, const char*> others[] = {
+      {"keep.astx", "KEEP~J4W.AST"}, {"notes.asterisk", "NOTES~1.AST"}, {"x.ast2", "X~1.AST"}};
+  const struct {
+    const char* end;
+    int archiverResult;  // of the first archiver command; 0 lets the run finish
+    std::set<std::string> left;
+  } cases[] = {
+      {"success", 0, {"keep.astx", "notes.asterisk", "x.ast2"}},
+      {"archiver failure", 1, {"keep.astx", "notes.asterisk", "x.ast2"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.end);
+    Rig r;
+    for (const auto& [name, alias] : others) {
+      r.p.fs.AddFile(kTemp + "\\" + name, name);
+      r.p.fs.SetAlias(kTemp + "\\" + name, alias);
+    }
+    r.p.fs.AddFile(kTemp + "\\7.AST", "left by an earlier run");
+    r.SetList({"C:\\Autoexec.bat", "C:\\WINDOWS\\Win.ini"});
+    r.SetDestination("D:\\B\\x");
+    r.p.ui.acceptUnexpectedMessages = true;
+    if (c.archiverResult != 0) r.p.archiver.behaviour = [&](const std::string&) { return c.archiverResult; };
+    r.Backup();
+    EXPECT_EQ(c.left, r.TempFiles());
+    for (const auto& [name, alias] : others) EXPECT_EQ(name, r.p.fs.ReadWholeFile(kTemp + "\\" + name).value_or("gone"));
+  }
+}
+
 TEST_F(BackupRunTest, BarIsFullExactlyAtTheSuccessStep) {
   SetList({"C:\\Autoexec.bat", "C:\\WINDOWS\\Win.ini", "C:\\WINDOWS\\System.dat"});
   SetDestination("D:\\B\\x");

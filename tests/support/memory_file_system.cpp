@@ -115,6 +115,13 @@ std::optional<std::string> MemoryFileSystem::ShortPath(const std::string& path) 
   return out;
 }
 
+bool MemoryFileSystem::SearchMatches(const std::string& mask, const std::string& path) const {
+  // As the system's directory search: the pattern matches the long name or its short alias.
+  if (WildcardMatch(mask, paths::PathFilePart(path))) return true;
+  const auto alias = aliases_.find(Key(path));
+  return alias != aliases_.end() && WildcardMatch(mask, alias->second);
+}
+
 bool MemoryFileSystem::ParentExists(const std::string& path) const {
   return folders_.count(Key(paths::PathFolderPart(path))) != 0;
 }
@@ -161,7 +168,7 @@ bool MemoryFileSystem::DeleteMatching(const std::string& pattern) {
   bool all = true;
   for (auto it = files_.begin(); it != files_.end();) {
     const std::string& spelling = it->second.spelling;
-    if (Key(paths::PathFolderPart(spelling)) == folder && WildcardMatch(mask, paths::PathFilePart(spelling))) {
+    if (Key(paths::PathFolderPart(spelling)) == folder && SearchMatches(mask, spelling)) {
       if (it->second.file.attributes & platform::kReadOnly) {
         all = false;
         ++it;
@@ -235,7 +242,7 @@ std::vector<platform::DirEntry> MemoryFileSystem::Find(const std::string& patter
   for (const auto& [key, entry] : files_) {
     if (Key(paths::PathFolderPart(entry.spelling)) != folder) continue;
     const std::string name = paths::PathFilePart(entry.spelling);
-    if (!WildcardMatch(mask, name)) continue;
+    if (!SearchMatches(mask, entry.spelling)) continue;
     if ((entry.file.attributes & special & ~include) != 0) continue;
     out.push_back({name, entry.file.attributes, static_cast<int64_t>(entry.file.bytes.size())});
   }

@@ -41,7 +41,8 @@ class MemoryFileSystem : public platform::FileSystem {
   std::set<std::string> Files() const;
   std::set<std::string> FilesIn(const std::string& folder) const;
   // The short alias of one file or folder (the name its FAT entry holds), as ShortPath gives
-  // it. A name without an alias stays as it is there, as on a file system without short names.
+  // it and as a directory search matches it. A name without an alias stays as it is there, as
+  // on a file system without short names.
   void SetAlias(const std::string& path, const std::string& alias);
 
   bool CanOpenForRead(const std::string& path) override;
@@ -67,6 +68,7 @@ class MemoryFileSystem : public platform::FileSystem {
   };
   static std::string Key(const std::string& path);
   bool ParentExists(const std::string& path) const;
+  bool SearchMatches(const std::string& mask, const std::string& path) const;
   bool DriveReady(const std::string& path) const;
 
   Faults& faults_;

@@ -7,7 +7,9 @@
 #include <shellapi.h>
 #include <shlobj.h>
 
+#include <set>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -15,6 +17,7 @@
 #include "app/cls_progress_bar.h"
 #include "app/filter_path_key.h"
 #include "app/frm_main_form.h"
+#include "list/list_dialog.h"
 #include "platform/win32/toolkit_internal.h"
 #include "platform/win32/wide.h"
 #include "platform/win32/win32_platform.h"
@@ -515,6 +518,63 @@ TEST_F(Win32PlatformTest, ShiftJisTypedIntoTheBackupFolderReachesTheFilterWhole)
   EXPECT_EQ(3, text.SelStart());
   EXPECT_EQ(1, text.SelLength());
   form->Close();
+}
+
+// The dialogs hand over the path the user chose and nothing more: the buffer, preset with a
+// longer name, still holds that name's tail past a shorter path's NUL. A multiple selection
+// comes as folder NUL name NUL name; one too long for its buffer is refused, never cut.
+TEST_F(Win32PlatformTest, FileDialogsGiveTheChosenPathWithoutThePresetsTail) {
+  auto& fs = p_.Get().fs;
+  const std::string folder = Path("表");
+  fs.CreateFolder(folder);
+  ASSERT_NE(0u, fs.GetAttributes(folder).attributes & platform::kDirectory);
+  for (const char* name : {"y.baklst", "a.txt", "b.txt"}) ASSERT_TRUE(fs.WriteWholeFile(folder + "\\" + name, name));
+  const std::string preset(120, 'p');  // longer than every path typed below
+  using Outcome = platform::FileDialogResult::Outcome;
+  const std::string nul(1, '\0');
+  const struct Case {
+    bool save;
+    uint32_t flags;
+    int bufferSize;
+    std::string typed;
+    Outcome outcome;
+    std::set<std::string> chosen;  // the parts between NULs: folder and names
+  } cases[] = {
+      {true, list::kSaveDialogFlags, 260, folder + "\\abc", Outcome::Ok, {folder + "\\abc"}},
+      {true, list::kSaveDialogFlags, 260, folder + "\\y.txt", Outcome::Ok, {folder + "\\y.txt"}},
+      {true, list::kSaveDialogFlags, 260, "D:\\list", Outcome::Ok, {"D:\\list"}},
+      {false, list::kOpenDialogFlags, 260, folder + "\\y.baklst", Outcome::Ok, {folder + "\\y.baklst"}},
+      {false, list::kAddDialogFlags, 8192, folder + "\\a.txt", Outcome::Ok, {folder + "\\a.txt"}},
+      {false, list::kAddDialogFlags, 8192, "\"a.txt\" \"b.txt\"", Outcome::Ok, {folder, "a.txt", "b.txt"}},
+      {false, list::kAddDialogFlags, static_cast<int>(folder.size()) + 8, "\"a.txt\" \"b.txt\"", Outcome::BufferTooSmall, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed + " in a buffer of " + std::to_string(c.bufferSize));
+    platform::FileDialogRequest request;
+    request.save = c.save;
+    request.title = "ダイアログの試験";
+    request.filter = "すべてのファイル(*.*)|*.*";
+    request.initialFolder = folder;
+    request.fileName = preset;
+    request.flags = c.flags;
+    request.maxFileSize = c.bufferSize;
+    bool answered = false;
+    std::thread user([&] {
+      answered = driver::AnswerFileDialog(driver::Process{nullptr, GetCurrentProcessId()}, L"ダイアログの試験",
+                                          Wide(c.typed), true, 15000);
+    });
+    const platform::FileDialogResult result = p_.Get().ui.ShowFileDialog(nullptr, request);
+    user.join();
+    ASSERT_TRUE(answered);
+    EXPECT_EQ(c.outcome, result.outcome);
+    std::set<std::string> parts;
+    for (size_t start = 0; start < result.fileName.size();) {
+      const size_t end = std::min(result.fileName.find('\0', start), result.fileName.size());
+      parts.insert(result.fileName.substr(start, end - start));
+      start = end + 1;
+    }
+    EXPECT_EQ(c.chosen, parts);
+  }
 }
 
 }  // namespace
