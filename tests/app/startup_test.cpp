@@ -483,6 +483,27 @@ TEST_F(MainWindowTest, ClosingDuringABackupRunDoesNothingUntilItEnds) {
   EXPECT_FALSE(recorder.writes.empty());
 }
 
+// A close asked for while the list check runs (it yields between entries) is refused with a
+// beep, as every command is then: no save question whose Save could not run, nothing written.
+TEST_F(MainWindowTest, ClosingDuringAListCheckIsRefusedWithABeep) {
+  ASSERT_TRUE(Start());
+  main->List().ListChanged = true;
+  recorder.writes.clear();
+  std::vector<bool> closed;
+  p.ui.onDoEvents = [&](int) {
+    if (closed.empty()) closed.push_back(Form().RequestClose());
+  };
+  p.ui.acceptUnexpectedMessages = true;  // the check's own report
+  p.ui.onModal["FrmFuseiFiles"] = [](testing::MemoryForm& report) { report.Close(); };
+  const int beepsBefore = p.ui.beeps;
+  Form().ChooseMenu("MnuListTest");
+  ASSERT_EQ(std::vector<bool>{false}, closed) << "the check never yielded";
+  EXPECT_EQ(beepsBefore + 1, p.ui.beeps);
+  EXPECT_TRUE(Form().IsOpen());
+  EXPECT_TRUE(recorder.writes.empty());
+  for (const auto& m : p.ui.shownMessages) EXPECT_NE(kListChanged, m.text);
+}
+
 TEST_F(MainWindowTest, AWriteThatFailsAtCloseIsLostSilently) {
   ASSERT_TRUE(Start());
   p.faults.FailAt("registry.SetStringValue", p.faults.Calls("registry.SetStringValue") + 1);

@@ -17,6 +17,7 @@
 #include "app/cls_progress_bar.h"
 #include "app/filter_path_key.h"
 #include "app/frm_main_form.h"
+#include "backup/frm_fusei_files.h"
 #include "list/list_dialog.h"
 #include "platform/win32/toolkit_internal.h"
 #include "platform/win32/wide.h"
@@ -407,6 +408,31 @@ TEST_F(Win32PlatformTest, UserEventsReachTheHandlers) {
   EXPECT_EQ((std::vector<std::string>{"select LstBackUpFiles", "menu MnuHelpOpen", "toolbar 11", "click CmdBackUp"}),
             events);
   form->Close();
+}
+
+// The list check's report: Enter and Esc press its button wherever the focus is, the read-only
+// report text (where the dialog opens) included.
+TEST_F(Win32PlatformTest, EnterAndEscPressTheReportsButtonWhereverTheFocusIs) {
+  auto& ui = p_.Get().ui;
+  for (const char* focus : {"TxtFuseiFiles", "CmdOk"}) {
+    for (WPARAM key : {VK_RETURN, VK_ESCAPE}) {
+      SCOPED_TRACE(std::string(focus) + (key == VK_RETURN ? " Enter" : " Esc"));
+      std::vector<std::string> clicks;
+      platform::FormHandlers h;
+      h.click = [&](const std::string& name, int) { clicks.push_back(name); };
+      auto form = ui.CreateForm(backup::FrmFuseiFilesSpec(), h);
+      (*form)("TxtFuseiFiles").SetText("\r\nC:\\gone.txt");
+      form->Show();
+      (*form)(focus).SetFocus();
+      ASSERT_TRUE((*form)(focus).HasFocus());
+      const HWND target = driver::ChildById(reinterpret_cast<HWND>(form->Handle()),
+                                            driver::ControlIdOf(backup::FrmFuseiFilesSpec(), focus));
+      PostMessageW(target, WM_KEYDOWN, key, 0);
+      ui.DoEvents();
+      EXPECT_EQ(std::vector<std::string>{"CmdOk"}, clicks);
+      form->Close();
+    }
+  }
 }
 
 // A drop from the file manager: WM_DROPFILES with a shell drop handle, on the list and on the
