@@ -108,9 +108,10 @@ class Run {
       refusal = "バックアップ先のフォルダ名の最後にピリオドや空白は使えません。";
     }
     // The longest path the run makes is <folder>\<name>.baklst, in the temporary folder and in
-    // the destination; past the system's 260 characters the archiver or the move would fail.
-    const size_t longestFolder = std::max(text::CharCount(folder), text::CharCount(s_.TempFolder));
-    if (refusal == nullptr && longestFolder + text::CharCount(name) + 8 > 259) {
+    // the destination. The A functions take MAX_PATH bytes of the code page (a kanji is two):
+    // past that the archiver or the move would fail.
+    const size_t longestFolder = std::max(SystemBytes(folder), SystemBytes(s_.TempFolder));
+    if (refusal == nullptr && longestFolder + SystemBytes(name) + 8 > 259) {
       refusal = "バックアップ先のパスが長すぎます。\r\n短いフォルダを指定してください。";
     }
     if (refusal == nullptr) return RefuseFileInTheWay(folder);
@@ -424,6 +425,12 @@ class Run {
   }
 
   std::string Temp(const std::string& name) const { return s_.TempFolder + "\\" + name; }
+  // Length in the system code page; a text the code page cannot hold counts its UTF-8 bytes,
+  // never fewer (the run refuses such names later, by name).
+  size_t SystemBytes(const std::string& utf8) {
+    const auto bytes = p_.codec.ToSystem(utf8);
+    return bytes ? bytes->size() : utf8.size();
+  }
   std::string Setting(const std::string& section, const std::string& value, const std::string& fallback) {
     return settings::RegReadText(p_, kApplication, section, value, fallback);
   }

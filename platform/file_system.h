@@ -2,6 +2,7 @@
 // the Win32 implementation converts them for the wide API.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -54,6 +55,10 @@ class FileSystem {
   virtual std::vector<DirEntry> Find(const std::string& pattern, uint32_t include) = 0;
   // The whole file as bytes (no conversion), or nothing when it cannot be read.
   virtual std::optional<std::string> ReadWholeFile(const std::string& path) = 0;
+  // The file's bytes from its start, handed to `take` piece by piece in order, until the end or
+  // until `take` returns false; only one piece is held at a time. False when the file cannot be
+  // opened or a read fails.
+  virtual bool ReadInPieces(const std::string& path, const std::function<bool(const std::string& piece)>& take) = 0;
   // Creates or replaces the file with exactly these bytes. Written under a temporary name in the
   // same folder and then moved over the target, so a failure never leaves a half-written file.
   virtual bool WriteWholeFile(const std::string& path, const std::string& bytes) = 0;

@@ -530,6 +530,12 @@ TEST_F(BackupRunTest, UnreachableDestinationsAreRefusedUpFront) {
   }
 }
 
+std::string Repeat(const std::string& s, int n) {
+  std::string out;
+  for (int i = 0; i < n; ++i) out += s;
+  return out;
+}
+
 TEST_F(BackupRunTest, DestinationRefusals) {
   struct Case {
     std::string text, message;
@@ -549,6 +555,8 @@ TEST_F(BackupRunTest, DestinationRefusals) {
       {"D:\\Backup.", "バックアップ先のフォルダ名の最後にピリオドや空白は使えません。"},
       {"D:\\Backup \\", "バックアップ先のフォルダ名の最後にピリオドや空白は使えません。"},
       {"D:\\" + std::string(250, 'x'), "バックアップ先のパスが長すぎます。\r\n短いフォルダを指定してください。"},
+      // 139 characters, 264 bytes of the code page: the system's path functions count bytes.
+      {"D:\\" + Repeat("表", 125) + "\\x", "バックアップ先のパスが長すぎます。\r\n短いフォルダを指定してください。"},
   };
   SetList({"C:\\WINDOWS\\Win.ini"});
   for (const auto& c : cases) {

@@ -257,10 +257,24 @@ std::vector<platform::DirEntry> MemoryFileSystem::Find(const std::string& patter
   return out;
 }
 
+bool MemoryFileSystem::ReadInPieces(const std::string& path, const std::function<bool(const std::string& piece)>& take) {
+  if (faults_.Hit("fs.ReadInPieces")) return false;
+  auto it = files_.find(Key(path));
+  if (it == files_.end() || it->second.file.locked) return false;
+  const std::string& bytes = it->second.file.bytes;
+  for (size_t at = 0; at < bytes.size(); at += readPieceSize) {
+    const std::string piece = bytes.substr(at, readPieceSize);
+    bytesHandedOut += piece.size();
+    if (!take(piece)) break;
+  }
+  return true;
+}
+
 std::optional<std::string> MemoryFileSystem::ReadWholeFile(const std::string& path) {
   if (faults_.Hit("fs.ReadWholeFile")) return std::nullopt;
   auto it = files_.find(Key(path));
   if (it == files_.end() || it->second.file.locked) return std::nullopt;
+  bytesHandedOut += it->second.file.bytes.size();
   return it->second.file.bytes;
 }
 

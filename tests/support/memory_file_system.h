@@ -53,10 +53,16 @@ class MemoryFileSystem : public platform::FileSystem {
   platform::AttributeQuery GetAttributes(const std::string& path) override;
   bool SetAttributes(const std::string& path, uint32_t attributes) override;
   std::vector<platform::DirEntry> Find(const std::string& pattern, uint32_t include) override;
+  bool ReadInPieces(const std::string& path, const std::function<bool(const std::string& piece)>& take) override;
   std::optional<std::string> ReadWholeFile(const std::string& path) override;
   bool WriteWholeFile(const std::string& path, const std::string& bytes) override;
   bool CreateFolder(const std::string& path) override;
   std::optional<std::string> ShortPath(const std::string& path) override;
+
+  // The size of the pieces ReadInPieces hands out, and how many bytes it and ReadWholeFile
+  // have handed out: what a reader had to hold.
+  size_t readPieceSize = 4096;
+  size_t bytesHandedOut = 0;
 
   // Moves a file (the shell's move uses it). False when the source is missing.
   bool Move(const std::string& from, const std::string& to);
