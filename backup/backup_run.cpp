@@ -125,7 +125,10 @@ class Run {
   bool RefuseFileInTheWay(const std::string& folder) {
     for (size_t at = folder.find('\\', 3);; at = folder.find('\\', at + 1)) {
       const std::string part = folder.substr(0, at);
-      const platform::AttributeQuery q = p_.fs.GetAttributes(part);
+      const platform::AttributeQuery q = [&] {
+        platform::QuietDriveProbe quiet(p_.system);  // the destination may be a floppy
+        return p_.fs.GetAttributes(part);
+      }();
       if (q.ok && (q.attributes & platform::kDirectory) == 0) {
         Tell(std::string("バックアップ先のフォルダと同じ名前のファイルがあるため、フォルダを作れません。") + kCrLf +
                  "  " + part + kCrLf + "別のバックアップ先を指定してください。",
@@ -250,13 +253,13 @@ class Run {
         OpenSettings();
         return false;
       }
-      const int probe = ProbeFloppy(p_.fs, FloppyDrive_ + "\\");
+      const int probe = ProbeFloppy(p_.system, p_.fs, FloppyDrive_ + "\\");
       if (probe == 0) break;
       const char* prompt = probe == 1 ? "フロッピーディスクをセットして [OK] を押してください。"
                                       : "フォーマット済みのディスクを挿入して [OK] を押してください。";
       if (Ask(prompt, MessageIcon::Error) != MessageAnswer::Ok) return false;
     }
-    while (!CanOpenFile(p_.fs, FloppyDrive_ + "\\Command.com")) {
+    while (!FloppyHasCommandCom()) {
       if (Ask(std::string("システムファイルをコピーしたフロッピーディスクを使用してください。") + kCrLf + kCrLf +
                   "※ システムファイルのコピーの仕方についてはヘルプを参照ください。",
               MessageIcon::Error) != MessageAnswer::Ok) {
@@ -264,6 +267,11 @@ class Run {
       }
     }
     return true;
+  }
+
+  bool FloppyHasCommandCom() {
+    platform::QuietDriveProbe quiet(p_.system);
+    return CanOpenFile(p_.fs, FloppyDrive_ + "\\Command.com");
   }
 
   bool Stage() {
@@ -467,13 +475,19 @@ void RunBackup(app::MainWindow& window, const BackupRunHooks& hooks) {
 }
 
 int64_t FreeBytesOnDrive(platform::System& system, const std::string& root) {
-  const auto space = system.FreeSpaceOf(root);
+  const auto space = [&] {
+    platform::QuietDriveProbe quiet(system);  // the destination may be a floppy
+    return system.FreeSpaceOf(root);
+  }();
   if (!space) return -1;
   return static_cast<int64_t>(space->sectorsPerCluster) * space->bytesPerSector * space->freeClusters;
 }
 
-int ProbeFloppy(platform::FileSystem& fs, const std::string& root) {
-  const auto q = fs.GetAttributes(root);
+int ProbeFloppy(platform::System& system, platform::FileSystem& fs, const std::string& root) {
+  const auto q = [&] {
+    platform::QuietDriveProbe quiet(system);
+    return fs.GetAttributes(root);
+  }();
   if (q.ok) return 0;
   if (q.lastError == 21) return 1;  // drive not ready: no disk
   if (q.lastError == 31) return 2;  // general failure: not formatted

@@ -781,6 +781,45 @@ TEST_F(BackupRunTest, FloppyChecks) {
   ExpectRestored();
 }
 
+// A floppy drive without a disk, or with an unformatted one, probed as the restore floppy or as
+// the destination: the program's own prompt or message comes, never the system's "drive not
+// ready" box first; the error mode is the process's own again after the run.
+TEST(BackupRunFloppyProbes, HoldOffTheSystemsCriticalErrorBox) {
+  const std::string noDisk = "フロッピーディスクをセットして [OK] を押してください。";
+  const std::string unformatted = "フォーマット済みのディスクを挿入して [OK] を押してください。";
+  const std::string noSystem =
+      "システムファイルをコピーしたフロッピーディスクを使用してください。\r\n\r\n※ システムファイルのコピーの仕方についてはヘルプを参照ください。";
+  const struct {
+    const char* what;
+    bool floppyMode;
+    std::string destination;
+  } cases[] = {{"the restore floppy", true, "D:\\B\\x"}, {"the destination", false, "A:\\B\\x"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Rig r;
+    r.p.fs.AddDrive('A', {platform::kDriveRemovable, 1457664, 21});
+    r.p.registry.SetRaw(kMachine, "Machine", std::string("1\0", 2));
+    r.SetList({"C:\\Autoexec.bat"});
+    r.SetDestination(c.destination);
+    r.form.Get("chkBatchInFD").SetValue(c.floppyMode ? 1 : 0);
+    auto& drive = r.p.fs.Drive('A');
+    r.ExpectConfirmations(c.destination, 1);
+    if (c.floppyMode) {
+      // No disk, then an unformatted one, then one without the system files, taken out again.
+      r.p.ui.Expect({noDisk, MessageIcon::Error, MessageButtons::OkCancel, MessageAnswer::Ok, "", 0, [&] { drive.rootError = 31; }});
+      r.p.ui.Expect({unformatted, MessageIcon::Error, MessageButtons::OkCancel, MessageAnswer::Ok, "", 0, [&] { drive.rootError = 0; }});
+      r.p.ui.Expect({noSystem, MessageIcon::Error, MessageButtons::OkCancel, MessageAnswer::Ok, "", 0, [&] { drive.rootError = 21; }});
+      r.p.ui.Expect({noSystem, MessageIcon::Error, MessageButtons::OkCancel, MessageAnswer::Cancel, "", 0, nullptr});
+    } else {
+      r.Expect("ディスクの空き容量が足りません。\r\nバックアップを中止します。", MessageIcon::Warning);
+    }
+    r.Backup();
+    EXPECT_TRUE(r.p.ui.AllMessagesShown());
+    EXPECT_EQ(0, r.p.fs.criticalErrorBoxes);
+    EXPECT_EQ(0u, r.p.fs.errorMode);
+  }
+}
+
 TEST_F(BackupRunTest, ProbeAndFreeSpaceQueries) {
   p.fs.AddDrive('A', {platform::kDriveRemovable, 0, 0});
   struct Case {
@@ -789,7 +828,7 @@ TEST_F(BackupRunTest, ProbeAndFreeSpaceQueries) {
   } cases[] = {{0, 0}, {21, 1}, {31, 2}, {5, 0}, {2, 0}};
   for (const auto& c : cases) {
     p.fs.Drive('A').rootError = c.error;
-    EXPECT_EQ(c.probe, ProbeFloppy(p.fs, "a:\\")) << c.error;
+    EXPECT_EQ(c.probe, ProbeFloppy(p.system, p.fs, "a:\\")) << c.error;
   }
   p.fs.Drive('D').freeBytes = int64_t{32768} * 200000;
   EXPECT_EQ(int64_t{32768} * 200000, FreeBytesOnDrive(p.system, "D:\\"));

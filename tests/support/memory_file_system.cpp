@@ -131,7 +131,9 @@ bool MemoryFileSystem::DriveReady(const std::string& path) const {
   char letter = path[0];
   if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
   auto it = drives_.find(letter);
-  return it != drives_.end() && it->second.rootError == 0;
+  if (it == drives_.end()) return false;
+  if (it->second.rootError != 0 && (errorMode & platform::kFailCriticalErrors) == 0) ++criticalErrorBoxes;
+  return it->second.rootError == 0;
 }
 
 bool MemoryFileSystem::CanOpenForRead(const std::string& path) {
@@ -205,7 +207,7 @@ platform::AttributeQuery MemoryFileSystem::GetAttributes(const std::string& path
       q.lastError = 3;  // path not found
       return q;
     }
-    if (drive->rootError != 0) {
+    if (!DriveReady(path)) {
       q.lastError = drive->rootError;
       return q;
     }

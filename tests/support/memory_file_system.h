@@ -59,6 +59,14 @@ class MemoryFileSystem : public platform::FileSystem {
   bool CreateFolder(const std::string& path) override;
   std::optional<std::string> ShortPath(const std::string& path) override;
 
+  // The process's error mode (the system's SetErrorMode sets it), and how often an access to a
+  // drive without a ready disk would have shown the system's critical-error box: every time
+  // the mode lacks kFailCriticalErrors.
+  uint32_t errorMode = 0;
+  mutable int criticalErrorBoxes = 0;
+  // True when the path's drive exists and holds a ready disk.
+  bool DriveReady(const std::string& path) const;
+
   // The size of the pieces ReadInPieces hands out, and how many bytes it and ReadWholeFile
   // have handed out: what a reader had to hold.
   size_t readPieceSize = 4096;
@@ -75,7 +83,6 @@ class MemoryFileSystem : public platform::FileSystem {
   static std::string Key(const std::string& path);
   bool ParentExists(const std::string& path) const;
   bool SearchMatches(const std::string& mask, const std::string& path) const;
-  bool DriveReady(const std::string& path) const;
 
   Faults& faults_;
   std::map<char, MemoryDrive> drives_;
