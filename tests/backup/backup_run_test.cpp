@@ -421,17 +421,25 @@ TEST_F(BackupRunTest, PathsTheRestoreCannotReachAreRefusedByName) {
   p.registry.SetRaw(kMachine, "Machine", std::string("2\0", 2));
   form.Get("chkBatchInFD").SetValue(1);
   struct Case {
-    std::string floppy, count, entry, message;
+    std::string floppy, count;
+    std::vector<std::string> entries;
+    std::string message;
   } cases[] = {
-      {"e", "1", "E:\\notes.txt",
+      {"e", "1", {"C:\\WINDOWS\\Win.ini", "E:\\notes.txt"},
        "次のファイルやフォルダはリストアフロッピーのドライブにあり、\r\nフロッピーから起動したときには元に戻せません。\r\n"
        "  E:\\notes.txt\r\nバックアップを中止します。"},
-      {"z", "2", "Y:\\y.txt",
+      {"z", "2", {"C:\\WINDOWS\\Win.ini", "Y:\\y.txt"},
        "次のファイルやフォルダのドライブは、フロッピーから起動したときに\r\nZ: より後のドライブ名になるため使えません。\r\n"
        "  Y:\\y.txt\r\nバックアップを中止します。"},
+      // No entry on the system drive, but the batch itself works there: a floppy with its
+      // letter is refused all the same.
+      {"c", "1", {"E:\\notes.txt", "Y:\\y.txt"},
+       "次のファイルやフォルダはリストアフロッピーのドライブにあり、\r\nフロッピーから起動したときには元に戻せません。\r\n"
+       "  C:\\\r\nバックアップを中止します。"},
   };
+  p.fs.AddFile("C:\\Command.com", "COMMAND");
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.entry);
+    SCOPED_TRACE(c.floppy);
     if (c.floppy == "z") {
       p.fs.AddDrive('Z', {platform::kDriveRemovable, 1457664, 0});
       p.fs.AddFile("Z:\\Command.com", "COMMAND");
@@ -439,7 +447,7 @@ TEST_F(BackupRunTest, PathsTheRestoreCannotReachAreRefusedByName) {
     p.registry.SetRaw(kMachine, "FDDrive", c.floppy + std::string(1, '\0'));
     p.registry.SetRaw(kMachine, "FDDriveCount", c.count + std::string(1, '\0'));
     form("LstBackUpFiles").Clear();
-    SetList({"C:\\WINDOWS\\Win.ini", c.entry});
+    SetList(c.entries);
     SetDestination("D:\\B\\x");
     ExpectConfirmations("D:\\B\\x", 2);
     Expect(c.message, MessageIcon::Error);
