@@ -209,6 +209,30 @@ TEST_F(MainWindowTest, StoredWindowPositionAndFloppyOption) {
   }
 }
 
+// A taskbar at the top and one at the left: the work area starts at 450, 420 twips. A stored
+// position is brought into the area, never under the taskbar, and the far edges keep their
+// place on the screen.
+TEST_F(MainWindowTest, StoredWindowPositionIsBroughtIntoAWorkAreaAwayFromTheOrigin) {
+  p.ui.workArea = {450, 420, 15360 - 450, 11070 - 420};
+  struct Case {
+    const char* what;
+    const char* top;
+    const char* left;
+    int wantTop, wantLeft;
+  } cases[] = {
+      {"at the screen's corner, under the taskbars", "0", "0", 420, 450},
+      {"past the bottom right", "32767", "32767", 11070 - 3705, 15360 - 4530},
+      {"inside stays", "1000", "2000", 1000, 2000},
+  };
+  for (const Case& c : cases) {
+    Set("WindowPos", "Top", c.top);
+    Set("WindowPos", "Left", c.left);
+    ASSERT_TRUE(Start()) << c.what;
+    EXPECT_EQ(c.wantTop, Form().Top()) << c.what;
+    EXPECT_EQ(c.wantLeft, Form().Left()) << c.what;
+  }
+}
+
 TEST_F(MainWindowTest, ForeignRegistryDataAtStartUpFallsBackSafely) {
   p.registry.SetRaw(kKey + "\\WindowPos", "Top", std::string("\x2C\x01\0\0", 4));  // REG_DWORD 300
   p.registry.SetRaw(kKey + "\\WindowPos", "Left", "");                              // empty data
