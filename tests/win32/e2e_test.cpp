@@ -319,6 +319,7 @@ TEST_F(EndToEnd, SaveUnderAShortNameInADriveRoot) {
   SetMachine("1");
   const std::wstring saved = L"D:\\list.baklst";
   DeleteFileW(saved.c_str());
+  DeleteFileW(L"D:\\list");  // a name the dialog itself would ask about
   Process p = Start();
   HWND main = driver::WaitWindow(p, L"NemurisForm", L"ねむりす", kWait);
   ASSERT_NE(nullptr, main);
