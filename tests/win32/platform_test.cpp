@@ -19,6 +19,7 @@
 #include "app/frm_main_form.h"
 #include "backup/frm_fusei_files.h"
 #include "list/list_dialog.h"
+#include "settings/frm_settings.h"
 #include "platform/win32/toolkit_internal.h"
 #include "platform/win32/wide.h"
 #include "platform/win32/win32_platform.h"
@@ -433,6 +434,40 @@ TEST_F(Win32PlatformTest, EnterAndEscPressTheReportsButtonWhereverTheFocusIs) {
       form->Close();
     }
   }
+}
+
+// The settings dialog with its machine page in front: an access key reaches only a control
+// that is shown, so the keys of the pages behind it change nothing. Alt+A is the key of Apply,
+// of the backup page's "close after backup" box and of the PC/AT option: the buttons under the
+// pages come first, so it presses Apply.
+TEST_F(Win32PlatformTest, AccessKeysReachOnlyThePageInFront) {
+  auto& ui = p_.Get().ui;
+  std::vector<std::string> clicks;
+  platform::FormHandlers h;
+  h.click = [&](const std::string& name, int index) { clicks.push_back(name + "(" + std::to_string(index) + ")"); };
+  auto form = ui.CreateForm(settings::FrmSettingsSpec(), h);
+  for (int page = 0; page < 3; ++page) (*form)("Pic", page).SetVisible(page == 2);
+  form->Show();
+  const HWND window = reinterpret_cast<HWND>(form->Handle());
+  SetForegroundWindow(window);
+  const struct {
+    char key;
+    std::vector<std::string> clicked;
+  } cases[] = {
+      {'D', {}}, {'W', {}}, {'C', {}}, {'N', {}},  // the backup and restore pages' keys
+      {'A', {"CmdOk(1)"}},
+      {'9', {"OptMachine(1)"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string("Alt+") + c.key);
+    clicks.clear();
+    PostMessageW(window, WM_SYSKEYDOWN, c.key, 1 << 29);
+    ui.DoEvents();
+    EXPECT_EQ(c.clicked, clicks);
+    EXPECT_EQ(0, (*form)("chkAfterBackup").Value());
+    EXPECT_EQ(1, (*form)("ChkBackupTest").Value());
+  }
+  form->Close();
 }
 
 // A drop from the file manager: WM_DROPFILES with a shell drop handle, on the list and on the
