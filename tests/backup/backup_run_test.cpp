@@ -27,6 +27,11 @@ using testing::MemoryForm;
 const std::string kTemp = "C:\\WINDOWS\\TEMP";
 const std::string kSettings = "Software\\Kumotobi\\Nemuris\\Settings";
 const std::string kMachine = "Software\\Kumotobi\\Nemuris\\Machine";
+// The floppy prompts of the run.
+const std::string kNoDisk = "フロッピーディスクをセットして [OK] を押してください。";
+const std::string kUnformatted = "フォーマット済みのディスクを挿入して [OK] を押してください。";
+const std::string kNoSystem =
+    "システムファイルをコピーしたフロッピーディスクを使用してください。\r\n\r\n※ システムファイルのコピーの仕方についてはヘルプを参照ください。";
 const std::string kWarning9 =
     "安全かつ正確にバックアップするために\r\nこの先の作業は すべてのプログラムを終了させてから行ってください。\r\n"
     "準備ができたら [OK] をクリックしてください。";
@@ -736,10 +741,6 @@ TEST_F(BackupRunTest, FloppyChecks) {
   form.Get("chkBatchInFD").SetValue(1);
   const std::string machineNotSet = "機種設定がされていません。\r\n今すぐ行ってください。";
   const std::string driveNotSet = "フロッピーディスドライブが設定がされていません。\r\n今すぐ行ってください。";
-  const std::string noDisk = "フロッピーディスクをセットして [OK] を押してください。";
-  const std::string unformatted = "フォーマット済みのディスクを挿入して [OK] を押してください。";
-  const std::string noSystem =
-      "システムファイルをコピーしたフロッピーディスクを使用してください。\r\n\r\n※ システムファイルのコピーの仕方についてはヘルプを参照ください。";
 
   // Machine type not set: the message, then the settings dialog on its machine page.
   ExpectConfirmations("D:\\B\\x", 1);
@@ -770,10 +771,10 @@ TEST_F(BackupRunTest, FloppyChecks) {
   auto& drive = p.fs.Drive('B');
   drive.rootError = 21;
   ExpectConfirmations("D:\\B\\x", 1);
-  p.ui.Expect({noDisk, MessageIcon::Error, MessageButtons::OkCancel, MessageAnswer::Ok, "", 0, [&] { drive.rootError = 31; }});
-  p.ui.Expect({unformatted, MessageIcon::Error, MessageButtons::OkCancel, MessageAnswer::Ok, "", 0, [&] { drive.rootError = 0; }});
-  Expect(noSystem, MessageIcon::Error, MessageButtons::OkCancel);
-  Expect(noSystem, MessageIcon::Error, MessageButtons::OkCancel, MessageAnswer::Cancel);
+  p.ui.Expect({kNoDisk, MessageIcon::Error, MessageButtons::OkCancel, MessageAnswer::Ok, "", 0, [&] { drive.rootError = 31; }});
+  p.ui.Expect({kUnformatted, MessageIcon::Error, MessageButtons::OkCancel, MessageAnswer::Ok, "", 0, [&] { drive.rootError = 0; }});
+  Expect(kNoSystem, MessageIcon::Error, MessageButtons::OkCancel);
+  Expect(kNoSystem, MessageIcon::Error, MessageButtons::OkCancel, MessageAnswer::Cancel);
   Backup();
   EXPECT_TRUE(p.archiver.commandLines.empty());
   ExpectRestored();
@@ -793,10 +794,6 @@ TEST_F(BackupRunTest, FloppyChecks) {
 // the destination: the program's own prompt or message comes, never the system's "drive not
 // ready" box first; the error mode is the process's own again after the run.
 TEST(BackupRunFloppyProbes, HoldOffTheSystemsCriticalErrorBox) {
-  const std::string noDisk = "フロッピーディスクをセットして [OK] を押してください。";
-  const std::string unformatted = "フォーマット済みのディスクを挿入して [OK] を押してください。";
-  const std::string noSystem =
-      "システムファイルをコピーしたフロッピーディスクを使用してください。\r\n\r\n※ システムファイルのコピーの仕方についてはヘルプを参照ください。";
   const struct {
     const char* what;
     bool floppyMode;
@@ -814,10 +811,10 @@ TEST(BackupRunFloppyProbes, HoldOffTheSystemsCriticalErrorBox) {
     r.ExpectConfirmations(c.destination, 1);
     if (c.floppyMode) {
       // No disk, then an unformatted one, then one without the system files, taken out again.
-      r.p.ui.Expect({noDisk, MessageIcon::Error, MessageButtons::OkCancel, MessageAnswer::Ok, "", 0, [&] { drive.rootError = 31; }});
-      r.p.ui.Expect({unformatted, MessageIcon::Error, MessageButtons::OkCancel, MessageAnswer::Ok, "", 0, [&] { drive.rootError = 0; }});
-      r.p.ui.Expect({noSystem, MessageIcon::Error, MessageButtons::OkCancel, MessageAnswer::Ok, "", 0, [&] { drive.rootError = 21; }});
-      r.p.ui.Expect({noSystem, MessageIcon::Error, MessageButtons::OkCancel, MessageAnswer::Cancel, "", 0, nullptr});
+      r.p.ui.Expect({kNoDisk, MessageIcon::Error, MessageButtons::OkCancel, MessageAnswer::Ok, "", 0, [&] { drive.rootError = 31; }});
+      r.p.ui.Expect({kUnformatted, MessageIcon::Error, MessageButtons::OkCancel, MessageAnswer::Ok, "", 0, [&] { drive.rootError = 0; }});
+      r.p.ui.Expect({kNoSystem, MessageIcon::Error, MessageButtons::OkCancel, MessageAnswer::Ok, "", 0, [&] { drive.rootError = 21; }});
+      r.p.ui.Expect({kNoSystem, MessageIcon::Error, MessageButtons::OkCancel, MessageAnswer::Cancel, "", 0, nullptr});
     } else {
       r.Expect("ディスクの空き容量が足りません。\r\nバックアップを中止します。", MessageIcon::Warning);
     }
