@@ -230,6 +230,12 @@ StartUpOutcome StartUp(MainWindow& w) {
 
 bool CloseRequest(MainWindow& w) {
   if (w.state.BackupRunning) return false;
+  // A check of the list runs inside the command that started it, and Save is refused until it
+  // ends: the changed-list question could only lose the list. Refused as every other command is.
+  if (w.state.LongOperationRunning) {
+    w.platform.ui.Beep();
+    return false;
+  }
   if (w.list.Count() > 0 && w.list.ListChanged) {
     const MessageAnswer answer = Ask(w, kListChangedMessage, MessageIcon::Warning, MessageButtons::YesNoCancel);
     // A save that failed (its error was shown) must not end the program: the list would be lost,

@@ -32,6 +32,19 @@ std::string WithoutOneTrailingBackslash(const std::string& s) {
   return text::EndsWith(s, "\\") ? s.substr(0, s.size() - 1) : s;
 }
 
+// A staged copy's name: a list index in decimal and ".ast" (in any letter case, as the file
+// system may spell it back).
+bool IsStagedCopyName(const std::string& name) {
+  if (name.size() < 5) return false;
+  const size_t dot = name.size() - 4;
+  for (size_t i = 0; i < dot; ++i) {
+    if (name[i] < '0' || name[i] > '9') return false;
+  }
+  std::string extension = name.substr(dot);
+  for (char& c : extension) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  return extension == ".ast";
+}
+
 // One run's own state; nothing of it carries over to the next run.
 class Run {
  public:
@@ -67,9 +80,18 @@ class Run {
     // The list must not change under the run, and no second run may start while it yields.
     s_.LongOperationRunning = true;
     w_.form("StatusBar").SetPanelText(0, "エラーチェック...");
-    // The dummy makes sure the wildcard deletion has something to match, then every *.ast goes.
+    // The dummy makes sure the deletion has something to find, then every staged copy goes.
     p_.fs.WriteWholeFile(Temp("0.ast"), kCrLf);
-    p_.fs.DeleteMatching(Temp("*.ast"));
+    DeleteStagedCopies();
+  }
+
+  // Only the run's own staged copies go, each by its long name. The system's search for *.ast
+  // matches short aliases too (keep.astx is KEEP~1.AST on a FAT volume and on NT with short
+  // names), and deleting by that pattern would take other programs' files in the folder.
+  void DeleteStagedCopies() {
+    for (const platform::DirEntry& e : p_.fs.Find(Temp("*.ast"), platform::kHidden | platform::kSystem)) {
+      if ((e.attributes & platform::kDirectory) == 0 && IsStagedCopyName(e.name)) p_.fs.DeleteFile(Temp(e.name));
+    }
   }
 
   bool CheckDestinationText() {
@@ -91,9 +113,10 @@ class Run {
       refusal = "バックアップ先のフォルダ名の最後にピリオドや空白は使えません。";
     }
     // The longest path the run makes is <folder>\<name>.baklst, in the temporary folder and in
-    // the destination; past the system's 260 characters the archiver or the move would fail.
-    const size_t longestFolder = std::max(text::CharCount(folder), text::CharCount(s_.TempFolder));
-    if (refusal == nullptr && longestFolder + text::CharCount(name) + 8 > 259) {
+    // the destination. The A functions take MAX_PATH bytes of the code page (a kanji is two):
+    // past that the archiver or the move would fail.
+    const size_t longestFolder = std::max(SystemBytes(folder), SystemBytes(s_.TempFolder));
+    if (refusal == nullptr && longestFolder + SystemBytes(name) + 8 > 259) {
       refusal = "バックアップ先のパスが長すぎます。\r\n短いフォルダを指定してください。";
     }
     if (refusal == nullptr) return RefuseFileInTheWay(folder);
@@ -107,7 +130,10 @@ class Run {
   bool RefuseFileInTheWay(const std::string& folder) {
     for (size_t at = folder.find('\\', 3);; at = folder.find('\\', at + 1)) {
       const std::string part = folder.substr(0, at);
-      const platform::AttributeQuery q = p_.fs.GetAttributes(part);
+      const platform::AttributeQuery q = [&] {
+        platform::QuietDriveProbe quiet(p_.system);  // the destination may be a floppy
+        return p_.fs.GetAttributes(part);
+      }();
       if (q.ok && (q.attributes & platform::kDirectory) == 0) {
         Tell(std::string("バックアップ先のフォルダと同じ名前のファイルがあるため、フォルダを作れません。") + kCrLf +
                  "  " + part + kCrLf + "別のバックアップ先を指定してください。",
@@ -262,13 +288,13 @@ class Run {
         OpenSettings();
         return false;
       }
-      const int probe = ProbeFloppy(p_.fs, FloppyDrive_ + "\\");
+      const int probe = ProbeFloppy(p_.system, p_.fs, FloppyDrive_ + "\\");
       if (probe == 0) break;
       const char* prompt = probe == 1 ? "フロッピーディスクをセットして [OK] を押してください。"
                                       : "フォーマット済みのディスクを挿入して [OK] を押してください。";
       if (Ask(prompt, MessageIcon::Error) != MessageAnswer::Ok) return false;
     }
-    while (!CanOpenFile(p_.fs, FloppyDrive_ + "\\Command.com")) {
+    while (!FloppyHasCommandCom()) {
       if (Ask(std::string("システムファイルをコピーしたフロッピーディスクを使用してください。") + kCrLf + kCrLf +
                   "※ システムファイルのコピーの仕方についてはヘルプを参照ください。",
               MessageIcon::Error) != MessageAnswer::Ok) {
@@ -276,6 +302,11 @@ class Run {
       }
     }
     return true;
+  }
+
+  bool FloppyHasCommandCom() {
+    platform::QuietDriveProbe quiet(p_.system);
+    return CanOpenFile(p_.fs, FloppyDrive_ + "\\Command.com");
   }
 
   bool Stage() {
@@ -443,7 +474,7 @@ class Run {
       Tell("キャンセルされました。", MessageIcon::Warning);
       s_.CancelRequested = false;
     }
-    if (CanOpenFile(p_.fs, Temp("0.ast"))) p_.fs.DeleteMatching(Temp("*.ast"));
+    if (CanOpenFile(p_.fs, Temp("0.ast"))) DeleteStagedCopies();
     if (CanOpenFile(p_.fs, Temp(BackupName_ + ".lzh"))) p_.fs.DeleteFile(Temp(BackupName_ + ".lzh"));
     p_.ui.SetPointer(platform::Pointer::Default);
     w_.form("StatusBar").SetPanelText(0, "");
@@ -459,6 +490,12 @@ class Run {
   }
 
   std::string Temp(const std::string& name) const { return s_.TempFolder + "\\" + name; }
+  // Length in the system code page; a text the code page cannot hold counts its UTF-8 bytes,
+  // never fewer (the run refuses such names later, by name).
+  size_t SystemBytes(const std::string& utf8) {
+    const auto bytes = p_.codec.ToSystem(utf8);
+    return bytes ? bytes->size() : utf8.size();
+  }
   std::string Setting(const std::string& section, const std::string& value, const std::string& fallback) {
     return settings::RegReadText(p_, kApplication, section, value, fallback);
   }
@@ -495,13 +532,19 @@ void RunBackup(app::MainWindow& window, const BackupRunHooks& hooks) {
 }
 
 int64_t FreeBytesOnDrive(platform::System& system, const std::string& root) {
-  const auto space = system.FreeSpaceOf(root);
+  const auto space = [&] {
+    platform::QuietDriveProbe quiet(system);  // the destination may be a floppy
+    return system.FreeSpaceOf(root);
+  }();
   if (!space) return -1;
   return static_cast<int64_t>(space->sectorsPerCluster) * space->bytesPerSector * space->freeClusters;
 }
 
-int ProbeFloppy(platform::FileSystem& fs, const std::string& root) {
-  const auto q = fs.GetAttributes(root);
+int ProbeFloppy(platform::System& system, platform::FileSystem& fs, const std::string& root) {
+  const auto q = [&] {
+    platform::QuietDriveProbe quiet(system);
+    return fs.GetAttributes(root);
+  }();
   if (q.ok) return 0;
   if (q.lastError == 21) return 1;  // drive not ready: no disk
   if (q.lastError == 31) return 2;  // general failure: not formatted

@@ -24,8 +24,9 @@ void RunBackup(app::MainWindow& window, const BackupRunHooks& hooks);
 
 // Free bytes on a drive root such as "D:\", in 64 bits; -1 when the query fails.
 int64_t FreeBytesOnDrive(platform::System& system, const std::string& root);
-// 0 ready, 1 no disk, 2 disk not formatted, by the last error of an attribute query of the root.
-int ProbeFloppy(platform::FileSystem& fs, const std::string& root);
+// 0 ready, 1 no disk, 2 disk not formatted, by the last error of an attribute query of the root,
+// made with the system's critical-error box held off.
+int ProbeFloppy(platform::System& system, platform::FileSystem& fs, const std::string& root);
 // An archiver command-line argument, or the value of a switch ("-gr" + this): quoted when it
 // holds a blank, so that a folder name can neither split it nor add a switch. A switch's value
 // is quoted after the switch's letters: the archiver takes a word that starts with a quote for

@@ -51,17 +51,43 @@ ListFileResult ParseListFile(platform::Platform& platform, const std::string& pa
                              int roomForEntries) {
   entries.clear();
   ListFileResult result;
-  const std::optional<std::string> bytes = platform.fs.ReadWholeFile(path);
-  if (!bytes) {
+  // Read piece by piece and only as far as the list has room: the first byte of a line past
+  // the limit ends the reading, so a huge file costs no more memory than a full list.
+  const size_t room = static_cast<size_t>(std::max(roomForEntries, 0));
+  std::string kept;
+  size_t ended = 0;  // lines ended so far; every CR ends one, the LF after it belongs to it
+  bool inLine = false, afterCr = false, tooMany = false;
+  const bool read = platform.fs.ReadInPieces(path, [&](const std::string& piece) {
+    for (const char b : piece) {
+      if (afterCr && b == '\n') {
+        afterCr = false;
+        continue;
+      }
+      afterCr = false;
+      if (!inLine && ended == room) {  // a line begins that the list has no room for
+        tooMany = true;
+        return false;
+      }
+      inLine = b != '\r';
+      if (b == '\r') {
+        ++ended;
+        afterCr = true;
+      }
+    }
+    kept += piece;
+    return true;
+  });
+  if (!read) {
     result.problem = ListFileProblem::CannotRead;
     return result;
   }
-  const std::vector<std::string> lines = SplitLines(*bytes);
-  result.lineCount = static_cast<int>(std::min<size_t>(lines.size(), INT_MAX));
-  if (lines.size() > static_cast<size_t>(std::max(roomForEntries, 0))) {
+  if (tooMany) {
     result.problem = ListFileProblem::TooManyEntries;
+    result.lineCount = static_cast<int>(std::min<size_t>(room + 1, INT_MAX));
     return result;
   }
+  const std::vector<std::string> lines = SplitLines(kept);
+  result.lineCount = static_cast<int>(std::min<size_t>(lines.size(), INT_MAX));
   for (size_t i = 0; i < lines.size(); ++i) {
     if (lines[i].find('\0') != std::string::npos) {
       result.problem = ListFileProblem::HoldsNul;
@@ -70,7 +96,7 @@ ListFileResult ParseListFile(platform::Platform& platform, const std::string& pa
     }
   }
   // One conversion for the whole file; only when it fails is the offending line looked for.
-  const std::optional<std::string> text = platform.codec.FromSystem(*bytes);
+  const std::optional<std::string> text = platform.codec.FromSystem(kept);
   if (!text) {
     result.problem = ListFileProblem::NotSystemText;
     for (size_t i = 0; i < lines.size(); ++i) {
@@ -101,8 +127,11 @@ std::string ListFileProblemMessage(const std::string& path, const ListFileResult
       reason = std::to_string(result.line) + " 行目に NUL 文字があります。";
       break;
     case ListFileProblem::TooManyEntries:
+      // The reading stopped at the first line past the room, so the file's own count is unknown.
       reason = "リストに登録できるファイルは " + numbers::FormatGrouped(kMaxEntries) + " 個までです。" + text::kCrLf +
-               "（このファイルは " + numbers::FormatGrouped(result.lineCount) + " 行あります）";
+               (result.lineCount > kMaxEntries
+                    ? "（このファイルは " + numbers::FormatGrouped(kMaxEntries) + " 行を超えています）"
+                    : std::string("（リストにあるファイルと合わせると超えます）"));
       break;
     case ListFileProblem::CannotEncode:
       reason = std::string("次のファイル名に、保存できない文字があります。") + text::kCrLf + entry + text::kCrLf +

@@ -40,14 +40,15 @@ enum class ListFileProblem {
 struct ListFileResult {
   ListFileProblem problem = ListFileProblem::None;
   int line = 0;        // 1-based line or entry the problem lies in, 0 when none
-  int lineCount = 0;   // lines in the file (TooManyEntries)
+  int lineCount = 0;   // lines in the file; with TooManyEntries, the lines read: one past the room
   explicit operator bool() const { return problem == ListFileProblem::None; }
 };
 
 // The lines of a list file's bytes, still in the system code page.
 std::vector<std::string> SplitListFileLines(const std::string& bytes);
 
-// Reads and decodes a whole list file without touching the list.
+// Reads and decodes a whole list file without touching the list. A file with more lines than
+// `roomForEntries` is read no further than the first line past it.
 ListFileResult ParseListFile(platform::Platform& platform, const std::string& path, std::vector<std::string>& entries,
                              int roomForEntries);
 

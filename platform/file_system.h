@@ -2,6 +2,7 @@
 // the Win32 implementation converts them for the wide API.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -40,17 +41,24 @@ class FileSystem {
   // Copies a whole file; the copy carries the source's attributes. Replaces an existing target.
   virtual bool CopyFileWithAttributes(const std::string& from, const std::string& to) = 0;
   virtual bool DeleteFile(const std::string& path) = 0;
-  // Deletes every file matching a wildcard in its last component (C:\TEMP\*.ast).
-  // True when every match was deleted (also when nothing matched).
+  // Deletes every file matching a wildcard in its last component (C:\TEMP\*.ast) the way the
+  // system's search matches it: short aliases too (KEEP~1.AST for keep.astx). Only for a folder
+  // whose every file is the program's own. True when every match was deleted (also when
+  // nothing matched).
   virtual bool DeleteMatching(const std::string& pattern) = 0;
   virtual std::optional<int64_t> FileLength(const std::string& path) = 0;
   virtual AttributeQuery GetAttributes(const std::string& path) = 0;
   virtual bool SetAttributes(const std::string& path, uint32_t attributes) = 0;
-  // Entries matching a pattern. `include` adds hidden, system and directory entries the way
-  // a directory search's attribute filter does; normal files always match.
+  // Entries matching a pattern, by long name or short alias as the system's search matches.
+  // `include` adds hidden, system and directory entries the way a directory search's attribute
+  // filter does; normal files always match.
   virtual std::vector<DirEntry> Find(const std::string& pattern, uint32_t include) = 0;
   // The whole file as bytes (no conversion), or nothing when it cannot be read.
   virtual std::optional<std::string> ReadWholeFile(const std::string& path) = 0;
+  // The file's bytes from its start, handed to `take` piece by piece in order, until the end or
+  // until `take` returns false; only one piece is held at a time. False when the file cannot be
+  // opened or a read fails.
+  virtual bool ReadInPieces(const std::string& path, const std::function<bool(const std::string& piece)>& take) = 0;
   // Creates or replaces the file with exactly these bytes. Written under a temporary name in the
   // same folder and then moved over the target, so a failure never leaves a half-written file.
   virtual bool WriteWholeFile(const std::string& path, const std::string& bytes) = 0;

@@ -28,6 +28,10 @@ enum DriveType : uint32_t {
   kDriveRamDisk = 6,
 };
 
+// The error mode bit SEM_FAILCRITICALERRORS: a drive without a disk (or with an unformatted
+// one) fails the call with its error code instead of showing the system's "drive not ready" box.
+inline constexpr uint32_t kFailCriticalErrors = 0x0001;
+
 class System {
  public:
   virtual ~System() = default;
@@ -48,6 +52,25 @@ class System {
   virtual int KeyboardSubtype() = 0;
   virtual uint32_t DriveTypeOf(const std::string& root) = 0;
   virtual std::optional<DiskFreeSpace> FreeSpaceOf(const std::string& root) = 0;
+  // SetErrorMode: the process's error mode becomes `mode`; returns the mode it replaces.
+  virtual uint32_t SetErrorMode(uint32_t mode) = 0;
+};
+
+// Holds off the system's critical-error box while a drive that may hold no disk is probed, so
+// the program's own prompt is the first thing the user sees; the mode before comes back when
+// the scope ends.
+class QuietDriveProbe {
+ public:
+  explicit QuietDriveProbe(System& system) : system_(system), before_(system.SetErrorMode(kFailCriticalErrors)) {
+    if ((before_ & ~kFailCriticalErrors) != 0) system_.SetErrorMode(before_ | kFailCriticalErrors);
+  }
+  ~QuietDriveProbe() { system_.SetErrorMode(before_); }
+  QuietDriveProbe(const QuietDriveProbe&) = delete;
+  QuietDriveProbe& operator=(const QuietDriveProbe&) = delete;
+
+ private:
+  System& system_;
+  uint32_t before_;
 };
 
 }  // namespace nemuris::platform

@@ -26,6 +26,18 @@ if [ -z "${DISPLAY:-}" ]; then
 else
   ctest --test-dir build/win32-tests --output-on-failure
 fi
+# As root Wine keeps every attribute whatever the order of the calls; for an ordinary user a
+# file that is read-only takes no more. So a root run also runs the Win32 platform tests as such
+# a user (made here when missing), in a Wine prefix of its own inside the build folder.
+if [ "$(id -u)" -eq 0 ]; then
+  user=nemuris-tests
+  id -u "$user" >/dev/null 2>&1 || useradd --create-home --shell /usr/sbin/nologin "$user" || id -u "$user" >/dev/null
+  own=build/win32-tests/$user
+  mkdir -p "$own"
+  chown "$user:" "$own"
+  runuser -u "$user" -- env HOME="$(getent passwd "$user" | cut -d: -f6)" NEMURIS_WINEPREFIX="$root/$own/wineprefix" \
+    xvfb-run -a -s "-screen 0 1024x768x24" tools/wine-run.sh build/win32-tests/bin/win32_platform_tests.exe
+fi
 # The whole product: backups by the real program under Wine (set to Windows 98, then to XP),
 # restored in DOSBox.
 NEMURIS_WINDOWS_VERSION=win98 tools/roundtrip.sh

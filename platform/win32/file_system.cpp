@@ -56,12 +56,15 @@ bool IsDots(const char* name) { return strcmp(name, ".") == 0 || strcmp(name, ".
 std::optional<std::string> ShortPathThroughCodePage(const std::string& utf8) {
   const std::optional<std::string> ansi = SysExact(utf8);
   if (!ansi) return std::nullopt;
+  // The older documentation reads both ways on whether the size asked for counts the NUL; one
+  // byte more holds the path and its NUL under either, and a return as large as the buffer is
+  // then "too small" under either.
   const DWORD need = GetShortPathNameA(ansi->c_str(), nullptr, 0);
   if (need == 0) return std::nullopt;
-  std::string shortPath(need, '\0');
-  const DWORD got = GetShortPathNameA(ansi->c_str(), shortPath.data(), need);
-  if (got == 0 || got >= need) return std::nullopt;
-  return FromSys(shortPath.data(), got);
+  std::string shortPath(need + 1, '\0');
+  const DWORD got = GetShortPathNameA(ansi->c_str(), shortPath.data(), need + 1);
+  if (got == 0 || got > need) return std::nullopt;
+  return FromSys(shortPath.data(), std::min<size_t>(got, strlen(shortPath.data())));
 }
 
 class Win32FileSystem : public platform::FileSystem {
@@ -169,6 +172,19 @@ class Win32FileSystem : public platform::FileSystem {
     }
     bytes.resize(at);
     return bytes;
+  }
+
+  bool ReadInPieces(const std::string& path, const std::function<bool(const std::string& piece)>& take) override {
+    Handle h(CreateFileA(SysPath(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                         FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!h.valid()) return false;
+    std::string piece(64 * 1024, '\0');
+    for (;;) {
+      DWORD done = 0;
+      if (!ReadFile(h.get(), piece.data(), static_cast<DWORD>(piece.size()), &done, nullptr)) return false;
+      if (done == 0) return true;
+      if (!take(piece.substr(0, done))) return true;
+    }
   }
 
   bool WriteWholeFile(const std::string& path, const std::string& bytes) override {

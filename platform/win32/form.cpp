@@ -392,7 +392,9 @@ bool Win32Form::PreTranslate(MSG& msg) {
   if (msg.message == WM_KEYDOWN) {
     Win32Control* focused = ControlByHwnd(GetFocus());
     if (msg.wParam == VK_RETURN) {
-      if (focused != nullptr && focused->Design().multiLine) return false;
+      // A text box that takes lines keeps Enter; a read-only one (a report) has no use for it,
+      // so there Enter presses the default button, as everywhere else in the dialog.
+      if (focused != nullptr && focused->Design().multiLine && !focused->Design().readOnly) return false;
       if (focused != nullptr && focused->Design().kind == platform::ControlKind::Button) {
         Click(*focused);
         return true;

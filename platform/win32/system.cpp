@@ -80,6 +80,8 @@ class Win32System : public platform::System {
     return platform::DiskFreeSpace{spc, bps, freeClusters, total};
   }
 
+  uint32_t SetErrorMode(uint32_t mode) override { return ::SetErrorMode(mode); }
+
  private:
   HANDLE mutex_ = nullptr;
 };

@@ -109,9 +109,22 @@ platform::FileDialogResult Win32Toolkit::ShowFileDialog(platform::Form* owner, c
                                                      : platform::FileDialogResult::Outcome::Failed;
     return result;
   }
-  // A multiple selection comes back as folder NUL name NUL name ... NUL NUL.
-  size_t end = 0;
-  while (end + 1 < buffer.size() && !(buffer[end] == '\0' && buffer[end + 1] == '\0')) ++end;
+  // The buffer still holds the preset name's tail past the chosen path's NUL (Windows 9x and
+  // Wine leave it there). One chosen file is the text up to its first NUL. Only a multiple
+  // selection (folder NUL name NUL ... NUL NUL) reads on: its first name starts right after
+  // the folder's NUL, where a single file chosen in that dialog has its name inside the path.
+  size_t end = std::find(buffer.begin(), buffer.begin() + size, '\0') - buffer.begin();
+  const bool multiple = (request.flags & OFN_ALLOWMULTISELECT) != 0;
+  if (multiple && ofn.nFileOffset == end + 1) {
+    while (end + 1 < buffer.size() && !(buffer[end] == '\0' && buffer[end + 1] == '\0')) ++end;
+  }
+  // A result that runs to the buffer's end was cut short: a dialog that should have reported
+  // the buffer too small handed over as much as fitted (Wine does).
+  if (multiple && end + 2 > size) {
+    result.outcome = platform::FileDialogResult::Outcome::BufferTooSmall;
+    result.errorCode = FNERR_BUFFERTOOSMALL;
+    return result;
+  }
   result.outcome = platform::FileDialogResult::Outcome::Ok;
   result.fileName = FromSys(buffer.data(), end);
   return result;

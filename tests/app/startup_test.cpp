@@ -209,6 +209,30 @@ TEST_F(MainWindowTest, StoredWindowPositionAndFloppyOption) {
   }
 }
 
+// A taskbar at the top and one at the left: the work area starts at 450, 420 twips. A stored
+// position is brought into the area, never under the taskbar, and the far edges keep their
+// place on the screen.
+TEST_F(MainWindowTest, StoredWindowPositionIsBroughtIntoAWorkAreaAwayFromTheOrigin) {
+  p.ui.workArea = {450, 420, 15360 - 450, 11070 - 420};
+  struct Case {
+    const char* what;
+    const char* top;
+    const char* left;
+    int wantTop, wantLeft;
+  } cases[] = {
+      {"at the screen's corner, under the taskbars", "0", "0", 420, 450},
+      {"past the bottom right", "32767", "32767", 11070 - 3705, 15360 - 4530},
+      {"inside stays", "1000", "2000", 1000, 2000},
+  };
+  for (const Case& c : cases) {
+    Set("WindowPos", "Top", c.top);
+    Set("WindowPos", "Left", c.left);
+    ASSERT_TRUE(Start()) << c.what;
+    EXPECT_EQ(c.wantTop, Form().Top()) << c.what;
+    EXPECT_EQ(c.wantLeft, Form().Left()) << c.what;
+  }
+}
+
 TEST_F(MainWindowTest, ForeignRegistryDataAtStartUpFallsBackSafely) {
   p.registry.SetRaw(kKey + "\\WindowPos", "Top", std::string("\x2C\x01\0\0", 4));  // REG_DWORD 300
   p.registry.SetRaw(kKey + "\\WindowPos", "Left", "");                              // empty data
@@ -481,6 +505,27 @@ TEST_F(MainWindowTest, ClosingDuringABackupRunDoesNothingUntilItEnds) {
   Expect(kListChanged, MessageIcon::Warning, MessageButtons::YesNoCancel, MessageAnswer::No);
   EXPECT_TRUE(Form().RequestClose());
   EXPECT_FALSE(recorder.writes.empty());
+}
+
+// A close asked for while the list check runs (it yields between entries) is refused with a
+// beep, as every command is then: no save question whose Save could not run, nothing written.
+TEST_F(MainWindowTest, ClosingDuringAListCheckIsRefusedWithABeep) {
+  ASSERT_TRUE(Start());
+  main->List().ListChanged = true;
+  recorder.writes.clear();
+  std::vector<bool> closed;
+  p.ui.onDoEvents = [&](int) {
+    if (closed.empty()) closed.push_back(Form().RequestClose());
+  };
+  p.ui.acceptUnexpectedMessages = true;  // the check's own report
+  p.ui.onModal["FrmFuseiFiles"] = [](testing::MemoryForm& report) { report.Close(); };
+  const int beepsBefore = p.ui.beeps;
+  Form().ChooseMenu("MnuListTest");
+  ASSERT_EQ(std::vector<bool>{false}, closed) << "the check never yielded";
+  EXPECT_EQ(beepsBefore + 1, p.ui.beeps);
+  EXPECT_TRUE(Form().IsOpen());
+  EXPECT_TRUE(recorder.writes.empty());
+  for (const auto& m : p.ui.shownMessages) EXPECT_NE(kListChanged, m.text);
 }
 
 TEST_F(MainWindowTest, AWriteThatFailsAtCloseIsLostSilently) {

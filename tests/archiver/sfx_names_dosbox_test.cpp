@@ -58,13 +58,41 @@ Bytes StoredMember(const std::string& name, const std::string& data) {
   return h;
 }
 
+// One stored member with a level-2 header: its name in an extended header (type 1) and a
+// folder in another (type 2, parts ended by 0xFF), as an archiver that keeps paths writes it.
+Bytes StoredLevel2Member(const std::string& name, const std::string& folder, const std::string& data) {
+  Bytes h;
+  Put16(h, 0);  // the header's whole size, set below
+  for (char c : std::string("-lh0-")) h.push_back(std::uint8_t(c));
+  Put32(h, std::uint32_t(data.size()));
+  Put32(h, std::uint32_t(data.size()));
+  Put32(h, 965295000u);  // 2000-08-03, as Unix time
+  h.push_back(0x20);
+  h.push_back(2);
+  Put16(h, lzh_crc16(0, reinterpret_cast<const unsigned char*>(data.data()), unsigned(data.size())));
+  h.push_back('M');
+  // Each extended header: its size (counting the size itself), its type, its data.
+  for (const auto& [type, text] : {std::pair<int, std::string>{1, name}, {2, folder + "\xFF"}}) {
+    Put16(h, unsigned(3 + text.size()));
+    h.push_back(std::uint8_t(type));
+    for (char c : text) h.push_back(std::uint8_t(c));
+  }
+  Put16(h, 0);
+  h[0] = std::uint8_t(h.size() & 0xFF);
+  h[1] = std::uint8_t(h.size() >> 8);
+  h.insert(h.end(), data.begin(), data.end());
+  return h;
+}
+
 std::string Payload(const std::string& name) { return "payload of [" + name + "]\r\n"; }
 
-// The extractor image with the members behind it and the end mark.
-Bytes Program(const std::vector<std::string>& names) {
+// The extractor image with the members behind it and the end mark. A name without a member of
+// its own is a stored level-0 member.
+Bytes Program(const std::vector<std::string>& names, const std::map<std::string, Bytes>& members = {}) {
   Bytes b(kSfxStub, kSfxStub + kSfxStubSize);
   for (const auto& n : names) {
-    const Bytes m = StoredMember(n, Payload(n));
+    const auto own = members.find(n);
+    const Bytes m = own != members.end() ? own->second : StoredMember(n, Payload(n));
     b.insert(b.end(), m.begin(), m.end());
   }
   b.push_back(0);
@@ -102,7 +130,11 @@ TEST(DosSfxNames, OnlyPlainNamesForTheCurrentFolderAreExtracted) {
       {"a folder below", "SUB\\X"},
       {"a name longer than DOS keeps", "LONGNAME1.TXT"},
       {"a blank", "A B.TXT"},
+      {"two dots", "A.B.C"},
+      {"a plain name in a level-2 header with a folder header", "X.TXT"},
   };
+  // The last case's member names its folder in a header of its own, not in its name.
+  const std::map<std::string, Bytes> members = {{"X.TXT", StoredLevel2Member("X.TXT", "SUB", Payload("X.TXT"))}};
   TempDir dir;
   for (const auto& c : refused) {
     SCOPED_TRACE(std::string(c.what) + ": [" + c.name + "]");
@@ -111,7 +143,7 @@ TEST(DosSfxNames, OnlyPlainNamesForTheCurrentFolderAreExtracted) {
     fs::create_directories(root / "RUN" / "SUB");
     WriteFile((root / "X").string(), AsBytes("decoy in the root\r\n"));
     WriteFile((root / "RUN" / "SUB" / "X").string(), AsBytes("decoy below\r\n"));
-    WriteFile((root / "RUN" / "P.EXE").string(), Program({"GOOD.TXT", c.name}));
+    WriteFile((root / "RUN" / "P.EXE").string(), Program({"GOOD.TXT", c.name}, members));
     const auto before = Tree(root);
     std::string out;
     const int rc = Shell(std::string(NEMURIS_SOURCE_DIR) + "/tools/dosbox-run.sh --timeout 120 --mount C " +

@@ -28,6 +28,11 @@ using testing::MemoryForm;
 const std::string kTemp = "C:\\WINDOWS\\TEMP";
 const std::string kSettings = "Software\\Kumotobi\\Nemuris\\Settings";
 const std::string kMachine = "Software\\Kumotobi\\Nemuris\\Machine";
+// The floppy prompts of the run.
+const std::string kNoDisk = "フロッピーディスクをセットして [OK] を押してください。";
+const std::string kUnformatted = "フォーマット済みのディスクを挿入して [OK] を押してください。";
+const std::string kNoSystem =
+    "システムファイルをコピーしたフロッピーディスクを使用してください。\r\n\r\n※ システムファイルのコピーの仕方についてはヘルプを参照ください。";
 const std::string kWarning9 =
     "安全かつ正確にバックアップするために\r\nこの先の作業は すべてのプログラムを終了させてから行ってください。\r\n"
     "準備ができたら [OK] をクリックしてください。";
@@ -297,6 +302,38 @@ TEST_F(BackupRunTest, PlainRunLeavesExactlyTheThreeProductsAndNothingInTemp) {
   EXPECT_EQ(static_cast<int>(std::string("D:\\Nemuris\\20000803\\").size()), form("TxtBackUpDir").SelLength());
 }
 
+// Other programs' files in the temporary folder whose short alias ends in .AST survive the
+// run's clean-ups, at its start and at its end, however the run ends; the run's own staged
+// copies go, a leftover of an earlier run among them.
+TEST(BackupRunCleanUp, DeletesOnlyTheRunsOwnStagedCopies) {
+  const std::pair<const char*, const char*> others[] = {
+      {"keep.astx", "KEEP~J4W.AST"}, {"notes.asterisk", "NOTES~1.AST"}, {"x.ast2", "X~1.AST"}};
+  const struct {
+    const char* end;
+    int archiverResult;  // of the first archiver command; 0 lets the run finish
+    std::set<std::string> left;
+  } cases[] = {
+      {"success", 0, {"keep.astx", "notes.asterisk", "x.ast2"}},
+      {"archiver failure", 1, {"keep.astx", "notes.asterisk", "x.ast2"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.end);
+    Rig r;
+    for (const auto& [name, alias] : others) {
+      r.p.fs.AddFile(kTemp + "\\" + name, name);
+      r.p.fs.SetAlias(kTemp + "\\" + name, alias);
+    }
+    r.p.fs.AddFile(kTemp + "\\7.AST", "left by an earlier run");
+    r.SetList({"C:\\Autoexec.bat", "C:\\WINDOWS\\Win.ini"});
+    r.SetDestination("D:\\B\\x");
+    r.p.ui.acceptUnexpectedMessages = true;
+    if (c.archiverResult != 0) r.p.archiver.behaviour = [&](const std::string&) { return c.archiverResult; };
+    r.Backup();
+    EXPECT_EQ(c.left, r.TempFiles());
+    for (const auto& [name, alias] : others) EXPECT_EQ(name, r.p.fs.ReadWholeFile(kTemp + "\\" + name).value_or("gone"));
+  }
+}
+
 TEST_F(BackupRunTest, BarIsFullExactlyAtTheSuccessStep) {
   SetList({"C:\\Autoexec.bat", "C:\\WINDOWS\\Win.ini", "C:\\WINDOWS\\System.dat"});
   SetDestination("D:\\B\\x");
@@ -390,17 +427,25 @@ TEST_F(BackupRunTest, PathsTheRestoreCannotReachAreRefusedByName) {
   p.registry.SetRaw(kMachine, "Machine", std::string("2\0", 2));
   form.Get("chkBatchInFD").SetValue(1);
   struct Case {
-    std::string floppy, count, entry, message;
+    std::string floppy, count;
+    std::vector<std::string> entries;
+    std::string message;
   } cases[] = {
-      {"e", "1", "E:\\notes.txt",
+      {"e", "1", {"C:\\WINDOWS\\Win.ini", "E:\\notes.txt"},
        "次のファイルやフォルダはリストアフロッピーのドライブにあり、\r\nフロッピーから起動したときには元に戻せません。\r\n"
        "  E:\\notes.txt\r\nバックアップを中止します。"},
-      {"z", "2", "Y:\\y.txt",
+      {"z", "2", {"C:\\WINDOWS\\Win.ini", "Y:\\y.txt"},
        "次のファイルやフォルダのドライブは、フロッピーから起動したときに\r\nZ: より後のドライブ名になるため使えません。\r\n"
        "  Y:\\y.txt\r\nバックアップを中止します。"},
+      // No entry on the system drive, but the batch itself works there: a floppy with its
+      // letter is refused all the same.
+      {"c", "1", {"E:\\notes.txt", "Y:\\y.txt"},
+       "次のファイルやフォルダはリストアフロッピーのドライブにあり、\r\nフロッピーから起動したときには元に戻せません。\r\n"
+       "  C:\\\r\nバックアップを中止します。"},
   };
+  p.fs.AddFile("C:\\Command.com", "COMMAND");
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.entry);
+    SCOPED_TRACE(c.floppy);
     if (c.floppy == "z") {
       p.fs.AddDrive('Z', {platform::kDriveRemovable, 1457664, 0});
       p.fs.AddFile("Z:\\Command.com", "COMMAND");
@@ -408,7 +453,7 @@ TEST_F(BackupRunTest, PathsTheRestoreCannotReachAreRefusedByName) {
     p.registry.SetRaw(kMachine, "FDDrive", c.floppy + std::string(1, '\0'));
     p.registry.SetRaw(kMachine, "FDDriveCount", c.count + std::string(1, '\0'));
     form("LstBackUpFiles").Clear();
-    SetList({"C:\\WINDOWS\\Win.ini", c.entry});
+    SetList(c.entries);
     SetDestination("D:\\B\\x");
     ExpectConfirmations("D:\\B\\x", 2);
     Expect(c.message, MessageIcon::Error);
@@ -557,6 +602,12 @@ TEST_F(BackupRunTest, UnreachableDestinationsAreRefusedUpFront) {
   }
 }
 
+std::string Repeat(const std::string& s, int n) {
+  std::string out;
+  for (int i = 0; i < n; ++i) out += s;
+  return out;
+}
+
 TEST_F(BackupRunTest, DestinationRefusals) {
   struct Case {
     std::string text, message;
@@ -576,6 +627,8 @@ TEST_F(BackupRunTest, DestinationRefusals) {
       {"D:\\Backup.", "バックアップ先のフォルダ名の最後にピリオドや空白は使えません。"},
       {"D:\\Backup \\", "バックアップ先のフォルダ名の最後にピリオドや空白は使えません。"},
       {"D:\\" + std::string(250, 'x'), "バックアップ先のパスが長すぎます。\r\n短いフォルダを指定してください。"},
+      // 139 characters, 264 bytes of the code page: the system's path functions count bytes.
+      {"D:\\" + Repeat("表", 125) + "\\x", "バックアップ先のパスが長すぎます。\r\n短いフォルダを指定してください。"},
   };
   SetList({"C:\\WINDOWS\\Win.ini"});
   for (const auto& c : cases) {
@@ -836,10 +889,6 @@ TEST_F(BackupRunTest, FloppyChecks) {
   form.Get("chkBatchInFD").SetValue(1);
   const std::string machineNotSet = "機種設定がされていません。\r\n今すぐ行ってください。";
   const std::string driveNotSet = "フロッピーディスドライブが設定がされていません。\r\n今すぐ行ってください。";
-  const std::string noDisk = "フロッピーディスクをセットして [OK] を押してください。";
-  const std::string unformatted = "フォーマット済みのディスクを挿入して [OK] を押してください。";
-  const std::string noSystem =
-      "システムファイルをコピーしたフロッピーディスクを使用してください。\r\n\r\n※ システムファイルのコピーの仕方についてはヘルプを参照ください。";
 
   // Machine type not set: the message, then the settings dialog on its machine page.
   ExpectConfirmations("D:\\B\\x", 1);
@@ -870,10 +919,10 @@ TEST_F(BackupRunTest, FloppyChecks) {
   auto& drive = p.fs.Drive('B');
   drive.rootError = 21;
   ExpectConfirmations("D:\\B\\x", 1);
-  p.ui.Expect({noDisk, MessageIcon::Error, MessageButtons::OkCancel, MessageAnswer::Ok, "", 0, [&] { drive.rootError = 31; }});
-  p.ui.Expect({unformatted, MessageIcon::Error, MessageButtons::OkCancel, MessageAnswer::Ok, "", 0, [&] { drive.rootError = 0; }});
-  Expect(noSystem, MessageIcon::Error, MessageButtons::OkCancel);
-  Expect(noSystem, MessageIcon::Error, MessageButtons::OkCancel, MessageAnswer::Cancel);
+  p.ui.Expect({kNoDisk, MessageIcon::Error, MessageButtons::OkCancel, MessageAnswer::Ok, "", 0, [&] { drive.rootError = 31; }});
+  p.ui.Expect({kUnformatted, MessageIcon::Error, MessageButtons::OkCancel, MessageAnswer::Ok, "", 0, [&] { drive.rootError = 0; }});
+  Expect(kNoSystem, MessageIcon::Error, MessageButtons::OkCancel);
+  Expect(kNoSystem, MessageIcon::Error, MessageButtons::OkCancel, MessageAnswer::Cancel);
   Backup();
   EXPECT_TRUE(p.archiver.commandLines.empty());
   ExpectRestored();
@@ -889,6 +938,41 @@ TEST_F(BackupRunTest, FloppyChecks) {
   ExpectRestored();
 }
 
+// A floppy drive without a disk, or with an unformatted one, probed as the restore floppy or as
+// the destination: the program's own prompt or message comes, never the system's "drive not
+// ready" box first; the error mode is the process's own again after the run.
+TEST(BackupRunFloppyProbes, HoldOffTheSystemsCriticalErrorBox) {
+  const struct {
+    const char* what;
+    bool floppyMode;
+    std::string destination;
+  } cases[] = {{"the restore floppy", true, "D:\\B\\x"}, {"the destination", false, "A:\\B\\x"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Rig r;
+    r.p.fs.AddDrive('A', {platform::kDriveRemovable, 1457664, 21});
+    r.p.registry.SetRaw(kMachine, "Machine", std::string("1\0", 2));
+    r.SetList({"C:\\Autoexec.bat"});
+    r.SetDestination(c.destination);
+    r.form.Get("chkBatchInFD").SetValue(c.floppyMode ? 1 : 0);
+    auto& drive = r.p.fs.Drive('A');
+    r.ExpectConfirmations(c.destination, 1);
+    if (c.floppyMode) {
+      // No disk, then an unformatted one, then one without the system files, taken out again.
+      r.p.ui.Expect({kNoDisk, MessageIcon::Error, MessageButtons::OkCancel, MessageAnswer::Ok, "", 0, [&] { drive.rootError = 31; }});
+      r.p.ui.Expect({kUnformatted, MessageIcon::Error, MessageButtons::OkCancel, MessageAnswer::Ok, "", 0, [&] { drive.rootError = 0; }});
+      r.p.ui.Expect({kNoSystem, MessageIcon::Error, MessageButtons::OkCancel, MessageAnswer::Ok, "", 0, [&] { drive.rootError = 21; }});
+      r.p.ui.Expect({kNoSystem, MessageIcon::Error, MessageButtons::OkCancel, MessageAnswer::Cancel, "", 0, nullptr});
+    } else {
+      r.Expect("ディスクの空き容量が足りません。\r\nバックアップを中止します。", MessageIcon::Warning);
+    }
+    r.Backup();
+    EXPECT_TRUE(r.p.ui.AllMessagesShown());
+    EXPECT_EQ(0, r.p.fs.criticalErrorBoxes);
+    EXPECT_EQ(0u, r.p.fs.errorMode);
+  }
+}
+
 TEST_F(BackupRunTest, ProbeAndFreeSpaceQueries) {
   p.fs.AddDrive('A', {platform::kDriveRemovable, 0, 0});
   struct Case {
@@ -897,7 +981,7 @@ TEST_F(BackupRunTest, ProbeAndFreeSpaceQueries) {
   } cases[] = {{0, 0}, {21, 1}, {31, 2}, {5, 0}, {2, 0}};
   for (const auto& c : cases) {
     p.fs.Drive('A').rootError = c.error;
-    EXPECT_EQ(c.probe, ProbeFloppy(p.fs, "a:\\")) << c.error;
+    EXPECT_EQ(c.probe, ProbeFloppy(p.system, p.fs, "a:\\")) << c.error;
   }
   p.fs.Drive('D').freeBytes = int64_t{32768} * 200000;
   EXPECT_EQ(int64_t{32768} * 200000, FreeBytesOnDrive(p.system, "D:\\"));

@@ -94,6 +94,8 @@ TEST(IsDosName, EightThreeInCodePageBytes) {
       {"a+b", false},           {"a,b", false},         {"a;b", false},          {"a=b", false},
       {"a[b]", false},          {"a\"b", false},        {"a?b", false},          {"a*b", false},
       {"ü.txt", false},
+      // 毫 is 9F 7C: the last lead byte of the first range, before a trail byte that alone is '|'.
+      {"毫.txt", true},
   };
   for (const auto& c : cases) EXPECT_EQ(c.dos, IsDosName(codec, c.name)) << c.name;
   EXPECT_TRUE(IsDosPath(codec, "C:\\WINDOWS\\Win.ini"));

@@ -111,7 +111,7 @@ TEST_F(ListFiles, ABadFileIsRefusedWholeWithItsReasonAndTheListOnScreenStays) {
       {"unassigned bytes", "C:\\\xFF\xFE\r\n", "1 行目に読み取れない文字があります。"},
       {"a NUL byte", std::string("C:\\A\r\nC:\\B\0.txt\r\n", 17), "2 行目に NUL 文字があります。"},
       {"40,000 lines", forty,
-       "リストに登録できるファイルは 32,767 個までです。" + kCrLf + "（このファイルは 40,000 行あります）"},
+       "リストに登録できるファイルは 32,767 個までです。" + kCrLf + "（このファイルは 32,767 行を超えています）"},
   };
   for (const Case& c : cases) {
     p.fs.AddFile("C:\\Lists\\bad.baklst", c.bytes);
@@ -133,7 +133,7 @@ TEST_F(ListFiles, ABadFileIsRefusedWholeWithItsReasonAndTheListOnScreenStays) {
 TEST_F(ListFiles, AFileThatCannotBeReadAfterAllAddsNothing) {
   p.fs.AddFile("C:\\Lists\\gone.baklst", "C:\\A\r\n");
   Fill({"C:\\Mine.txt"});
-  p.faults.FailAt("fs.ReadWholeFile", p.faults.Calls("fs.ReadWholeFile") + 1);
+  p.faults.FailAt("fs.ReadInPieces", p.faults.Calls("fs.ReadInPieces") + 1);
   ExpectError(ReadError("C:\\Lists\\gone.baklst", "ファイルを開けないか、読み取りに失敗しました。"));
   const list::ListFileResult r = list::ReadListFile(context, "C:\\Lists\\gone.baklst");
   EXPECT_EQ(list::ListFileProblem::CannotRead, r.problem);
@@ -143,6 +143,38 @@ TEST_F(ListFiles, AFileThatCannotBeReadAfterAllAddsNothing) {
   ExpectError(ReadError("C:\\Lists\\gone.baklst", "ファイルを開けないか、読み取りに失敗しました。"));
   EXPECT_FALSE(list::LoadListFile(context, "C:\\Lists\\gone.baklst"));
   EXPECT_EQ((Entries{"C:\\Mine.txt"}), Shown());
+}
+
+// The file comes in pieces; a line end split between two (CR | LF) is still one line end,
+// whatever the size of the pieces.
+TEST_F(ListFiles, LinesAreTheSameWhereverThePiecesOfTheFileEnd) {
+  const std::string bytes = "C:\\a\r\n\r\nC:\\b\rC:\\c\nd\r\n\r\rC:\\表\r\n";
+  const Entries want = {"C:\\a", "", "C:\\b", "C:\\c\nd", "", "", "C:\\表"};
+  p.fs.AddFile("C:\\Lists\\pieces.baklst", *p.codec.ToSystem(bytes));
+  for (size_t piece : {1, 2, 3, 5, 4096}) {
+    p.fs.readPieceSize = piece;
+    std::vector<std::string> entries;
+    EXPECT_TRUE(list::ParseListFile(p.platform, "C:\\Lists\\pieces.baklst", entries, list::kMaxEntries)) << piece;
+    EXPECT_EQ(want, entries) << "pieces of " << piece;
+    // Exactly as many lines as there is room for is no refusal; one more is.
+    EXPECT_TRUE(list::ParseListFile(p.platform, "C:\\Lists\\pieces.baklst", entries, 7)) << piece;
+    EXPECT_EQ(list::ListFileProblem::TooManyEntries,
+              list::ParseListFile(p.platform, "C:\\Lists\\pieces.baklst", entries, 6).problem) << piece;
+  }
+}
+
+// A list file far larger than any list (100 MB on a 16 MB machine) is refused after reading no
+// further than the first line past the limit.
+TEST_F(ListFiles, AHugeFileIsReadOnlyToTheFirstLinePastTheLimit) {
+  std::string head;
+  for (int i = 0; i < list::kMaxEntries; ++i) head += "C:\\F" + std::to_string(i) + kCrLf;
+  p.fs.AddFile("C:\\Lists\\huge.baklst", head + std::string(20 * 1024 * 1024, 'x') + kCrLf);
+  p.fs.bytesHandedOut = 0;
+  ExpectError(ReadError("C:\\Lists\\huge.baklst", "リストに登録できるファイルは 32,767 個までです。" + kCrLf +
+                                                      "（このファイルは 32,767 行を超えています）"));
+  EXPECT_FALSE(list::LoadListFile(context, "C:\\Lists\\huge.baklst"));
+  EXPECT_LE(p.fs.bytesHandedOut, head.size() + p.fs.readPieceSize);
+  EXPECT_EQ(0, list.Count());
 }
 
 TEST_F(ListFiles, TheEntryLimitCountsWhatTheListAlreadyHolds) {
@@ -155,7 +187,7 @@ TEST_F(ListFiles, TheEntryLimitCountsWhatTheListAlreadyHolds) {
 
   // Appending the same file again would pass the limit: nothing is appended.
   ExpectError(ReadError("C:\\Lists\\full.baklst", "リストに登録できるファイルは 32,767 個までです。" + kCrLf +
-                                                      "（このファイルは 32,767 行あります）"));
+                                                      "（リストにあるファイルと合わせると超えます）"));
   EXPECT_FALSE(list::ReadListFile(context, "C:\\Lists\\full.baklst"));
   EXPECT_EQ(list::kMaxEntries, list.Count());
   // Replacing the list with it is fine.
@@ -311,7 +343,7 @@ TEST_F(InitialList, AnUnreadableListFileIsReportedAndTheNextChoiceIsUsed) {
   p.fs.AddFile("C:\\Program Files\\Nemuris\\Default.baklst", forty);
   list.LstBackUpFiles.Clear();
   ExpectError(ReadError("C:\\Program Files\\Nemuris\\Default.baklst",
-                        "リストに登録できるファイルは 32,767 個までです。" + kCrLf + "（このファイルは 40,000 行あります）"));
+                        "リストに登録できるファイルは 32,767 個までです。" + kCrLf + "（このファイルは 32,767 行を超えています）"));
   Load("");
   EXPECT_EQ(preset, Shown());
   EXPECT_EQ(forty, p.fs.File("C:\\Program Files\\Nemuris\\Default.baklst")->bytes);

@@ -69,6 +69,9 @@ class LargeFiles : public platform::FileSystem {
   std::vector<platform::DirEntry> Find(const std::string& pattern, uint32_t include) override {
     return inner_.Find(pattern, include);
   }
+  bool ReadInPieces(const std::string& path, const std::function<bool(const std::string&)>& take) override {
+    return inner_.ReadInPieces(path, take);
+  }
   std::optional<std::string> ReadWholeFile(const std::string& path) override { return inner_.ReadWholeFile(path); }
   bool WriteWholeFile(const std::string& path, const std::string& bytes) override {
     return inner_.WriteWholeFile(path, bytes);

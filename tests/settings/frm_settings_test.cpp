@@ -7,6 +7,7 @@
 
 #include <set>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
@@ -385,16 +386,17 @@ TEST_F(FrmSettingsTest, TabReachesOnlyThePageInFront) {
       }
       return -2;
     };
-    for (int tab : {0, 1, 2, 0}) {
+    // First as the dialog opens, no tab chosen yet (the first one is selected), then each tab.
+    for (int tab : {-1, 0, 1, 2, 0}) {
       SCOPED_TRACE("tab " + std::to_string(tab));
-      ChooseTab(f, tab);
+      if (tab >= 0) ChooseTab(f, tab);
       f.Get("TabStrip").SetFocus();
       std::set<int> reached;
       for (int step = 0; step < 40; ++step) {
         f.PressTab(step % 3 == 2);  // now and then backwards
         reached.insert(pageOf(f.FocusName()));
       }
-      EXPECT_EQ((std::set<int>{-1, tab}), reached) << "the page in front and the buttons, nothing else";
+      EXPECT_EQ((std::set<int>{-1, std::max(tab, 0)}), reached) << "the page in front and the buttons, nothing else";
     }
     f.Click("CmdCancel");
   });

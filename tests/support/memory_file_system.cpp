@@ -115,6 +115,13 @@ std::optional<std::string> MemoryFileSystem::ShortPath(const std::string& path) 
   return out;
 }
 
+bool MemoryFileSystem::SearchMatches(const std::string& mask, const std::string& path) const {
+  // As the system's directory search: the pattern matches the long name or its short alias.
+  if (WildcardMatch(mask, paths::PathFilePart(path))) return true;
+  const auto alias = aliases_.find(Key(path));
+  return alias != aliases_.end() && WildcardMatch(mask, alias->second);
+}
+
 bool MemoryFileSystem::ParentExists(const std::string& path) const {
   return folders_.count(Key(paths::PathFolderPart(path))) != 0;
 }
@@ -124,7 +131,9 @@ bool MemoryFileSystem::DriveReady(const std::string& path) const {
   char letter = path[0];
   if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
   auto it = drives_.find(letter);
-  return it != drives_.end() && it->second.rootError == 0;
+  if (it == drives_.end()) return false;
+  if (it->second.rootError != 0 && (errorMode & platform::kFailCriticalErrors) == 0) ++criticalErrorBoxes;
+  return it->second.rootError == 0;
 }
 
 bool MemoryFileSystem::CanOpenForRead(const std::string& path) {
@@ -161,7 +170,7 @@ bool MemoryFileSystem::DeleteMatching(const std::string& pattern) {
   bool all = true;
   for (auto it = files_.begin(); it != files_.end();) {
     const std::string& spelling = it->second.spelling;
-    if (Key(paths::PathFolderPart(spelling)) == folder && WildcardMatch(mask, paths::PathFilePart(spelling))) {
+    if (Key(paths::PathFolderPart(spelling)) == folder && SearchMatches(mask, spelling)) {
       if (it->second.file.attributes & platform::kReadOnly) {
         all = false;
         ++it;
@@ -198,7 +207,7 @@ platform::AttributeQuery MemoryFileSystem::GetAttributes(const std::string& path
       q.lastError = 3;  // path not found
       return q;
     }
-    if (drive->rootError != 0) {
+    if (!DriveReady(path)) {
       q.lastError = drive->rootError;
       return q;
     }
@@ -235,7 +244,7 @@ std::vector<platform::DirEntry> MemoryFileSystem::Find(const std::string& patter
   for (const auto& [key, entry] : files_) {
     if (Key(paths::PathFolderPart(entry.spelling)) != folder) continue;
     const std::string name = paths::PathFilePart(entry.spelling);
-    if (!WildcardMatch(mask, name)) continue;
+    if (!SearchMatches(mask, entry.spelling)) continue;
     if ((entry.file.attributes & special & ~include) != 0) continue;
     out.push_back({name, entry.file.attributes, static_cast<int64_t>(entry.file.bytes.size())});
   }
@@ -250,10 +259,24 @@ std::vector<platform::DirEntry> MemoryFileSystem::Find(const std::string& patter
   return out;
 }
 
+bool MemoryFileSystem::ReadInPieces(const std::string& path, const std::function<bool(const std::string& piece)>& take) {
+  if (faults_.Hit("fs.ReadInPieces")) return false;
+  auto it = files_.find(Key(path));
+  if (it == files_.end() || it->second.file.locked) return false;
+  const std::string& bytes = it->second.file.bytes;
+  for (size_t at = 0; at < bytes.size(); at += readPieceSize) {
+    const std::string piece = bytes.substr(at, readPieceSize);
+    bytesHandedOut += piece.size();
+    if (!take(piece)) break;
+  }
+  return true;
+}
+
 std::optional<std::string> MemoryFileSystem::ReadWholeFile(const std::string& path) {
   if (faults_.Hit("fs.ReadWholeFile")) return std::nullopt;
   auto it = files_.find(Key(path));
   if (it == files_.end() || it->second.file.locked) return std::nullopt;
+  bytesHandedOut += it->second.file.bytes.size();
   return it->second.file.bytes;
 }
 

@@ -41,7 +41,8 @@ class MemoryFileSystem : public platform::FileSystem {
   std::set<std::string> Files() const;
   std::set<std::string> FilesIn(const std::string& folder) const;
   // The short alias of one file or folder (the name its FAT entry holds), as ShortPath gives
-  // it. A name without an alias stays as it is there, as on a file system without short names.
+  // it and as a directory search matches it. A name without an alias stays as it is there, as
+  // on a file system without short names.
   void SetAlias(const std::string& path, const std::string& alias);
 
   bool CanOpenForRead(const std::string& path) override;
@@ -52,10 +53,24 @@ class MemoryFileSystem : public platform::FileSystem {
   platform::AttributeQuery GetAttributes(const std::string& path) override;
   bool SetAttributes(const std::string& path, uint32_t attributes) override;
   std::vector<platform::DirEntry> Find(const std::string& pattern, uint32_t include) override;
+  bool ReadInPieces(const std::string& path, const std::function<bool(const std::string& piece)>& take) override;
   std::optional<std::string> ReadWholeFile(const std::string& path) override;
   bool WriteWholeFile(const std::string& path, const std::string& bytes) override;
   bool CreateFolder(const std::string& path) override;
   std::optional<std::string> ShortPath(const std::string& path) override;
+
+  // The process's error mode (the system's SetErrorMode sets it), and how often an access to a
+  // drive without a ready disk would have shown the system's critical-error box: every time
+  // the mode lacks kFailCriticalErrors.
+  uint32_t errorMode = 0;
+  mutable int criticalErrorBoxes = 0;
+  // True when the path's drive exists and holds a ready disk.
+  bool DriveReady(const std::string& path) const;
+
+  // The size of the pieces ReadInPieces hands out, and how many bytes it and ReadWholeFile
+  // have handed out: what a reader had to hold.
+  size_t readPieceSize = 4096;
+  size_t bytesHandedOut = 0;
 
   // Moves a file (the shell's move uses it). False when the source is missing.
   bool Move(const std::string& from, const std::string& to);
@@ -67,7 +82,7 @@ class MemoryFileSystem : public platform::FileSystem {
   };
   static std::string Key(const std::string& path);
   bool ParentExists(const std::string& path) const;
-  bool DriveReady(const std::string& path) const;
+  bool SearchMatches(const std::string& mask, const std::string& path) const;
 
   Faults& faults_;
   std::map<char, MemoryDrive> drives_;

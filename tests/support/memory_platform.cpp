@@ -59,11 +59,18 @@ uint32_t MemorySystem::DriveTypeOf(const std::string& root) {
   return fs->Drive(letter).type;
 }
 
+uint32_t MemorySystem::SetErrorMode(uint32_t mode) {
+  if (fs == nullptr) return 0;
+  const uint32_t before = fs->errorMode;
+  fs->errorMode = mode;
+  return before;
+}
+
 std::optional<platform::DiskFreeSpace> MemorySystem::FreeSpaceOf(const std::string& root) {
   if (faults_.Hit("system.FreeSpaceOf") || fs == nullptr || !IsDriveRoot(root)) return std::nullopt;
   if (!fs->FolderExists(std::string(1, root[0]) + ":")) return std::nullopt;
   const MemoryDrive& d = fs->Drive(root[0]);
-  if (d.rootError != 0) return std::nullopt;
+  if (!fs->DriveReady(root)) return std::nullopt;
   // Clusters of 32 KiB, as a large FAT32 drive reports them; the remainder is lost as on a disk.
   platform::DiskFreeSpace s;
   s.sectorsPerCluster = 64;

@@ -37,6 +37,8 @@ class MemorySystem : public platform::System {
   int KeyboardSubtype() override { return keyboardSubtype; }
   uint32_t DriveTypeOf(const std::string& root) override;
   std::optional<platform::DiskFreeSpace> FreeSpaceOf(const std::string& root) override;
+  // The error mode lives with the file system, whose drives show the critical-error box.
+  uint32_t SetErrorMode(uint32_t mode) override;
 
  private:
   Faults& faults_;

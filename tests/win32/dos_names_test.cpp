@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -141,6 +143,21 @@ TEST_F(DosNamesEndToEnd, BackupsToABlankAndFromLongNamesThroughTheRealArchiver) 
     list += Ansi(e) + "\r\n";
   }
   ASSERT_TRUE(WriteBytes(kData + L"\\long.baklst", list));
+  // Other programs' files in the temporary folder that the system's search for *.ast finds
+  // through their short aliases: the backups must leave them alone.
+  wchar_t tempBuffer[MAX_PATH] = {};
+  ASSERT_NE(0u, GetTempPathW(MAX_PATH, tempBuffer));
+  const std::wstring temp = tempBuffer;
+  const std::wstring others[] = {L"keep.astx", L"notes.asterisk", L"x.ast2"};
+  for (const auto& name : others) ASSERT_TRUE(WriteBytes(temp + name, Ansi(name)));
+  size_t foundByAlias = 0;
+  WIN32_FIND_DATAW found;
+  HANDLE search = FindFirstFileW((temp + L"*.ast").c_str(), &found);
+  for (bool more = search != INVALID_HANDLE_VALUE; more; more = FindNextFileW(search, &found) != FALSE) {
+    foundByAlias += std::count(std::begin(others), std::end(others), std::wstring(found.cFileName));
+  }
+  if (search != INVALID_HANDLE_VALUE) FindClose(search);
+  ASSERT_EQ(3u, foundByAlias) << "the search for *.ast no longer matches short aliases here";
 
   started_ = driver::Start(kData + L"\\nemuris.exe", L"\"" + kData + L"\\long.baklst\"");
   HWND main = driver::WaitWindow(started_, L"NemurisForm", L"ねむりす", kWait);
@@ -173,6 +190,10 @@ TEST_F(DosNamesEndToEnd, BackupsToABlankAndFromLongNamesThroughTheRealArchiver) 
     const std::string target = *platform.Get().codec.FromSystem(batch->substr(from, batch->find("\r\n", from) - from));
     EXPECT_TRUE(backup::IsDosPath(platform.Get().codec, target)) << target;
     EXPECT_EQ("contents of " + Ansi(entries[j]), ReadBytes(Wide(target)).value_or("<cannot open>")) << target;
+  }
+  for (const auto& name : others) {
+    EXPECT_EQ(Ansi(name), ReadBytes(temp + name).value_or("<gone>")) << win32::Utf8(name);
+    DeleteFileW((temp + name).c_str());
   }
   driver::Close(main);
   EXPECT_EQ(0u, driver::WaitExit(started_, kWait));

@@ -273,25 +273,8 @@ TEST_F(EndToEnd, UninstallRemovesTheKeyAndEndsAtOnce) {
   EXPECT_FALSE(KeyExists());
 }
 
-// Fills the file-name box of a common file dialog and presses its OK button (Open or Save).
-// A folder name makes the dialog go into the folder and stay open.
 void AnswerFileDialog(const Process& p, const std::wstring& title, const std::wstring& name, bool closes = true) {
-  HWND dialog = driver::WaitWindow(p, L"#32770", title, kWait);
-  ASSERT_NE(nullptr, dialog) << "no dialog " << title.size();
-  HWND edit = nullptr;
-  for (HWND h : driver::Descendants(dialog)) {
-    if (GetDlgCtrlID(h) == 1148 && driver::ClassOf(h) == L"Edit") edit = h;
-  }
-  ASSERT_NE(nullptr, edit);
-  SendMessageW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(name.c_str()));
-  PostMessageW(GetDlgItem(dialog, IDOK), BM_CLICK, 0, 0);
-  if (!closes) {
-    Sleep(1000);
-    return;
-  }
-  const DWORD until = GetTickCount() + kWait;
-  while (IsWindow(dialog) && GetTickCount() < until) Sleep(50);
-  EXPECT_FALSE(IsWindow(dialog));
+  EXPECT_TRUE(driver::AnswerFileDialog(p, title, name, closes, kWait)) << "the dialog did not take the name";
 }
 
 bool WaitForCount(HWND main, size_t n) {
@@ -356,6 +339,46 @@ TEST_F(EndToEnd, ListThroughTheCommonDialogs) {
   ASSERT_TRUE(WaitForCount(main, 8));
   EXPECT_EQ(saved, ListEntries(main));
   CloseAndWait(p, main);
+}
+
+// Saved under a name shorter than the dialog's preset (Default.baklst), in a drive's root: the
+// list file gets the name typed plus ".baklst", and saving there again asks the whole question.
+TEST_F(EndToEnd, SaveUnderAShortNameInADriveRoot) {
+  SetMachine("1");
+  const std::wstring saved = L"D:\\list.baklst";
+  DeleteFileW(saved.c_str());
+  DeleteFileW(L"D:\\list");  // a name the dialog itself would ask about
+  Process p = Start();
+  HWND main = driver::WaitWindow(p, L"NemurisForm", L"ねむりす", kWait);
+  ASSERT_NE(nullptr, main);
+  ASSERT_TRUE(WaitForCount(main, 6));
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    if (round == 1) {  // a file of that name is there now: the program asks before replacing it
+      HANDLE old = CreateFileW(saved.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+      ASSERT_NE(INVALID_HANDLE_VALUE, old);
+      CloseHandle(old);
+    }
+    driver::ChooseMenu(main, MenuId("MnuListSave"));
+    AnswerFileDialog(p, L"リストファイルの保存", L"D:\\list");
+    if (round == 1) {
+      HWND question = driver::WaitMessageBox(p, L"は既に存在します。", kWait);
+      ASSERT_NE(nullptr, question);
+      EXPECT_EQ(saved + L" は既に存在します。\r\n上書きしますか？", driver::MessageBoxText(question));
+      ASSERT_TRUE(driver::PressButton(question, L"はい(&Y)"));
+    }
+    // The list is written whole: six entries of the preset.
+    DWORD size = 0;
+    for (DWORD until = GetTickCount() + kWait; size == 0 && GetTickCount() < until; Sleep(50)) {
+      HANDLE h = CreateFileW(saved.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+      if (h == INVALID_HANDLE_VALUE) continue;
+      size = GetFileSize(h, nullptr);
+      CloseHandle(h);
+    }
+    EXPECT_LT(0u, size);
+  }
+  CloseAndWait(p, main);
+  EXPECT_TRUE(DeleteFileW(saved.c_str()));
 }
 
 // Keys as a user presses them, with the focus in the destination text box: the path filter

@@ -7,7 +7,9 @@
 #include <shellapi.h>
 #include <shlobj.h>
 
+#include <set>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -15,6 +17,9 @@
 #include "app/cls_progress_bar.h"
 #include "app/filter_path_key.h"
 #include "app/frm_main_form.h"
+#include "backup/frm_fusei_files.h"
+#include "list/list_dialog.h"
+#include "settings/frm_settings.h"
 #include "platform/win32/toolkit_internal.h"
 #include "platform/win32/wide.h"
 #include "platform/win32/win32_platform.h"
@@ -406,6 +411,65 @@ TEST_F(Win32PlatformTest, UserEventsReachTheHandlers) {
   form->Close();
 }
 
+// The list check's report: Enter and Esc press its button wherever the focus is, the read-only
+// report text (where the dialog opens) included.
+TEST_F(Win32PlatformTest, EnterAndEscPressTheReportsButtonWhereverTheFocusIs) {
+  auto& ui = p_.Get().ui;
+  for (const char* focus : {"TxtFuseiFiles", "CmdOk"}) {
+    for (WPARAM key : {VK_RETURN, VK_ESCAPE}) {
+      SCOPED_TRACE(std::string(focus) + (key == VK_RETURN ? " Enter" : " Esc"));
+      std::vector<std::string> clicks;
+      platform::FormHandlers h;
+      h.click = [&](const std::string& name, int) { clicks.push_back(name); };
+      auto form = ui.CreateForm(backup::FrmFuseiFilesSpec(), h);
+      (*form)("TxtFuseiFiles").SetText("\r\nC:\\gone.txt");
+      form->Show();
+      (*form)(focus).SetFocus();
+      ASSERT_TRUE((*form)(focus).HasFocus());
+      const HWND target = driver::ChildById(reinterpret_cast<HWND>(form->Handle()),
+                                            driver::ControlIdOf(backup::FrmFuseiFilesSpec(), focus));
+      PostMessageW(target, WM_KEYDOWN, key, 0);
+      ui.DoEvents();
+      EXPECT_EQ(std::vector<std::string>{"CmdOk"}, clicks);
+      form->Close();
+    }
+  }
+}
+
+// The settings dialog with its machine page in front: an access key reaches only a control
+// that is shown, so the keys of the pages behind it change nothing. Alt+A is the key of Apply,
+// of the backup page's "close after backup" box and of the PC/AT option: the buttons under the
+// pages come first, so it presses Apply.
+TEST_F(Win32PlatformTest, AccessKeysReachOnlyThePageInFront) {
+  auto& ui = p_.Get().ui;
+  std::vector<std::string> clicks;
+  platform::FormHandlers h;
+  h.click = [&](const std::string& name, int index) { clicks.push_back(name + "(" + std::to_string(index) + ")"); };
+  auto form = ui.CreateForm(settings::FrmSettingsSpec(), h);
+  for (int page = 0; page < 3; ++page) (*form)("Pic", page).SetVisible(page == 2);
+  form->Show();
+  const HWND window = reinterpret_cast<HWND>(form->Handle());
+  SetForegroundWindow(window);
+  const struct {
+    char key;
+    std::vector<std::string> clicked;
+  } cases[] = {
+      {'D', {}}, {'W', {}}, {'C', {}}, {'N', {}},  // the backup and restore pages' keys
+      {'A', {"CmdOk(1)"}},
+      {'9', {"OptMachine(1)"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string("Alt+") + c.key);
+    clicks.clear();
+    PostMessageW(window, WM_SYSKEYDOWN, c.key, 1 << 29);
+    ui.DoEvents();
+    EXPECT_EQ(c.clicked, clicks);
+    EXPECT_EQ(0, (*form)("chkAfterBackup").Value());
+    EXPECT_EQ(1, (*form)("ChkBackupTest").Value());
+  }
+  form->Close();
+}
+
 // A drop from the file manager: WM_DROPFILES with a shell drop handle, on the list and on the
 // window itself.
 HDROP MakeDrop(const std::vector<std::wstring>& paths) {
@@ -515,6 +579,63 @@ TEST_F(Win32PlatformTest, ShiftJisTypedIntoTheBackupFolderReachesTheFilterWhole)
   EXPECT_EQ(3, text.SelStart());
   EXPECT_EQ(1, text.SelLength());
   form->Close();
+}
+
+// The dialogs hand over the path the user chose and nothing more: the buffer, preset with a
+// longer name, still holds that name's tail past a shorter path's NUL. A multiple selection
+// comes as folder NUL name NUL name; one too long for its buffer is refused, never cut.
+TEST_F(Win32PlatformTest, FileDialogsGiveTheChosenPathWithoutThePresetsTail) {
+  auto& fs = p_.Get().fs;
+  const std::string folder = Path("表");
+  fs.CreateFolder(folder);
+  ASSERT_NE(0u, fs.GetAttributes(folder).attributes & platform::kDirectory);
+  for (const char* name : {"y.baklst", "a.txt", "b.txt"}) ASSERT_TRUE(fs.WriteWholeFile(folder + "\\" + name, name));
+  const std::string preset(120, 'p');  // longer than every path typed below
+  using Outcome = platform::FileDialogResult::Outcome;
+  const std::string nul(1, '\0');
+  const struct Case {
+    bool save;
+    uint32_t flags;
+    int bufferSize;
+    std::string typed;
+    Outcome outcome;
+    std::set<std::string> chosen;  // the parts between NULs: folder and names
+  } cases[] = {
+      {true, list::kSaveDialogFlags, 260, folder + "\\abc", Outcome::Ok, {folder + "\\abc"}},
+      {true, list::kSaveDialogFlags, 260, folder + "\\y.txt", Outcome::Ok, {folder + "\\y.txt"}},
+      {true, list::kSaveDialogFlags, 260, "D:\\list", Outcome::Ok, {"D:\\list"}},
+      {false, list::kOpenDialogFlags, 260, folder + "\\y.baklst", Outcome::Ok, {folder + "\\y.baklst"}},
+      {false, list::kAddDialogFlags, 8192, folder + "\\a.txt", Outcome::Ok, {folder + "\\a.txt"}},
+      {false, list::kAddDialogFlags, 8192, "\"a.txt\" \"b.txt\"", Outcome::Ok, {folder, "a.txt", "b.txt"}},
+      {false, list::kAddDialogFlags, static_cast<int>(folder.size()) + 8, "\"a.txt\" \"b.txt\"", Outcome::BufferTooSmall, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed + " in a buffer of " + std::to_string(c.bufferSize));
+    platform::FileDialogRequest request;
+    request.save = c.save;
+    request.title = "ダイアログの試験";
+    request.filter = "すべてのファイル(*.*)|*.*";
+    request.initialFolder = folder;
+    request.fileName = preset;
+    request.flags = c.flags;
+    request.maxFileSize = c.bufferSize;
+    bool answered = false;
+    std::thread user([&] {
+      answered = driver::AnswerFileDialog(driver::Process{nullptr, GetCurrentProcessId()}, L"ダイアログの試験",
+                                          Wide(c.typed), true, 15000);
+    });
+    const platform::FileDialogResult result = p_.Get().ui.ShowFileDialog(nullptr, request);
+    user.join();
+    ASSERT_TRUE(answered);
+    EXPECT_EQ(c.outcome, result.outcome);
+    std::set<std::string> parts;
+    for (size_t start = 0; start < result.fileName.size();) {
+      const size_t end = std::min(result.fileName.find('\0', start), result.fileName.size());
+      parts.insert(result.fileName.substr(start, end - start));
+      start = end + 1;
+    }
+    EXPECT_EQ(c.chosen, parts);
+  }
 }
 
 }  // namespace

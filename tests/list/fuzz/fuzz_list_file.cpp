@@ -1,6 +1,7 @@
 // Fuzz target: the input is a list file's bytes, read through the in-memory platform with the
 // real CP932 codec. Checks that the split and the reader agree with each other and that a file
 // that cannot be read leaves the list on screen as it was. Built by tools/fuzz.sh.
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -59,7 +60,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   std::vector<std::string> entries{"left over"};
   const list::ListFileResult result = list::ParseListFile(p.platform, path, entries, list::kMaxEntries);
-  Check(result.lineCount == static_cast<int>(lines.size()));
+  // A file too long for the list is read only to the first line past it.
+  Check(result.lineCount == static_cast<int>(std::min<size_t>(lines.size(), list::kMaxEntries + 1)));
   switch (result.problem) {
     case list::ListFileProblem::None:
       Check(entries.size() == lines.size());

@@ -253,6 +253,25 @@ DWORD WINAPI BoxAnswerer::Run(void* self) {
   return 0;
 }
 
+bool AnswerFileDialog(const Process& p, const std::wstring& title, const std::wstring& name, bool closes, DWORD timeoutMs) {
+  HWND dialog = WaitWindow(p, L"#32770", title, timeoutMs);
+  if (dialog == nullptr) return false;
+  HWND edit = nullptr;
+  for (HWND h : Descendants(dialog)) {
+    if (GetDlgCtrlID(h) == 1148 && ClassOf(h) == L"Edit") edit = h;  // the file-name box
+  }
+  if (edit == nullptr) return false;
+  SendMessageW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(name.c_str()));
+  PostMessageW(GetDlgItem(dialog, IDOK), BM_CLICK, 0, 0);
+  if (!closes) {
+    Sleep(1000);
+    return true;
+  }
+  const DWORD until = GetTickCount() + timeoutMs;
+  while (IsWindow(dialog) && GetTickCount() < until) Sleep(50);
+  return !IsWindow(dialog);
+}
+
 void RemoveFolderTree(const std::wstring& path) {
   SHFILEOPSTRUCTW op = {};
   const std::wstring from = path + L'\0' + L'\0';

@@ -44,6 +44,10 @@ std::wstring ClassOf(HWND window);
 std::vector<std::wstring> ListItems(HWND list);
 // Screen rectangle of a window, in pixels, relative to `parent`'s client area.
 RECT RectIn(HWND window, HWND parent);
+// Fills the file-name box of the common file dialog with this caption and presses its OK
+// button (Open or Save). False when no such dialog came. With `closes`, waits until the dialog
+// has closed (false when it stays); a folder name makes it go into the folder and stay open.
+bool AnswerFileDialog(const Process& p, const std::wstring& title, const std::wstring& name, bool closes, DWORD timeoutMs);
 // Asks a window to close the way its close box does.
 void Close(HWND window);
 // Chooses a menu item by its command id, as a click on it does.
