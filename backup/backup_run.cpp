@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/cls_progress_bar.h"
+#include "gui/cls_progress_bar.h"
 #include "backup/dos_paths.h"
 #include "backup/list_validation.h"
 #include "backup/restore_batch.h"
@@ -30,7 +30,7 @@ std::string WithoutOneTrailingBackslash(const std::string& s) {
 // One run's own state; nothing of it carries over to the next run.
 class Run {
  public:
-  Run(app::MainWindow& w, const BackupRunHooks& hooks) : w_(w), hooks_(hooks), p_(w.platform), s_(w.state) {}
+  Run(gui::MainWindow& w, const BackupRunHooks& hooks) : w_(w), hooks_(hooks), p_(w.platform), s_(w.state) {}
 
   void Execute() {
     Body();
@@ -398,7 +398,7 @@ class Run {
     s_.BackupRunning = false;
     s_.LongOperationRunning = false;
     if (numbers::ReadNumber(Setting("Settings", "AfterBackup", "0")) == 1 && w_.form.RequestClose()) return;
-    app::SelectDestinationText(w_, true);
+    gui::SelectDestinationText(w_, true);
   }
 
   std::string Temp(const std::string& name) const { return s_.TempFolder + "\\" + name; }
@@ -416,7 +416,7 @@ class Run {
     if (hooks_.openSettingsOnMachinePage) hooks_.openSettingsOnMachinePage(w_);
   }
 
-  app::MainWindow& w_;
+  gui::MainWindow& w_;
   const BackupRunHooks& hooks_;
   platform::Platform& p_;
   SharedState& s_;
@@ -429,7 +429,7 @@ class Run {
 
 }  // namespace
 
-void RunBackup(app::MainWindow& window, const BackupRunHooks& hooks) {
+void RunBackup(gui::MainWindow& window, const BackupRunHooks& hooks) {
   if (window.state.BackupRunning || window.state.LongOperationRunning) {
     window.platform.ui.Beep();
     return;

@@ -6,21 +6,21 @@
 #include <functional>
 #include <string>
 
-#include "app/main_window.h"
+#include "gui/main_window.h"
 
 namespace nemuris::backup {
 
 // What the run needs from the parts of the window built elsewhere.
 struct BackupRunHooks {
   // The settings dialog, modal, opened on its machine page (the third tab).
-  std::function<void(app::MainWindow&)> openSettingsOnMachinePage;
+  std::function<void(gui::MainWindow&)> openSettingsOnMachinePage;
   // The destination folder browser.
-  std::function<void(app::MainWindow&)> browseDestination;
+  std::function<void(gui::MainWindow&)> browseDestination;
 };
 
 // CmdBackUp (also Enter), the Backup menu item and toolbar button 1. While a backup or another
 // long operation is running it only beeps.
-void RunBackup(app::MainWindow& window, const BackupRunHooks& hooks);
+void RunBackup(gui::MainWindow& window, const BackupRunHooks& hooks);
 
 // Free bytes on a drive root such as "D:\", in 64 bits; -1 when the query fails.
 int64_t FreeBytesOnDrive(platform::System& system, const std::string& root);

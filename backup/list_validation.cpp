@@ -3,13 +3,14 @@
 #include <string>
 #include <vector>
 
-#include "app/cls_progress_bar.h"
+#include "gui/cls_progress_bar.h"
 #include "settings/mod_regist.h"
 #include "backup/duplicate_pass.h"
 #include "backup/frm_fusei_files.h"
 #include "core/files.h"
 #include "core/numbers.h"
 #include "core/text.h"
+#include "list/backup_list.h"
 
 namespace nemuris::backup {
 namespace {
@@ -44,7 +45,7 @@ std::string Caption(int64_t done, int64_t of) {
 
 }  // namespace
 
-void RunListValidation(app::MainWindow& window) {
+void RunListValidation(gui::MainWindow& window) {
   if (window.state.LongOperationRunning) {
     window.platform.ui.Beep();
     return;
@@ -52,10 +53,10 @@ void RunListValidation(app::MainWindow& window) {
   ListValidation(window);
 }
 
-void ListValidation(app::MainWindow& window) {
+void ListValidation(gui::MainWindow& window) {
   platform::Toolkit& ui = window.platform.ui;
   platform::Control& box = window.list.LstBackUpFiles;
-  app::clsProgressBar& progress = window.progress;
+  gui::clsProgressBar& progress = window.progress;
   SharedState& state = window.state;
 
   // Inside a backup run the run's own long operation continues after this one.

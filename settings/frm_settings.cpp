@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "app/filter_path_key.h"
+#include "gui/filter_path_key.h"
 #include "core/numbers.h"
 #include "core/text.h"
 #include "settings/mod_regist.h"
@@ -27,7 +27,7 @@ int OptionIndexOf(const std::string& stored) {
 
 class FrmSettings {
  public:
-  explicit FrmSettings(app::MainWindow& window) : w_(window) {}
+  explicit FrmSettings(gui::MainWindow& window) : w_(window) {}
 
   // Creates the window and runs its load step. False when the window could not be made; the
   // user has then been told.
@@ -35,7 +35,7 @@ class FrmSettings {
     platform::FormHandlers h;
     h.click = [this](const std::string& name, int index) { Click(name, index); };
     h.keyPress = [this](const std::string& name, int, char32_t& key) {
-      if (name == kTxtStartDirName) app::FilterPathKey(C(kTxtStartDirName), key, w_.platform.ui);
+      if (name == kTxtStartDirName) gui::FilterPathKey(C(kTxtStartDirName), key, w_.platform.ui);
     };
     // The close box leaves like Cancel: nothing is written.
     h.queryClose = [] { return true; };
@@ -200,11 +200,11 @@ class FrmSettings {
     box.SetFocus();
   }
 
-  app::MainWindow& w_;
+  gui::MainWindow& w_;
   std::unique_ptr<platform::Form> form_;
 };
 
-void ShowOnMachinePage(app::MainWindow& window, int optMachineIndex) {
+void ShowOnMachinePage(gui::MainWindow& window, int optMachineIndex) {
   FrmSettings dialog(window);
   if (!dialog.Load()) return;
   dialog.SelectTab(kMachineTab);
@@ -214,14 +214,14 @@ void ShowOnMachinePage(app::MainWindow& window, int optMachineIndex) {
 
 }  // namespace
 
-void ShowSettingsDialog(app::MainWindow& window) {
+void ShowSettingsDialog(gui::MainWindow& window) {
   FrmSettings dialog(window);
   if (!dialog.Load()) return;
   dialog.ShowModal();
 }
 
-void ShowSettingsOnMachinePage(app::MainWindow& window, int optMachineIndex) { ShowOnMachinePage(window, optMachineIndex); }
+void ShowSettingsOnMachinePage(gui::MainWindow& window, int optMachineIndex) { ShowOnMachinePage(window, optMachineIndex); }
 
-void ShowSettingsOnMachinePage(app::MainWindow& window) { ShowOnMachinePage(window, -1); }
+void ShowSettingsOnMachinePage(gui::MainWindow& window) { ShowOnMachinePage(window, -1); }
 
 }  // namespace nemuris::settings

@@ -4,7 +4,7 @@
 
 #include <array>
 
-#include "app/application.h"
+#include "platform/program.h"
 #include "app/frm_main.h"
 #include "app/startup.h"
 #include "core/text.h"
@@ -323,7 +323,7 @@ TEST_F(MainWindowTest, WithoutTheArchiverLibraryTheWindowNeverShowsAndTheRegistr
     bool ran = false;
     p.ui.onRun = [&](testing::MemoryForm&) { ran = true; };
     Expect(missing, MessageIcon::Error, MessageButtons::YesNo, answer);
-    EXPECT_EQ(0, app::RunNemuris(platform));
+    EXPECT_EQ(0, RunNemuris(platform));
     EXPECT_FALSE(ran);
     if (answer == MessageAnswer::Yes) {
       ASSERT_EQ(1u, p.shell.calls.size());
@@ -601,7 +601,7 @@ TEST_F(MainWindowTest, RunNemurisShowsTheWindowRunsItAndWritesTheSettingsOnExit)
     EXPECT_TRUE(form.Shown());
     form.ChooseMenu("MnuExit");
   };
-  EXPECT_EQ(0, app::RunNemuris(platform));
+  EXPECT_EQ(0, RunNemuris(platform));
   EXPECT_TRUE(ran);
   EXPECT_EQ("244", Stored("Settings", "Version"));
   EXPECT_EQ("0", Stored("Settings", "FdBackup"));
@@ -609,7 +609,7 @@ TEST_F(MainWindowTest, RunNemurisShowsTheWindowRunsItAndWritesTheSettingsOnExit)
 
 TEST_F(MainWindowTest, RunNemurisEndsWhenTheWindowCannotBeMade) {
   p.faults.FailAt("ui.CreateForm");
-  EXPECT_EQ(1, app::RunNemuris(platform));
+  EXPECT_EQ(1, RunNemuris(platform));
 }
 
 }  // namespace

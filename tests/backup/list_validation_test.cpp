@@ -332,7 +332,7 @@ TEST(FrmFuseiFiles, LayoutOfTheReportDialog) {
   EXPECT_TRUE(f.systemPosition);
   EXPECT_EQ(4425, f.clientWidth);
   EXPECT_EQ(3135, f.clientHeight);
-  EXPECT_EQ(app::kIconResource, f.iconResource);
+  EXPECT_EQ(gui::kIconResource, f.iconResource);
   ASSERT_EQ(3u, f.controls.size());
   const auto& label = f.controls[0];
   EXPECT_EQ("LblMain", label.name);

@@ -83,7 +83,7 @@ TEST_F(SelectionSize, TheTotalIsKeptInSixtyFourBits) {
   LargeFiles fs(p.fs);
   fs.lengths = {{"D:\\a", 1LL << 31}, {"D:\\b", 1LL << 31}, {"D:\\c", (1LL << 30) + 512}};
   platform::Platform large{fs, p.system, p.registry, p.shell, p.archiver, p.codec, p.ui};
-  app::MainWindow w{large, form, state, list, bar};
+  gui::MainWindow w{large, form, state, list, bar};
   SetEntries({"D:\\a", "D:\\b", "D:\\c"});
   list.LstBackUpFiles.SetSelected(-1, true);
   list::ShowSelectionSize(w);

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "app/cls_progress_bar.h"
+#include "gui/cls_progress_bar.h"
 #include "app/frm_main_form.h"
 #include "core/text.h"
 #include "list/backup_list.h"
@@ -166,8 +166,8 @@ class FrmSettingsTest : public ::testing::Test {
   std::unique_ptr<platform::Form> mainForm;
   SharedState state;
   list::BackupList list;
-  app::clsProgressBar progress;
-  app::MainWindow window;
+  gui::clsProgressBar progress;
+  gui::MainWindow window;
   bool shown = false;
 };
 
@@ -306,7 +306,7 @@ TEST_F(FrmSettingsTest, ShowsWhatIsStored) {
     platform::Platform pl{fresh.fs, fresh.system, rec, fresh.shell, fresh.archiver, fresh.codec, fresh.ui};
     auto main = fresh.ui.CreateForm(app::FrmMainSpec(), {});
     list::BackupList l((*main)("LstBackUpFiles"));
-    app::MainWindow w{pl, *main, state, l, progress};
+    gui::MainWindow w{pl, *main, state, l, progress};
     fresh.registry.SetStringValue(kKey + "\\" + c.section, c.value, fresh.codec.ToSystem(c.text).value());
     std::string seen;
     fresh.ui.onModal["FrmSettings"] = [&](MemoryForm& f) {
