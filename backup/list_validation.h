@@ -2,6 +2,7 @@
 // whose settings skip it, the entries that repeat another, then reports what it removed.
 #pragma once
 #include "gui/main_window.h"
+#include "gui/run_context.h"
 
 namespace nemuris::backup {
 
@@ -13,6 +14,6 @@ void RunListValidation(gui::MainWindow& window);
 // The validation itself; the backup run calls it while BackupRunning is set (backup mode).
 // Afterwards CancelRequested is false, CmdBackUp shows, CmdBrowse is enabled, PicProgress is
 // hidden, the display unloaded and the pointer the default one.
-void ListValidation(gui::MainWindow& window);
+void ListValidation(gui::RunContext& window);
 
 }  // namespace nemuris::backup

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "backup/frm_fusei_files.h"
+#include "backup/main_window_run.h"
 #include "list/list_commands.h"
 #include "tests/backup/validation_fixture.h"
 
@@ -187,7 +188,8 @@ TEST_F(ListValidationTest, BackupModeLooksForRepeatsOnlyWhenTheSettingIsZero) {
       report = f.Get("TxtFuseiFiles").Text();
       f.PressEnter();
     };
-    backup::ListValidation(run.window);
+    backup::MainWindowRun context(run.window, {});
+    backup::ListValidation(context);
     EXPECT_EQ(c.after, run.Entries());
     EXPECT_EQ(c.report, report);
     EXPECT_TRUE(run.p.ui.shownMessages.empty());
