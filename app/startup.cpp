@@ -73,31 +73,7 @@ void Skipping(Step step) {
   }
 }
 
-std::string DateText(const platform::Date& d, bool withYear) {
-  char buf[16];
-  if (withYear) {
-    std::snprintf(buf, sizeof buf, "%04d%02d%02d", d.year, d.month, d.day);
-  } else {
-    std::snprintf(buf, sizeof buf, "%02d%02d", d.month, d.day);
-  }
-  return buf;
-}
-
 std::string BeforeFirstNul(const std::string& s) { return s.substr(0, s.find('\0')); }
-
-void DiscoverSystemFolders(gui::MainWindow& w) {
-  w.state.WinFolder = BeforeFirstNul(w.platform.system.WindowsDirectory());
-  std::string temp = BeforeFirstNul(w.platform.system.TempPath());
-  if (!temp.empty() && temp.back() == '\\') temp.pop_back();
-  w.state.TempFolder = temp;
-}
-
-void DiscoverProgramFolder(gui::MainWindow& w) {
-  std::string app = w.platform.system.ProgramFolder();
-  if (!app.empty() && app.back() == '\\') app.pop_back();
-  w.state.AppFolder = app;
-  w.state.SysDrive = text::CharLeft(w.state.WinFolder, 2);
-}
 
 // The "/H" switch: the companion program is gone, so its Startup shortcut is removed.
 void HandleHSwitch(gui::MainWindow& w, const std::string& args) {
@@ -181,6 +157,31 @@ void CheckMachineSettings(gui::MainWindow& w) {
 }
 
 }  // namespace
+
+std::string DateText(const platform::Date& d, bool withYear) {
+  char buf[16];
+  if (withYear) {
+    std::snprintf(buf, sizeof buf, "%04d%02d%02d", d.year, d.month, d.day);
+  } else {
+    std::snprintf(buf, sizeof buf, "%02d%02d", d.month, d.day);
+  }
+  return buf;
+}
+
+void DiscoverSystemFolders(gui::MainWindow& w) {
+  w.state.WinFolder = BeforeFirstNul(w.platform.system.WindowsDirectory());
+  std::string temp = BeforeFirstNul(w.platform.system.TempPath());
+  if (!temp.empty() && temp.back() == '\\') temp.pop_back();
+  w.state.TempFolder = temp;
+}
+
+void DiscoverProgramFolder(gui::MainWindow& w) {
+  std::string app = w.platform.system.ProgramFolder();
+  if (!app.empty() && app.back() == '\\') app.pop_back();
+  w.state.AppFolder = app;
+  w.state.SysDrive = text::CharLeft(w.state.WinFolder, 2);
+}
+
 
 int KeyboardMachineIndex(platform::System& system) {
   const int subtype = system.KeyboardSubtype();

@@ -2,6 +2,7 @@
 // keyboard guess of the machine type.
 #pragma once
 #include <functional>
+#include <string>
 
 #include "gui/main_window.h"
 
@@ -33,6 +34,13 @@ void UninstallCommand(gui::MainWindow& window, const std::function<void()>& endP
 
 // 0 for a PC/AT keyboard, 1 for a PC-9800 keyboard (subtypes 0x0D01 to 0x0D04).
 int KeyboardMachineIndex(platform::System& system);
+
+// The Windows and temporary folders, then the program folder and the system drive.
+void DiscoverSystemFolders(gui::MainWindow& window);
+void DiscoverProgramFolder(gui::MainWindow& window);
+
+// A date as "yyyymmdd", or as "mmdd" without the year.
+std::string DateText(const platform::Date& date, bool withYear);
 
 // Toggles the flat style of the toolbar and repaints it.
 void FlattenToolbar(platform::Control& toolbar);

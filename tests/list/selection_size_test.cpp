@@ -74,6 +74,7 @@ class LargeFiles : public platform::FileSystem {
     return inner_.WriteWholeFile(path, bytes);
   }
   bool CreateFolder(const std::string& path) override { return inner_.CreateFolder(path); }
+  bool RemoveFolder(const std::string& path) override { return inner_.RemoveFolder(path); }
 
  private:
   platform::FileSystem& inner_;

@@ -55,6 +55,7 @@ class MemoryFileSystem : public platform::FileSystem {
   std::optional<std::string> ReadWholeFile(const std::string& path) override;
   bool WriteWholeFile(const std::string& path, const std::string& bytes) override;
   bool CreateFolder(const std::string& path) override;
+  bool RemoveFolder(const std::string& path) override;
   std::optional<std::string> ShortPath(const std::string& path) override;
 
   // Moves a file (the shell's move uses it). False when the source is missing.
