@@ -12,6 +12,7 @@
 #include "gui/run_context.h"
 #include "list/backup_list.h"
 #include "list/list_files.h"
+#include "settings/auto_backup_settings.h"
 #include "settings/mod_regist.h"
 
 namespace nemuris::app {
@@ -116,7 +117,7 @@ const platform::FormSpec& FrmAutoBackupSpec() {
 
 std::optional<std::string> AutoBackupArguments(const std::string& args) {
   const std::string head = text::UpperAscii(args.substr(0, 2));
-  if (head != kAutoBackupSwitch || (args.size() > 2 && args[2] != ' ')) return std::nullopt;
+  if (head != settings::kAutoBackupSwitch || (args.size() > 2 && args[2] != ' ')) return std::nullopt;
   std::string path = args.substr(2);
   const size_t first = path.find_first_not_of(' ');
   path = first == std::string::npos ? "" : path.substr(first, path.find_last_not_of(' ') - first + 1);
@@ -180,7 +181,7 @@ int RunAutoBackup(platform::Platform& platform, const std::string& listPath) {
   if (outcome == backup::RunOutcome::Completed) {
     const std::string parent = destination.substr(0, destination.size() - today.size() - 1);
     const backup::Pruning pruning =
-        backup::PruneGenerations(platform.fs, parent, backup::GenerationsSetting(platform), destination);
+        backup::PruneGenerations(platform.fs, parent, settings::GenerationsSetting(platform), destination);
     if (!pruning.failed.empty()) {
       platform::ShowBox(platform.ui, form.get(),
                         std::string("古いバックアップを削除できませんでした。") + kCrLf + "  " + pruning.failed + kCrLf +

@@ -11,10 +11,6 @@
 
 namespace nemuris::app {
 
-// The name of the shortcut in the StartUp folder.
-inline constexpr const char* kAutoBackupShortcutName = "ねむりす 自動バックアップ.lnk";
-inline constexpr const char* kAutoBackupSwitch = "/B";
-
 // The process's exit codes: 0 when the backup was made or there was nothing to do, and one code
 // for each kind of failure.
 enum AutoBackupExit : int {

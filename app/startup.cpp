@@ -11,6 +11,7 @@
 #include "core/text.h"
 #include "list/list_commands.h"
 #include "list/list_files.h"
+#include "settings/auto_backup_settings.h"
 #include "settings/mod_regist.h"
 
 namespace nemuris::app {
@@ -259,6 +260,8 @@ void UninstallCommand(gui::MainWindow& w, const std::function<void()>& endProces
   }
   if (Ask(w, kUninstallQuestion, MessageIcon::Warning, MessageButtons::YesNo, 1) != MessageAnswer::Yes) return;
   settings::RemoveProgramKey(w.platform, settings::kApplication);
+  // The automatic backup would otherwise go on starting a program whose settings are gone.
+  settings::RemoveAutoBackupShortcut(w.platform);
   Tell(w, kUninstallDone, MessageIcon::Information);
   endProcess();
 }

@@ -2,10 +2,8 @@
 
 #include <algorithm>
 
-#include "core/numbers.h"
 #include "core/paths.h"
 #include "core/text.h"
-#include "settings/mod_regist.h"
 
 namespace nemuris::backup {
 namespace {
@@ -58,14 +56,6 @@ bool IsCompleteBackup(platform::FileSystem& fs, const std::string& folder) {
     if (!found) return false;
   }
   return true;
-}
-
-int GenerationsSetting(platform::Platform& platform) {
-  const std::string stored = settings::RegReadText(platform, settings::kApplication, "Settings", "Generations",
-                                                   std::to_string(kDefaultGenerations));
-  const double n = numbers::ReadNumber(stored);
-  if (n < 0 || n > kMostGenerations || n != static_cast<int>(n)) return kDefaultGenerations;
-  return static_cast<int>(n);
 }
 
 Pruning PruneGenerations(platform::FileSystem& fs, const std::string& parent, int keep, const std::string& justMade) {

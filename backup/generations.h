@@ -8,10 +8,6 @@
 
 namespace nemuris::backup {
 
-// How many dated backups the automatic backup keeps when nothing is stored.
-inline constexpr int kDefaultGenerations = 5;
-inline constexpr int kMostGenerations = 99;
-
 // A folder name that is a date yyyymmdd of the calendar ("20000803"; not "20000231").
 bool IsDateName(const std::string& name);
 
@@ -19,9 +15,6 @@ bool IsDateName(const std::string& name);
 // (<name>.exe, <name>.bat, <name>.baklst, in any letter case, as the file system matches names)
 // and nothing else: no other file and no folder.
 bool IsCompleteBackup(platform::FileSystem& fs, const std::string& folder);
-
-// The Settings\Generations value: 1 to 99, or 0 for every backup; anything else stored gives the default.
-int GenerationsSetting(platform::Platform& platform);
 
 struct Pruning {
   std::vector<std::string> deleted;  // folders removed, oldest first

@@ -493,6 +493,9 @@ TEST_F(MainWindowTest, AWriteThatFailsAtCloseIsLostSilently) {
 
 TEST_F(MainWindowTest, UninstallAsksWithNoAsDefaultAndOnYesRemovesTheKeyAndEnds) {
   p.registry.legacy["nemuris\\set\\version"] = "";
+  const std::string startUp = p.shell.startupFolder;
+  p.fs.AddFile(startUp + "\\ねむりす 自動バックアップ.lnk", "link");
+  p.fs.AddFile(startUp + "\\Other tool.lnk", "link");
   ASSERT_TRUE(Start());
   main->List().ListChanged = true;
 
@@ -500,6 +503,7 @@ TEST_F(MainWindowTest, UninstallAsksWithNoAsDefaultAndOnYesRemovesTheKeyAndEnds)
   Form().ChooseMenu("MnuUnInstall");
   EXPECT_TRUE(Form().IsOpen());
   EXPECT_TRUE(p.registry.KeyExists(kKey + "\\Machine"));
+  EXPECT_TRUE(p.fs.Exists(startUp + "\\ねむりす 自動バックアップ.lnk"));
 
   Expect(kUninstallQuestion, MessageIcon::Warning, MessageButtons::YesNo, MessageAnswer::Yes, 1);
   Expect(kUninstallDone, MessageIcon::Information);
@@ -511,6 +515,9 @@ TEST_F(MainWindowTest, UninstallAsksWithNoAsDefaultAndOnYesRemovesTheKeyAndEnds)
   EXPECT_TRUE(p.registry.KeyExists("Software\\Kumotobi"));
   EXPECT_TRUE(recorder.writes.empty());
   EXPECT_EQ(1u, p.registry.legacy.size());
+  // The automatic backup's shortcut goes with the settings; nothing else of the folder does.
+  EXPECT_FALSE(p.fs.Exists(startUp + "\\ねむりす 自動バックアップ.lnk"));
+  EXPECT_TRUE(p.fs.Exists(startUp + "\\Other tool.lnk"));
 }
 
 TEST_F(MainWindowTest, UninstallThenANewStartUsesTheDefaultsAgain) {
