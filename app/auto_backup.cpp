@@ -66,7 +66,10 @@ class AutoRun : public gui::RunContext {
 
   std::string DestinationText() override { return destination_; }
   bool MakesRestoreFloppy() override { return false; }
-  void ShowStatus(const std::string& text) override { form("LblStatus").SetText(text); }
+  // Between the run's own texts the window says where the backup goes.
+  void ShowStatus(const std::string& text) override {
+    form("LblStatus").SetText(text.empty() ? "バックアップ先： " + destination_ : text);
+  }
   void ShowProgressSurface(bool shown) override { form("PicProgress").SetVisible(shown); }
   void ShowWorking(bool) override {}
   // A Cancel clicked during the list check stops only the check; here no confirmation follows
