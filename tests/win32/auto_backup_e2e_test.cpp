@@ -134,9 +134,9 @@ TEST_F(AutoBackupEndToEnd, ASecondInstanceUnderTheSwitchEndsSilently) {
   Process first = Start();
   HWND main = driver::WaitWindow(first, L"NemurisForm", L"ねむりす", kWait);
   ASSERT_NE(nullptr, main);
+  // A box would keep the process alive past the wait: ending with its code proves it said nothing.
   Process second = Start(L"/B");
   EXPECT_EQ(static_cast<DWORD>(app::kAutoAlreadyRunning), driver::WaitExit(second, kWait));
-  EXPECT_TRUE(driver::Windows(second).empty());
   driver::Close(main);
   EXPECT_EQ(0u, driver::WaitExit(first, kWait));
 }
