@@ -25,7 +25,7 @@ ControlSpec Link(const char* name, int top, const char* text, const char* toolti
   c.tooltip = tooltip;
   c.foreColour = kBlue;
   c.font = FontSpec{"ＭＳ Ｐゴシック", 9, true, false};
-  c.resource = kHandCursorResource;
+  c.resource = gui::kHandCursorResource;
   return c;
 }
 
@@ -42,7 +42,7 @@ platform::FormSpec Build() {
   f.showInTaskbar = false;
 
   ControlSpec icon = platform::DesignControl("ImgIcon", -1, ControlKind::Image, 180, 180, 480, 480);
-  icon.resource = kIconResource;
+  icon.resource = gui::kIconResource;
   f.controls.push_back(icon);
   ControlSpec title = Label("LblTitle", 840, 240, "ねむりす");
   title.font = FontSpec{"ＭＳ Ｐゴシック", 20.25, false, false};
@@ -60,7 +60,7 @@ platform::FormSpec Build() {
   return f;
 }
 
-bool Ask(MainWindow& w, platform::Form& box, const std::string& text, const std::string& title) {
+bool Ask(gui::MainWindow& w, platform::Form& box, const std::string& text, const std::string& title) {
   platform::MessageRequest q;
   q.text = text;
   q.title = title;
@@ -76,7 +76,7 @@ const platform::FormSpec& FrmAboutSpec() {
   return design;
 }
 
-void ShowAboutBox(MainWindow& w) {
+void ShowAboutBox(gui::MainWindow& w) {
   std::unique_ptr<platform::Form> box;
   platform::FormHandlers h;
   // The link under the mouse turns red, the other blue; the box's background makes both blue.

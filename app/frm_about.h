@@ -1,7 +1,7 @@
 // The About box: the program's name, version and credit, and links to the maker's mail and
 // home page.
 #pragma once
-#include "app/main_window.h"
+#include "gui/main_window.h"
 #include "platform/form_design.h"
 
 namespace nemuris::app {
@@ -9,6 +9,6 @@ namespace nemuris::app {
 const platform::FormSpec& FrmAboutSpec();
 
 // Shows FrmAbout modally; it is made afresh for this opening and destroyed when it closes.
-void ShowAboutBox(MainWindow& window);
+void ShowAboutBox(gui::MainWindow& window);
 
 }  // namespace nemuris::app

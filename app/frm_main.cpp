@@ -10,7 +10,7 @@
 namespace nemuris::app {
 namespace {
 
-using Command = void (*)(MainWindow&);
+using Command = void (*)(gui::MainWindow&);
 
 // Menu items, popup copies included, and the commands they run. MnuExit and MnuUnInstall
 // need the window itself and are handled by FrmMain.
@@ -71,7 +71,7 @@ FrmMain::FrmMain(platform::Platform& platform) : platform_(platform) {
   form_ = platform_.ui.CreateForm(FrmMainSpec(), std::move(h));
   if (!form_) return;
   list_.emplace((*form_)("LstBackUpFiles"));
-  window_.emplace(MainWindow{platform_, *form_, state_, *list_, progress_});
+  window_.emplace(gui::MainWindow{platform_, *form_, state_, *list_, progress_});
 }
 
 bool FrmMain::Load() { return StartUp(*window_) == StartUpOutcome::WindowShown; }

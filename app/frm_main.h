@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "app/main_window.h"
-#include "app/cls_progress_bar.h"
+#include "gui/main_window.h"
+#include "gui/cls_progress_bar.h"
 #include "core/shared_state.h"
 #include "list/backup_list.h"
 #include "platform/platform.h"
@@ -31,7 +31,7 @@ class FrmMain {
   bool Ended() const { return ended_; }
 
   platform::Form& Form() { return *form_; }
-  MainWindow& Window() { return *window_; }
+  gui::MainWindow& Window() { return *window_; }
   SharedState& State() { return state_; }
   list::BackupList& List() { return *list_; }
 
@@ -47,10 +47,10 @@ class FrmMain {
 
   platform::Platform& platform_;
   SharedState state_;
-  clsProgressBar progress_;
+  gui::clsProgressBar progress_;
   std::unique_ptr<platform::Form> form_;
   std::optional<list::BackupList> list_;
-  std::optional<MainWindow> window_;
+  std::optional<gui::MainWindow> window_;
   bool ending_ = false;
   bool ended_ = false;
 };

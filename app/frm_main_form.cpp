@@ -42,7 +42,7 @@ FormSpec Build() {
   f.minButton = true;
   f.maxButton = false;
   f.acceptsDrops = true;
-  f.iconResource = kIconResource;
+  f.iconResource = gui::kIconResource;
   f.font = kPGothic;
 
   ControlSpec toolbar = Make("Toolbar", ControlKind::Toolbar, 0, 0, 4530, 420, "", "", 6);

@@ -1,6 +1,6 @@
 #include "app/main_commands.h"
 
-#include "app/filter_path_key.h"
+#include "gui/filter_path_key.h"
 #include "app/frm_about.h"
 #include "app/main_window_commands.h"
 #include "backup/backup_run.h"
@@ -12,24 +12,24 @@
 
 namespace nemuris::app {
 
-void RunBackupCommand(MainWindow& window) {
+void RunBackupCommand(gui::MainWindow& window) {
   backup::BackupRunHooks hooks;
-  hooks.openSettingsOnMachinePage = [](MainWindow& w) { OpenSettingsOnMachinePage(w, -1); };
+  hooks.openSettingsOnMachinePage = [](gui::MainWindow& w) { OpenSettingsOnMachinePage(w, -1); };
   hooks.browseDestination = BrowseDestination;
   backup::RunBackup(window, hooks);
 }
 
-void AddFilesCommand(MainWindow& window) { list::AddFilesCommand(window); }
-void DeleteFilesCommand(MainWindow& window) { list::DeleteFilesCommand(window); }
-void OpenListCommand(MainWindow& window) { list::OpenListCommand(window); }
-void ClearListCommand(MainWindow& window) { list::ClearListCommand(window); }
-void SystemFilesCommand(MainWindow& window) { list::SystemFilesCommand(window); }
-void SelectAllCommand(MainWindow& window) { list::SelectAllCommand(window); }
-void RunSaveCommand(MainWindow& window) { list::SaveListCommand(window); }
-void ListValidationCommand(MainWindow& window) { backup::RunListValidation(window); }
-void OpenSettingsCommand(MainWindow& window) { settings::ShowSettingsDialog(window); }
+void AddFilesCommand(gui::MainWindow& window) { list::AddFilesCommand(window); }
+void DeleteFilesCommand(gui::MainWindow& window) { list::DeleteFilesCommand(window); }
+void OpenListCommand(gui::MainWindow& window) { list::OpenListCommand(window); }
+void ClearListCommand(gui::MainWindow& window) { list::ClearListCommand(window); }
+void SystemFilesCommand(gui::MainWindow& window) { list::SystemFilesCommand(window); }
+void SelectAllCommand(gui::MainWindow& window) { list::SelectAllCommand(window); }
+void RunSaveCommand(gui::MainWindow& window) { list::SaveListCommand(window); }
+void ListValidationCommand(gui::MainWindow& window) { backup::RunListValidation(window); }
+void OpenSettingsCommand(gui::MainWindow& window) { settings::ShowSettingsDialog(window); }
 
-void OpenSettingsOnMachinePage(MainWindow& window, int optMachineIndex) {
+void OpenSettingsOnMachinePage(gui::MainWindow& window, int optMachineIndex) {
   if (optMachineIndex < 0) {
     settings::ShowSettingsOnMachinePage(window);
   } else {
@@ -37,16 +37,16 @@ void OpenSettingsOnMachinePage(MainWindow& window, int optMachineIndex) {
   }
 }
 
-void AboutCommand(MainWindow& window) { ShowAboutBox(window); }
-void BrowseDestinationCommand(MainWindow& window) { BrowseDestination(window); }
+void AboutCommand(gui::MainWindow& window) { ShowAboutBox(window); }
+void BrowseDestinationCommand(gui::MainWindow& window) { BrowseDestination(window); }
 
-void ShowSelectionSize(MainWindow& window) { list::ShowSelectionSize(window); }
-void ShowListPopupMenu(MainWindow& window) { list::ShowListPopupMenu(window); }
-void DropOnWindow(MainWindow& window, const std::vector<std::string>& files) { list::DropOnWindow(window, files); }
-void DropOnList(MainWindow& window, const std::vector<std::string>& files) { list::DropOnList(window, files); }
+void ShowSelectionSize(gui::MainWindow& window) { list::ShowSelectionSize(window); }
+void ShowListPopupMenu(gui::MainWindow& window) { list::ShowListPopupMenu(window); }
+void DropOnWindow(gui::MainWindow& window, const std::vector<std::string>& files) { list::DropOnWindow(window, files); }
+void DropOnList(gui::MainWindow& window, const std::vector<std::string>& files) { list::DropOnList(window, files); }
 
-void FilterPathKey(MainWindow& window, platform::Control& textBox, char32_t& key) {
-  FilterPathKey(textBox, key, window.platform.ui);
+void FilterPathKey(gui::MainWindow& window, platform::Control& textBox, char32_t& key) {
+  gui::FilterPathKey(textBox, key, window.platform.ui);
 }
 
 }  // namespace nemuris::app

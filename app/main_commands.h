@@ -4,39 +4,39 @@
 #include <string>
 #include <vector>
 
-#include "app/main_window.h"
+#include "gui/main_window.h"
 
 namespace nemuris::app {
 
 // The backup run: CmdBackUp (also Enter), MnuBackUp, toolbar button 1.
-void RunBackupCommand(MainWindow& window);
+void RunBackupCommand(gui::MainWindow& window);
 // The list editing commands, from their menu items, popup items and toolbar buttons.
-void AddFilesCommand(MainWindow& window);
-void DeleteFilesCommand(MainWindow& window);
-void OpenListCommand(MainWindow& window);
-void ClearListCommand(MainWindow& window);
-void SystemFilesCommand(MainWindow& window);
-void SelectAllCommand(MainWindow& window);
+void AddFilesCommand(gui::MainWindow& window);
+void DeleteFilesCommand(gui::MainWindow& window);
+void OpenListCommand(gui::MainWindow& window);
+void ClearListCommand(gui::MainWindow& window);
+void SystemFilesCommand(gui::MainWindow& window);
+void SelectAllCommand(gui::MainWindow& window);
 // The list Save command: MnuListSave, toolbar button 6 and the Yes of the closing question.
-void RunSaveCommand(MainWindow& window);
+void RunSaveCommand(gui::MainWindow& window);
 // The list validation: MnuListTest, toolbar button 11.
-void ListValidationCommand(MainWindow& window);
+void ListValidationCommand(gui::MainWindow& window);
 // The settings dialog: MnuSettingOpen, toolbar button 13.
-void OpenSettingsCommand(MainWindow& window);
+void OpenSettingsCommand(gui::MainWindow& window);
 // The settings dialog opened on its machine page with OptMachine(optMachineIndex) selected,
 // from the first-run machine check; -1 keeps the stored choice (the backup run's floppy checks).
-void OpenSettingsOnMachinePage(MainWindow& window, int optMachineIndex);
+void OpenSettingsOnMachinePage(gui::MainWindow& window, int optMachineIndex);
 // The About box (MnuAbout). Help is app/main_window_commands.h.
-void AboutCommand(MainWindow& window);
+void AboutCommand(gui::MainWindow& window);
 // The destination folder browser behind CmdBrowse.
-void BrowseDestinationCommand(MainWindow& window);
+void BrowseDestinationCommand(gui::MainWindow& window);
 
 // The window's events.
-void ShowSelectionSize(MainWindow& window);
-void ShowListPopupMenu(MainWindow& window);
-void DropOnWindow(MainWindow& window, const std::vector<std::string>& files);
-void DropOnList(MainWindow& window, const std::vector<std::string>& files);
+void ShowSelectionSize(gui::MainWindow& window);
+void ShowListPopupMenu(gui::MainWindow& window);
+void DropOnWindow(gui::MainWindow& window, const std::vector<std::string>& files);
+void DropOnList(gui::MainWindow& window, const std::vector<std::string>& files);
 // The key filter of TxtBackUpDir.
-void FilterPathKey(MainWindow& window, platform::Control& textBox, char32_t& key);
+void FilterPathKey(gui::MainWindow& window, platform::Control& textBox, char32_t& key);
 
 }  // namespace nemuris::app

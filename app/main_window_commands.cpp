@@ -4,7 +4,7 @@
 
 namespace nemuris::app {
 
-void HelpCommand(MainWindow& w) {
+void HelpCommand(gui::MainWindow& w) {
   const std::string help = w.state.AppFolder + "\\Nemuris.hlp";
   // A plain listing: a hidden or system help file counts as missing.
   if (!w.platform.fs.Find(help, 0).empty()) {
@@ -17,12 +17,12 @@ void HelpCommand(MainWindow& w) {
                     platform::MessageIcon::Error);
 }
 
-void BrowseDestination(MainWindow& w) {
+void BrowseDestination(gui::MainWindow& w) {
   const std::string folder = w.platform.shell.BrowseForFolder(w.form.Handle(), "バックアップ先フォルダ選択");
   // Cancelled, or an item with no file-system path: the text box stays as it was.
   if (folder.empty()) return;
   w.form("TxtBackUpDir").SetText(folder);
-  SelectDestinationText(w, true);
+  gui::SelectDestinationText(w, true);
 }
 
 }  // namespace nemuris::app

@@ -4,13 +4,14 @@
 #include <cstdio>
 #include <exception>
 
-#include "app/cls_progress_bar.h"
+#include "gui/cls_progress_bar.h"
 #include "app/main_commands.h"
 #include "core/files.h"
 #include "core/numbers.h"
 #include "core/text.h"
 #include "list/list_commands.h"
 #include "list/list_files.h"
+#include "settings/auto_backup_settings.h"
 #include "settings/mod_regist.h"
 
 namespace nemuris::app {
@@ -49,18 +50,18 @@ constexpr uint32_t kToolbarFlatStyle = 0x0800;
 constexpr int kPc98SubtypeFirst = 0x0D01;
 constexpr int kPc98SubtypeLast = 0x0D04;
 
-MessageAnswer Ask(MainWindow& w, const std::string& text, MessageIcon icon, MessageButtons buttons,
+MessageAnswer Ask(gui::MainWindow& w, const std::string& text, MessageIcon icon, MessageButtons buttons,
                   int defaultButton = 0) {
   return platform::ShowBox(w.platform.ui, &w.form, text, icon, buttons, defaultButton);
 }
 
-void Tell(MainWindow& w, const std::string& text, MessageIcon icon) { Ask(w, text, icon, MessageButtons::Ok); }
+void Tell(gui::MainWindow& w, const std::string& text, MessageIcon icon) { Ask(w, text, icon, MessageButtons::Ok); }
 
-std::string Read(MainWindow& w, const char* section, const char* value, const std::string& defaultText) {
+std::string Read(gui::MainWindow& w, const char* section, const char* value, const std::string& defaultText) {
   return settings::RegReadText(w.platform, settings::kApplication, section, value, defaultText);
 }
 
-void Write(MainWindow& w, const char* section, const char* value, const std::string& text) {
+void Write(gui::MainWindow& w, const char* section, const char* value, const std::string& text) {
   settings::RegWriteText(w.platform, settings::kApplication, section, value, text);
 }
 
@@ -73,34 +74,10 @@ void Skipping(Step step) {
   }
 }
 
-std::string DateText(const platform::Date& d, bool withYear) {
-  char buf[16];
-  if (withYear) {
-    std::snprintf(buf, sizeof buf, "%04d%02d%02d", d.year, d.month, d.day);
-  } else {
-    std::snprintf(buf, sizeof buf, "%02d%02d", d.month, d.day);
-  }
-  return buf;
-}
-
 std::string BeforeFirstNul(const std::string& s) { return s.substr(0, s.find('\0')); }
 
-void DiscoverSystemFolders(MainWindow& w) {
-  w.state.WinFolder = BeforeFirstNul(w.platform.system.WindowsDirectory());
-  std::string temp = BeforeFirstNul(w.platform.system.TempPath());
-  if (!temp.empty() && temp.back() == '\\') temp.pop_back();
-  w.state.TempFolder = temp;
-}
-
-void DiscoverProgramFolder(MainWindow& w) {
-  std::string app = w.platform.system.ProgramFolder();
-  if (!app.empty() && app.back() == '\\') app.pop_back();
-  w.state.AppFolder = app;
-  w.state.SysDrive = text::CharLeft(w.state.WinFolder, 2);
-}
-
 // The "/H" switch: the companion program is gone, so its Startup shortcut is removed.
-void HandleHSwitch(MainWindow& w, const std::string& args) {
+void HandleHSwitch(gui::MainWindow& w, const std::string& args) {
   if (text::UpperAscii(args) != "/H") return;
   Tell(w, kHSwitchMessage, MessageIcon::Information);
   const std::string shortcut = w.state.WinFolder + kShortcutPath;
@@ -117,7 +94,7 @@ void HandleHSwitch(MainWindow& w, const std::string& args) {
   Tell(w, kShortcutNotDeletedMessage + kCrLf + shortcut, MessageIcon::Warning);
 }
 
-void OfferOldListRename(MainWindow& w) {
+void OfferOldListRename(gui::MainWindow& w) {
   const std::string from = w.state.AppFolder + "\\Start.baklst";
   if (!CanOpenFile(w.platform.fs, from)) return;
   if (Ask(w, kRenameOldListMessage, MessageIcon::Warning, MessageButtons::YesNo) != MessageAnswer::Yes) return;
@@ -126,7 +103,7 @@ void OfferOldListRename(MainWindow& w) {
   }
 }
 
-void ProposeDestination(MainWindow& w, const std::string& today) {
+void ProposeDestination(gui::MainWindow& w, const std::string& today) {
   std::string s = Read(w, "Settings", "DefaultDirName", "Nothing") + "\\";
   if (s != "Nothing\\") {
     if (numbers::ReadNumber(Read(w, "Settings", "DefaultDirNameDate", "1")) == 1) s += today;
@@ -134,15 +111,15 @@ void ProposeDestination(MainWindow& w, const std::string& today) {
     s = w.state.WinFolder + "\\Nemuris\\" + today;
   }
   w.form("TxtBackUpDir").SetText(s);
-  SelectDestinationText(w, false);
+  gui::SelectDestinationText(w, false);
 }
 
-void RestoreFloppyOption(MainWindow& w) {
+void RestoreFloppyOption(gui::MainWindow& w) {
   // Only 1 ticks the box; any other stored text leaves it unticked.
   w.form("chkBatchInFD").SetValue(numbers::ReadNumber(Read(w, "Settings", "FdBackup", "0")) == 1 ? 1 : 0);
 }
 
-int StoredEdge(MainWindow& w, const char* value, int current) {
+int StoredEdge(gui::MainWindow& w, const char* value, int current) {
   const std::optional<int16_t> stored = numbers::ParseInt16(Read(w, "WindowPos", value, std::to_string(current)));
   const int edge = stored ? *stored : 0;
   return edge < 0 ? current : edge;
@@ -154,7 +131,7 @@ int IntoArea(int edge, int size, int areaStart, int areaSize) {
   return std::max(areaStart, std::min(edge, areaStart + areaSize - size));
 }
 
-void PlaceAndShowWindow(MainWindow& w) {
+void PlaceAndShowWindow(gui::MainWindow& w) {
   int top = StoredEdge(w, "Top", w.form.Top());
   int left = StoredEdge(w, "Left", w.form.Left());
   // A position stored on a larger screen would open the window where nobody can reach it.
@@ -168,7 +145,7 @@ void PlaceAndShowWindow(MainWindow& w) {
   w.platform.ui.DoEvents();
 }
 
-void CheckMachineSettings(MainWindow& w) {
+void CheckMachineSettings(gui::MainWindow& w) {
   const double machine = numbers::ReadNumber(Read(w, "Machine", "Machine", "0"));
   if (machine == 0) {
     Tell(w, kMachineNotSetMessage, MessageIcon::Information);
@@ -182,6 +159,31 @@ void CheckMachineSettings(MainWindow& w) {
 
 }  // namespace
 
+std::string DateText(const platform::Date& d, bool withYear) {
+  char buf[16];
+  if (withYear) {
+    std::snprintf(buf, sizeof buf, "%04d%02d%02d", d.year, d.month, d.day);
+  } else {
+    std::snprintf(buf, sizeof buf, "%02d%02d", d.month, d.day);
+  }
+  return buf;
+}
+
+void DiscoverSystemFolders(gui::MainWindow& w) {
+  w.state.WinFolder = BeforeFirstNul(w.platform.system.WindowsDirectory());
+  std::string temp = BeforeFirstNul(w.platform.system.TempPath());
+  if (!temp.empty() && temp.back() == '\\') temp.pop_back();
+  w.state.TempFolder = temp;
+}
+
+void DiscoverProgramFolder(gui::MainWindow& w) {
+  std::string app = w.platform.system.ProgramFolder();
+  if (!app.empty() && app.back() == '\\') app.pop_back();
+  w.state.AppFolder = app;
+  w.state.SysDrive = text::CharLeft(w.state.WinFolder, 2);
+}
+
+
 int KeyboardMachineIndex(platform::System& system) {
   const int subtype = system.KeyboardSubtype();
   return subtype >= kPc98SubtypeFirst && subtype <= kPc98SubtypeLast ? 1 : 0;
@@ -192,7 +194,7 @@ void FlattenToolbar(platform::Control& toolbar) {
   toolbar.Refresh();
 }
 
-StartUpOutcome StartUp(MainWindow& w) {
+StartUpOutcome StartUp(gui::MainWindow& w) {
   DiscoverSystemFolders(w);
   w.progress.Target(w.form("PicProgress"));
   const std::string args = w.platform.system.CommandLineArguments();
@@ -228,7 +230,7 @@ StartUpOutcome StartUp(MainWindow& w) {
   return StartUpOutcome::WindowShown;
 }
 
-bool CloseRequest(MainWindow& w) {
+bool CloseRequest(gui::MainWindow& w) {
   if (w.state.BackupRunning) return false;
   // A check of the list runs inside the command that started it, and Save is refused until it
   // ends: the changed-list question could only lose the list. Refused as every other command is.
@@ -244,7 +246,7 @@ bool CloseRequest(MainWindow& w) {
         answer == MessageAnswer::Cancel ||
         (answer == MessageAnswer::Yes && list::SaveListCommand(w) == list::SaveOutcome::Failed);
     if (keepOpen) {
-      SelectDestinationText(w, true);
+      gui::SelectDestinationText(w, true);
       return false;
     }
   }
@@ -256,7 +258,7 @@ bool CloseRequest(MainWindow& w) {
   return true;
 }
 
-void UninstallCommand(MainWindow& w, const std::function<void()>& endProcess) {
+void UninstallCommand(gui::MainWindow& w, const std::function<void()>& endProcess) {
   // Ending the process under a running backup would leave its staged copies behind.
   if (w.state.BackupRunning || w.state.LongOperationRunning) {
     w.platform.ui.Beep();
@@ -264,6 +266,8 @@ void UninstallCommand(MainWindow& w, const std::function<void()>& endProcess) {
   }
   if (Ask(w, kUninstallQuestion, MessageIcon::Warning, MessageButtons::YesNo, 1) != MessageAnswer::Yes) return;
   settings::RemoveProgramKey(w.platform, settings::kApplication);
+  // The automatic backup would otherwise go on starting a program whose settings are gone.
+  settings::RemoveAutoBackupShortcut(w.platform);
   Tell(w, kUninstallDone, MessageIcon::Information);
   endProcess();
 }

@@ -2,8 +2,9 @@
 // keyboard guess of the machine type.
 #pragma once
 #include <functional>
+#include <string>
 
-#include "app/main_window.h"
+#include "gui/main_window.h"
 
 namespace nemuris::app {
 
@@ -21,18 +22,25 @@ enum class StartUpOutcome {
 // list file, the initial list, the proposed destination, the floppy check box, the toolbar, the
 // window position and showing the window, the machine check, the 30 April note and the legacy
 // clean-up. From the archiver check on, a step that fails is skipped and the next one runs.
-StartUpOutcome StartUp(MainWindow& window);
+StartUpOutcome StartUp(gui::MainWindow& window);
 
 // The close step. False refuses the close (during a backup run, or Cancel at the changed-list
 // question); true means the settings are written and the process may end.
-bool CloseRequest(MainWindow& window);
+bool CloseRequest(gui::MainWindow& window);
 
 // The Uninstall command: after its question, removes the program's key, says so and ends the
 // process through `endProcess` without the close step.
-void UninstallCommand(MainWindow& window, const std::function<void()>& endProcess);
+void UninstallCommand(gui::MainWindow& window, const std::function<void()>& endProcess);
 
 // 0 for a PC/AT keyboard, 1 for a PC-9800 keyboard (subtypes 0x0D01 to 0x0D04).
 int KeyboardMachineIndex(platform::System& system);
+
+// The Windows and temporary folders, then the program folder and the system drive.
+void DiscoverSystemFolders(gui::MainWindow& window);
+void DiscoverProgramFolder(gui::MainWindow& window);
+
+// A date as "yyyymmdd", or as "mmdd" without the year.
+std::string DateText(const platform::Date& date, bool withYear);
 
 // Toggles the flat style of the toolbar and repaints it.
 void FlattenToolbar(platform::Control& toolbar);

@@ -4,8 +4,9 @@
 #include <optional>
 #include <vector>
 
-#include "app/cls_progress_bar.h"
+#include "gui/cls_progress_bar.h"
 #include "backup/dos_paths.h"
+#include "backup/main_window_run.h"
 #include "backup/list_validation.h"
 #include "backup/restore_batch.h"
 #include "core/files.h"
@@ -48,29 +49,38 @@ bool IsStagedCopyName(const std::string& name) {
 // One run's own state; nothing of it carries over to the next run.
 class Run {
  public:
-  Run(app::MainWindow& w, const BackupRunHooks& hooks) : w_(w), hooks_(hooks), p_(w.platform), s_(w.state) {}
+  explicit Run(gui::RunContext& w) : w_(w), p_(w.platform), s_(w.state) {}
 
-  void Execute() {
+  RunOutcome Execute() {
     Body();
     CleanUp();
+    return outcome_;
   }
 
  private:
   // Each step returns false when the run must go to the clean-up.
+  // outcome_ names the kind of end for the step that stops the run.
   void Body() {
     Start();
+    outcome_ = RunOutcome::DestinationRefused;
     if (!CheckDestinationText()) return;
+    outcome_ = RunOutcome::Declined;
     if (!ValidateAndConfirm()) return;
     EnterWorkingState();
+    outcome_ = RunOutcome::DestinationRefused;
     if (!RefuseCdRom()) return;
-    if (w_.form("chkBatchInFD").Value() == 1 && !FloppyChecks()) return;
+    outcome_ = RunOutcome::Declined;
+    if (w_.MakesRestoreFloppy() && !FloppyChecks()) return;
+    outcome_ = RunOutcome::DestinationRefused;
     if (!CheckRestorePaths()) return;
+    outcome_ = RunOutcome::FileFailed;
     if (!Stage()) return;
     if (!Archive()) return;
     if (!CheckCapacity()) return;
     if (!WriteListCopy()) return;
     if (!WriteBatch()) return;
     if (!Move()) return;
+    outcome_ = RunOutcome::Completed;
     Succeed();
   }
 
@@ -79,7 +89,7 @@ class Run {
     s_.BackupRunning = true;
     // The list must not change under the run, and no second run may start while it yields.
     s_.LongOperationRunning = true;
-    w_.form("StatusBar").SetPanelText(0, "エラーチェック...");
+    w_.ShowStatus("エラーチェック...");
     // The dummy makes sure the deletion has something to find, then every staged copy goes.
     p_.fs.WriteWholeFile(Temp("0.ast"), kCrLf);
     DeleteStagedCopies();
@@ -95,7 +105,7 @@ class Run {
   }
 
   bool CheckDestinationText() {
-    const std::string destination = w_.form("TxtBackUpDir").Text();
+    const std::string destination = w_.DestinationText();
     const std::string folder = WithoutOneTrailingBackslash(destination);
     const std::string name = paths::PathFilePart(folder);
     const char* refusal = nullptr;
@@ -150,34 +160,30 @@ class Run {
     const int n = w_.list.Count();
     if (n == 0) {
       Tell("バックアップするファイルを指定してください。", MessageIcon::Error);
+      outcome_ = RunOutcome::NothingToBackUp;
       return false;
     }
-    w_.form("StatusBar").SetPanelText(0, "");
-    if (Ask(std::string("安全かつ正確にバックアップするために") + kCrLf +
+    w_.ShowStatus("");
+    if (w_.Confirm(std::string("安全かつ正確にバックアップするために") + kCrLf +
                 "この先の作業は すべてのプログラムを終了させてから行ってください。" + kCrLf +
                 "準備ができたら [OK] をクリックしてください。",
             MessageIcon::Warning) != MessageAnswer::Ok) {
       return false;
     }
-    const std::string destination = w_.form("TxtBackUpDir").Text();
+    const std::string destination = w_.DestinationText();
     BackupFolder_ = WithoutOneTrailingBackslash(destination);
-    return Ask("リスト中の " + std::to_string(n) + "個のファイルを" + kCrLf + "  " + BackupFolder_ + kCrLf +
+    return w_.Confirm("リスト中の " + std::to_string(n) + "個のファイルを" + kCrLf + "  " + BackupFolder_ + kCrLf +
                    "にバックアップします。よろしいですか。",
                MessageIcon::Question) == MessageAnswer::Ok;
   }
 
   void EnterWorkingState() {
     p_.ui.SetPointer(platform::Pointer::Hourglass);
-    w_.form("CmdBackUp").SetVisible(false);
-    w_.form("CmdBrowse").SetEnabled(false);
+    w_.ShowWorking(true);
     p_.ui.DoEvents();
     w_.progress.MaxValue(w_.list.Count() + 6);
     w_.progress.Infomation(true);
-    auto& bar = w_.form("PicProgress");
-    auto& box = w_.form("TxtBackUpDir");
-    bar.Move(box.Left(), box.Top(), bar.Width(), bar.Height());
-    bar.ZOrderTop();
-    bar.SetVisible(true);
+    w_.ShowProgressSurface(true);
   }
 
   bool RefuseCdRom() {
@@ -259,13 +265,11 @@ class Run {
       return false;
     }
     if (unreadable.empty()) return true;
-    return platform::ShowBox(p_.ui, &w_.form,
-                             std::string("次の名前は DOS では読めません（空白や、半角 8 文字を超える名前、") + kCrLf +
-                                 "拡張子が半角 3 文字を超える名前、DOS で使えない文字を含む名前）。" + kCrLf +
-                                 "短い名前（8.3 形式の別名）もまだないため、リストアバッチはこれらを" + kCrLf +
-                                 "元に戻せません。" + kCrLf + kCrLf + unreadable + kCrLf +
-                                 "このままバックアップしますか。",
-                             MessageIcon::Warning, MessageButtons::YesNo, 1) == MessageAnswer::Yes;
+    return w_.GoOnAnyway(std::string("次の名前は DOS では読めません（空白や、半角 8 文字を超える名前、") + kCrLf +
+                             "拡張子が半角 3 文字を超える名前、DOS で使えない文字を含む名前）。" + kCrLf +
+                             "短い名前（8.3 形式の別名）もまだないため、リストアバッチはこれらを" + kCrLf +
+                             "元に戻せません。" + kCrLf + kCrLf + unreadable,
+                         "このままバックアップしますか。");
   }
 
   bool FloppyChecks() {
@@ -398,6 +402,7 @@ class Run {
     }
     const int64_t free = FreeBytesOnDrive(p_.system, text::CharLeft(BackupFolder_, 2) + "\\");
     if (free >= 0 && *length < free) return true;
+    outcome_ = RunOutcome::NoRoom;
     Tell(std::string("ディスクの空き容量が足りません。") + kCrLf + "バックアップを中止します。", MessageIcon::Warning);
     return false;
   }
@@ -465,7 +470,7 @@ class Run {
 
   void Succeed() {
     w_.progress.Plus(1, "バックアップ終了");
-    Tell("バックアップ終了。", MessageIcon::Information);
+    w_.Finished();
   }
 
   // Every way out of the run comes through here.
@@ -477,16 +482,13 @@ class Run {
     if (CanOpenFile(p_.fs, Temp("0.ast"))) DeleteStagedCopies();
     if (CanOpenFile(p_.fs, Temp(BackupName_ + ".lzh"))) p_.fs.DeleteFile(Temp(BackupName_ + ".lzh"));
     p_.ui.SetPointer(platform::Pointer::Default);
-    w_.form("StatusBar").SetPanelText(0, "");
-    w_.form("PicProgress").SetVisible(false);
+    w_.ShowStatus("");
+    w_.ShowProgressSurface(false);
     w_.progress.Unload();
-    w_.form("CmdBackUp").SetVisible(true);
-    w_.form("CmdBackUp").ZOrderTop();
-    w_.form("CmdBrowse").SetEnabled(true);
+    w_.ShowWorking(false);
     s_.BackupRunning = false;
     s_.LongOperationRunning = false;
-    if (numbers::ReadNumber(Setting("Settings", "AfterBackup", "0")) == 1 && w_.form.RequestClose()) return;
-    app::SelectDestinationText(w_, true);
+    w_.Ended(numbers::ReadNumber(Setting("Settings", "AfterBackup", "0")) == 1);
   }
 
   std::string Temp(const std::string& name) const { return s_.TempFolder + "\\" + name; }
@@ -503,15 +505,11 @@ class Run {
   MessageAnswer Ask(const std::string& text, MessageIcon icon) {
     return platform::ShowBox(p_.ui, &w_.form, text, icon, MessageButtons::OkCancel);
   }
-  void Browse() {
-    if (hooks_.browseDestination) hooks_.browseDestination(w_);
-  }
-  void OpenSettings() {
-    if (hooks_.openSettingsOnMachinePage) hooks_.openSettingsOnMachinePage(w_);
-  }
+  void Browse() { w_.BrowseDestination(); }
+  void OpenSettings() { w_.OpenMachineSettings(); }
 
-  app::MainWindow& w_;
-  const BackupRunHooks& hooks_;
+  gui::RunContext& w_;
+  RunOutcome outcome_ = RunOutcome::Declined;
   platform::Platform& p_;
   SharedState& s_;
   bool MakeRestoreFloppy_ = false;
@@ -523,13 +521,16 @@ class Run {
 
 }  // namespace
 
-void RunBackup(app::MainWindow& window, const BackupRunHooks& hooks) {
+void RunBackup(gui::MainWindow& window, const BackupRunHooks& hooks) {
   if (window.state.BackupRunning || window.state.LongOperationRunning) {
     window.platform.ui.Beep();
     return;
   }
-  Run(window, hooks).Execute();
+  MainWindowRun context(window, hooks);
+  RunBackup(context);
 }
+
+RunOutcome RunBackup(gui::RunContext& context) { return Run(context).Execute(); }
 
 int64_t FreeBytesOnDrive(platform::System& system, const std::string& root) {
   const auto space = [&] {

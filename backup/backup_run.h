@@ -6,21 +6,27 @@
 #include <functional>
 #include <string>
 
-#include "app/main_window.h"
+#include "backup/main_window_run.h"
+#include "gui/run_context.h"
 
 namespace nemuris::backup {
 
-// What the run needs from the parts of the window built elsewhere.
-struct BackupRunHooks {
-  // The settings dialog, modal, opened on its machine page (the third tab).
-  std::function<void(app::MainWindow&)> openSettingsOnMachinePage;
-  // The destination folder browser.
-  std::function<void(app::MainWindow&)> browseDestination;
-};
-
 // CmdBackUp (also Enter), the Backup menu item and toolbar button 1. While a backup or another
 // long operation is running it only beeps.
-void RunBackup(app::MainWindow& window, const BackupRunHooks& hooks);
+void RunBackup(gui::MainWindow& window, const BackupRunHooks& hooks);
+
+// How a run ended, by the step that ended it.
+enum class RunOutcome {
+  Completed,           // the backup is in the destination folder (and on the restore floppy)
+  Declined,            // a confirmation or a floppy prompt was answered Cancel
+  NothingToBackUp,     // the list was empty after the validation
+  DestinationRefused,  // the destination's checks, or paths the restore cannot reach
+  NoRoom,              // not enough free space on the destination drive
+  FileFailed,          // a copy, the archiver, a file written or a move failed, or Cancel was clicked
+};
+
+// The run itself, for any starter that gives it a context (the main window, the automatic backup).
+RunOutcome RunBackup(gui::RunContext& context);
 
 // Free bytes on a drive root such as "D:\", in 64 bits; -1 when the query fails.
 int64_t FreeBytesOnDrive(platform::System& system, const std::string& root);

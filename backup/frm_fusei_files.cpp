@@ -1,6 +1,6 @@
 #include "backup/frm_fusei_files.h"
 
-#include "app/frm_main_form.h"
+#include "gui/resource_numbers.h"
 #include "core/text.h"
 
 namespace nemuris::backup {
@@ -20,7 +20,7 @@ platform::FormSpec Build() {
   f.minButton = false;
   f.maxButton = false;
   f.showInTaskbar = false;
-  f.iconResource = app::kIconResource;  // the main window's icon
+  f.iconResource = gui::kIconResource;  // the main window's icon
 
   ControlSpec label = platform::DesignControl("LblMain", -1, ControlKind::Label, 210, 105, 0, 0, "", 0);
   label.autoSize = true;

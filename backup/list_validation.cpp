@@ -3,13 +3,15 @@
 #include <string>
 #include <vector>
 
-#include "app/cls_progress_bar.h"
+#include "gui/cls_progress_bar.h"
 #include "settings/mod_regist.h"
 #include "backup/duplicate_pass.h"
 #include "backup/frm_fusei_files.h"
+#include "backup/main_window_run.h"
 #include "core/files.h"
 #include "core/numbers.h"
 #include "core/text.h"
+#include "list/backup_list.h"
 
 namespace nemuris::backup {
 namespace {
@@ -44,18 +46,19 @@ std::string Caption(int64_t done, int64_t of) {
 
 }  // namespace
 
-void RunListValidation(app::MainWindow& window) {
+void RunListValidation(gui::MainWindow& window) {
   if (window.state.LongOperationRunning) {
     window.platform.ui.Beep();
     return;
   }
-  ListValidation(window);
+  MainWindowRun context(window, {});
+  ListValidation(context);
 }
 
-void ListValidation(app::MainWindow& window) {
+void ListValidation(gui::RunContext& window) {
   platform::Toolkit& ui = window.platform.ui;
   platform::Control& box = window.list.LstBackUpFiles;
-  app::clsProgressBar& progress = window.progress;
+  gui::clsProgressBar& progress = window.progress;
   SharedState& state = window.state;
 
   // Inside a backup run the run's own long operation continues after this one.
@@ -75,18 +78,14 @@ void ListValidation(app::MainWindow& window) {
     const int n = box.ListCount();  // at most 32767, so 2n fits easily
     progress.MaxValue(2 * n);
     progress.Infomation(true);
-    platform::Control& pic = window.form("PicProgress");
-    platform::Control& dest = window.form("TxtBackUpDir");
-    pic.Move(dest.Left(), dest.Top(), pic.Width(), pic.Height());
-    pic.SetVisible(true);
+    window.ShowProgressSurface(true);
     int64_t b = 2 * int64_t{n};
     int removed = 0;
     std::string report;
     bool cancelled = false;
     progress.Plus(0, "正当性検査中...(要時間)");
     ui.SetPointer(platform::Pointer::Hourglass);
-    window.form("CmdBackUp").SetVisible(false);
-    window.form("CmdBrowse").SetEnabled(false);
+    window.ShowWorking(true);
     ui.DoEvents();
 
     auto counted = [&](const char* marker, const std::string& entry) {
@@ -154,9 +153,8 @@ void ListValidation(app::MainWindow& window) {
 
   // The common ending, reached on every path.
   state.CancelRequested = false;
-  window.form("CmdBackUp").SetVisible(true);
-  window.form("CmdBrowse").SetEnabled(true);
-  window.form("PicProgress").SetVisible(false);
+  window.ShowWorking(false);
+  window.ShowProgressSurface(false);
   progress.Unload();
   ui.DoEvents();
   ui.SetPointer(platform::Pointer::Default);

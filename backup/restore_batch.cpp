@@ -7,6 +7,7 @@
 #include "settings/mod_regist.h"
 #include "core/numbers.h"
 #include "core/text.h"
+#include "list/backup_list.h"
 #include "platform/file_system.h"
 
 namespace nemuris::backup {
@@ -46,7 +47,7 @@ void BatchProgress::StepBatchProgress(int stage) {
   if (stage == 1) shown_ = 0;
 }
 
-std::string BuildRestoreBatch(app::MainWindow& window, const std::string& destinationFolder,
+std::string BuildRestoreBatch(gui::MainWindow& window, const std::string& destinationFolder,
                               const std::string& backupName, const std::string& floppyDrive, int floppyDriveCount) {
   platform::Toolkit& ui = window.platform.ui;
   SharedState& state = window.state;

@@ -4,22 +4,22 @@
 #pragma once
 #include <string>
 
-#include "app/cls_progress_bar.h"
-#include "app/main_window.h"
+#include "gui/cls_progress_bar.h"
+#include "gui/main_window.h"
 
 namespace nemuris::backup {
 
 // The percentage shown while a batch is built. One object belongs to one build.
 class BatchProgress {
  public:
-  BatchProgress(app::clsProgressBar& display, int entryCount) : display_(display), entryCount_(entryCount) {}
+  BatchProgress(gui::clsProgressBar& display, int entryCount) : display_(display), entryCount_(entryCount) {}
   // 2 begins a build, 0 takes a step, 1 ends it; each shows "バッチファイル作成中...(n%)".
   void StepBatchProgress(int stage);
   float ShownPercent() const { return shown_; }
   float Step() const { return step_; }
 
  private:
-  app::clsProgressBar& display_;
+  gui::clsProgressBar& display_;
   int entryCount_;
   float shown_ = 0;
   float step_ = 0;
@@ -42,7 +42,7 @@ class BatchProgress {
 // when an entry's attributes cannot be read (the file vanished after it was staged): it says
 // so in an error box and sets CancelRequested, so the backup run ends as cancelled through its
 // clean-up instead of writing a batch that would restore the file without its attributes.
-std::string BuildRestoreBatch(app::MainWindow& window, const std::string& destinationFolder,
+std::string BuildRestoreBatch(gui::MainWindow& window, const std::string& destinationFolder,
                               const std::string& backupName, const std::string& floppyDrive, int floppyDriveCount);
 
 // Row 6 of the batch, our own credit line.

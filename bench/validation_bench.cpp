@@ -8,9 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "app/cls_progress_bar.h"
+#include "gui/cls_progress_bar.h"
 #include "app/frm_main_form.h"
-#include "app/main_window.h"
+#include "gui/main_window.h"
+#include "list/backup_list.h"
 #include "backup/list_validation.h"
 #include "tests/support/memory_platform.h"
 
@@ -28,8 +29,8 @@ struct Window {
   std::unique_ptr<platform::Form> formOwner;
   SharedState state;
   list::BackupList list;
-  app::clsProgressBar bar;
-  app::MainWindow window;
+  gui::clsProgressBar bar;
+  gui::MainWindow window;
 };
 
 // n entries drawn from n/4 distinct files, so about three in four entries repeat another.

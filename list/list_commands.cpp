@@ -19,30 +19,30 @@ constexpr const char* kChangedSaveBeforeLoading = "リストが変更されて�
 constexpr const char* kNothingToSave = "リストにファイルが登録されていません。";
 constexpr const char* kTooManySelected = "選択ファイルが多すぎます";
 
-MessageAnswer Ask(app::MainWindow& w, const std::string& text, MessageIcon icon, MessageButtons buttons,
+MessageAnswer Ask(gui::MainWindow& w, const std::string& text, MessageIcon icon, MessageButtons buttons,
                   int defaultButton = 0) {
   return platform::ShowBox(w.platform.ui, &w.form, text, icon, buttons, defaultButton);
 }
 
-void ShowError(app::MainWindow& w, const std::string& text) {
+void ShowError(gui::MainWindow& w, const std::string& text) {
   Ask(w, text, MessageIcon::Error, MessageButtons::Ok);
 }
 
-void Busy(app::MainWindow& w, bool yield) {
+void Busy(gui::MainWindow& w, bool yield) {
   w.platform.ui.SetPointer(platform::Pointer::Hourglass);
   if (yield) w.platform.ui.DoEvents();
 }
 
-void Idle(app::MainWindow& w) { w.platform.ui.SetPointer(platform::Pointer::Default); }
+void Idle(gui::MainWindow& w) { w.platform.ui.SetPointer(platform::Pointer::Default); }
 
-void Refit(app::MainWindow& w) {
+void Refit(gui::MainWindow& w) {
   ListContext context = ContextOf(w);
   FitListScrollWidth(context);
 }
 
 // Reports a failed dialog. Cancel is the user's answer and says nothing. True when the dialog
 // gave a file.
-bool DialogGaveFile(app::MainWindow& w, const platform::FileDialogResult& result, bool bufferHasOwnMessage) {
+bool DialogGaveFile(gui::MainWindow& w, const platform::FileDialogResult& result, bool bufferHasOwnMessage) {
   switch (result.outcome) {
     case Outcome::Ok:
       return true;
@@ -64,14 +64,14 @@ bool DialogGaveFile(app::MainWindow& w, const platform::FileDialogResult& result
 // The question of Clear and System files. False when the user cancelled: the destination
 // text box then takes the focus with all its text selected, and the list stays. False too
 // when the list was to be saved and could not be: clearing it then would lose it.
-bool ClearingMayGoOn(app::MainWindow& w) {
+bool ClearingMayGoOn(gui::MainWindow& w) {
   switch (Ask(w, kChangedSaveQuestion, MessageIcon::Warning, MessageButtons::YesNoCancel)) {
     case MessageAnswer::Yes:
       return SaveListCommand(w) != SaveOutcome::Failed;
     case MessageAnswer::No:
       return true;
     default:
-      app::SelectDestinationText(w, true);
+      gui::SelectDestinationText(w, true);
       return false;
   }
 }
@@ -94,15 +94,15 @@ bool NameIsFree(const platform::AttributeQuery& query) {
 
 }  // namespace
 
-ListContext ContextOf(app::MainWindow& w) { return ListContext{w.platform, w.form, w.state, w.list}; }
+ListContext ContextOf(gui::MainWindow& w) { return ListContext{w.platform, w.form, w.state, w.list}; }
 
-bool RefusedWhileBusy(app::MainWindow& w) {
+bool RefusedWhileBusy(gui::MainWindow& w) {
   if (!w.state.LongOperationRunning && !w.state.BackupRunning) return false;
   w.platform.ui.Beep();
   return true;
 }
 
-bool OfferToSaveBeforeLoading(app::MainWindow& w) {
+bool OfferToSaveBeforeLoading(gui::MainWindow& w) {
   if (w.list.Count() == 0 || !w.list.ListChanged) return true;
   if (Ask(w, kChangedSaveBeforeLoading, MessageIcon::Warning, MessageButtons::YesNo) == MessageAnswer::Yes) {
     return SaveListCommand(w) != SaveOutcome::Failed;
@@ -110,7 +110,7 @@ bool OfferToSaveBeforeLoading(app::MainWindow& w) {
   return true;
 }
 
-bool AppendEntries(app::MainWindow& w, const std::vector<std::string>& entries) {
+bool AppendEntries(gui::MainWindow& w, const std::vector<std::string>& entries) {
   if (entries.empty()) return true;
   if (entries.size() > static_cast<size_t>(kMaxEntries) || !w.list.HasRoomFor(static_cast<int>(entries.size()))) {
     ShowError(w, "リストに登録できるファイルは " + numbers::FormatGrouped(kMaxEntries) + " 個までです。" +
@@ -126,7 +126,7 @@ bool AppendEntries(app::MainWindow& w, const std::vector<std::string>& entries) 
   return true;
 }
 
-void AddFilesCommand(app::MainWindow& w) {
+void AddFilesCommand(gui::MainWindow& w) {
   if (RefusedWhileBusy(w)) return;
   CommonDialog& dialog = w.list.ComDlg;
   dialog.PresetAddFiles();
@@ -141,7 +141,7 @@ void AddFilesCommand(app::MainWindow& w) {
   Idle(w);
 }
 
-void DeleteFilesCommand(app::MainWindow& w) {
+void DeleteFilesCommand(gui::MainWindow& w) {
   if (RefusedWhileBusy(w)) return;
   platform::Control& box = w.list.LstBackUpFiles;
   if (box.ListCount() == 0 || SelectedCount(box) == 0) {
@@ -163,7 +163,7 @@ void DeleteFilesCommand(app::MainWindow& w) {
   Idle(w);
 }
 
-void ClearListCommand(app::MainWindow& w) {
+void ClearListCommand(gui::MainWindow& w) {
   if (RefusedWhileBusy(w)) return;
   if (w.list.Count() == 0) {
     w.platform.ui.Beep();
@@ -176,7 +176,7 @@ void ClearListCommand(app::MainWindow& w) {
   w.list.ListChanged = false;
 }
 
-void SystemFilesCommand(app::MainWindow& w) {
+void SystemFilesCommand(gui::MainWindow& w) {
   if (RefusedWhileBusy(w)) return;
   if (w.list.Count() > 0 && w.list.ListChanged && !ClearingMayGoOn(w)) return;
   platform::ListUpdate update(w.list.LstBackUpFiles);
@@ -186,7 +186,7 @@ void SystemFilesCommand(app::MainWindow& w) {
   w.list.ListChanged = true;
 }
 
-void SelectAllCommand(app::MainWindow& w) {
+void SelectAllCommand(gui::MainWindow& w) {
   if (RefusedWhileBusy(w)) return;
   platform::Control& box = w.list.LstBackUpFiles;
   if (SelectedCount(box) != box.ListCount()) {
@@ -199,7 +199,7 @@ void SelectAllCommand(app::MainWindow& w) {
   Idle(w);
 }
 
-void OpenListCommand(app::MainWindow& w) {
+void OpenListCommand(gui::MainWindow& w) {
   if (RefusedWhileBusy(w)) return;
   CommonDialog& dialog = w.list.ComDlg;
   dialog.PresetOpenList(w.list.ListFilePath, w.state.AppFolder);
@@ -217,7 +217,7 @@ void OpenListCommand(app::MainWindow& w) {
   Idle(w);
 }
 
-SaveOutcome SaveListCommand(app::MainWindow& w) {
+SaveOutcome SaveListCommand(gui::MainWindow& w) {
   // While a check or a backup runs the list box does not yet show what the run has kept: the
   // duplicates it found leave the box only at its end. Refused like every other list command;
   // the list was not written, so no caller may go on as if it had been.
@@ -255,7 +255,7 @@ SaveOutcome SaveListCommand(app::MainWindow& w) {
   return written ? SaveOutcome::Saved : SaveOutcome::Failed;
 }
 
-void ShowListPopupMenu(app::MainWindow& w) {
+void ShowListPopupMenu(gui::MainWindow& w) {
   platform::Control& box = w.list.LstBackUpFiles;
   box.SetFocus();
   const bool hasEntries = box.ListCount() > 0;

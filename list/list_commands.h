@@ -9,17 +9,17 @@
 #include <string>
 #include <vector>
 
-#include "app/main_window.h"
+#include "gui/main_window.h"
 #include "list/list_files.h"
 
 namespace nemuris::list {
 
-void AddFilesCommand(app::MainWindow& window);
-void DeleteFilesCommand(app::MainWindow& window);
-void ClearListCommand(app::MainWindow& window);
-void SystemFilesCommand(app::MainWindow& window);
-void SelectAllCommand(app::MainWindow& window);
-void OpenListCommand(app::MainWindow& window);
+void AddFilesCommand(gui::MainWindow& window);
+void DeleteFilesCommand(gui::MainWindow& window);
+void ClearListCommand(gui::MainWindow& window);
+void SystemFilesCommand(gui::MainWindow& window);
+void SelectAllCommand(gui::MainWindow& window);
+void OpenListCommand(gui::MainWindow& window);
 // What the Save command came to.
 enum class SaveOutcome {
   Saved,
@@ -29,22 +29,22 @@ enum class SaveOutcome {
 // Also the Yes of every save question and of the closing question. ListChanged turns false
 // only when the file was written. Its callers go on whatever it did, except after a failure:
 // the user asked for the list to be kept, so it must not then be cleared or replaced.
-SaveOutcome SaveListCommand(app::MainWindow& window);
+SaveOutcome SaveListCommand(gui::MainWindow& window);
 // The right button went down over LstBackUpFiles.
-void ShowListPopupMenu(app::MainWindow& window);
+void ShowListPopupMenu(gui::MainWindow& window);
 
 // Shared by the commands and the drop handlers.
 
 // The pieces of the window the list-file operations take.
-ListContext ContextOf(app::MainWindow& window);
+ListContext ContextOf(gui::MainWindow& window);
 // True, after a beep, while a long operation runs: the caller then does nothing.
-bool RefusedWhileBusy(app::MainWindow& window);
+bool RefusedWhileBusy(gui::MainWindow& window);
 // Before a list file replaces the list: when the list has entries and has changed, asks
 // whether to save it (Yes, No) and saves on Yes. The caller goes on with either answer; false
 // when the save failed, and the list must then stay.
-bool OfferToSaveBeforeLoading(app::MainWindow& window);
+bool OfferToSaveBeforeLoading(gui::MainWindow& window);
 // Appends the entries and sets ListChanged, all of them or, when the list has no room for
 // them all, none (after saying so). True when they were added.
-bool AppendEntries(app::MainWindow& window, const std::vector<std::string>& entries);
+bool AppendEntries(gui::MainWindow& window, const std::vector<std::string>& entries);
 
 }  // namespace nemuris::list

@@ -10,18 +10,18 @@ using platform::MessageAnswer;
 
 bool IsListFileName(const std::string& path) { return text::CharRight(path, 7) == kListFileExtension; }
 
-void Busy(app::MainWindow& w) {
+void Busy(gui::MainWindow& w) {
   w.platform.ui.SetPointer(platform::Pointer::Hourglass);
   w.platform.ui.DoEvents();
 }
 
-void Finish(app::MainWindow& w) {
+void Finish(gui::MainWindow& w) {
   ListContext context = ContextOf(w);
   FitListScrollWidth(context);
   w.platform.ui.SetPointer(platform::Pointer::Default);
 }
 
-void Load(app::MainWindow& w, const std::string& path) {
+void Load(gui::MainWindow& w, const std::string& path) {
   if (!OfferToSaveBeforeLoading(w)) return;  // the list it could not save stays
   ListContext context = ContextOf(w);
   LoadListFile(context, path);  // an unreadable file is reported and the list stays
@@ -31,7 +31,7 @@ void Load(app::MainWindow& w, const std::string& path) {
 // read-only ones too, no subfolder and nothing below one), otherwise the item itself. An item
 // that has gone meanwhile is still taken as it stands; like any entry, it is looked at when
 // its size is shown or the list is checked.
-void EntriesOf(app::MainWindow& w, const std::string& item, std::vector<std::string>& out) {
+void EntriesOf(gui::MainWindow& w, const std::string& item, std::vector<std::string>& out) {
   const platform::AttributeQuery query = w.platform.fs.GetAttributes(item);
   if (!query.ok || (query.attributes & platform::kDirectory) == 0) {
     out.push_back(item);
@@ -47,7 +47,7 @@ void EntriesOf(app::MainWindow& w, const std::string& item, std::vector<std::str
 
 }  // namespace
 
-void DropOnWindow(app::MainWindow& w, const std::vector<std::string>& files) {
+void DropOnWindow(gui::MainWindow& w, const std::vector<std::string>& files) {
   if (files.size() != 1) return;
   if (RefusedWhileBusy(w)) return;
   Busy(w);
@@ -55,7 +55,7 @@ void DropOnWindow(app::MainWindow& w, const std::vector<std::string>& files) {
   Finish(w);
 }
 
-void DropOnList(app::MainWindow& w, const std::vector<std::string>& files) {
+void DropOnList(gui::MainWindow& w, const std::vector<std::string>& files) {
   if (files.empty()) return;
   if (RefusedWhileBusy(w)) return;
   Busy(w);

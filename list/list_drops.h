@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "app/main_window.h"
+#include "gui/main_window.h"
 
 namespace nemuris::list {
 
-void DropOnWindow(app::MainWindow& window, const std::vector<std::string>& files);
-void DropOnList(app::MainWindow& window, const std::vector<std::string>& files);
+void DropOnWindow(gui::MainWindow& window, const std::vector<std::string>& files);
+void DropOnList(gui::MainWindow& window, const std::vector<std::string>& files);
 
 }  // namespace nemuris::list

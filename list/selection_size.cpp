@@ -5,6 +5,7 @@
 #include "core/files.h"
 #include "core/numbers.h"
 #include "core/text.h"
+#include "list/backup_list.h"
 
 namespace nemuris::list {
 namespace {
@@ -13,12 +14,12 @@ constexpr int kSizePanel = 1;
 
 // The file's size, or nothing when it can no longer be opened (a size that cannot be read
 // says the same).
-std::optional<int64_t> UsableFileSize(app::MainWindow& w, const std::string& entry) {
+std::optional<int64_t> UsableFileSize(gui::MainWindow& w, const std::string& entry) {
   if (!CanOpenFile(w.platform.fs, entry)) return std::nullopt;
   return w.platform.fs.FileLength(entry);
 }
 
-void RemoveUnusable(app::MainWindow& w, int index) {
+void RemoveUnusable(gui::MainWindow& w, int index) {
   platform::ShowBox(w.platform.ui, &w.form, w.list.Entry(index) + text::kCrLf + "不正なファイル名です。リストから削除します。",
                     platform::MessageIcon::Error);
   w.list.LstBackUpFiles.RemoveItem(index);
@@ -34,7 +35,7 @@ std::string SizeText(int64_t bytes, const std::string& count) {
 
 }  // namespace
 
-void ShowSelectionSize(app::MainWindow& w) {
+void ShowSelectionSize(gui::MainWindow& w) {
   // A long operation works through the entries by position; a click in the list meanwhile
   // must not take any out.
   if (w.state.LongOperationRunning || w.state.BackupRunning) return;

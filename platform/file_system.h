@@ -63,6 +63,8 @@ class FileSystem {
   // same folder and then moved over the target, so a failure never leaves a half-written file.
   virtual bool WriteWholeFile(const std::string& path, const std::string& bytes) = 0;
   virtual bool CreateFolder(const std::string& path) = 0;
+  // Removes an empty folder.
+  virtual bool RemoveFolder(const std::string& path) = 0;
   // The path of an existing file or folder with each name in its short (8.3) form, as the
   // system gives it: on a FAT volume the aliases DOS sees. Nothing when the path does not exist
   // or the system gives no short form (a file system without one keeps the long name).

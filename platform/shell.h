@@ -26,6 +26,13 @@ class Shell {
   // The folder browser (file-system folders only). Empty when cancelled or when the chosen
   // item has no file-system path.
   virtual std::string BrowseForFolder(WindowHandle owner, const std::string& title) = 0;
+  // The user's StartUp folder as the shell names it, without a trailing backslash; empty when
+  // the shell gives none.
+  virtual std::string StartupFolder() = 0;
+  // Makes (or replaces) the shortcut file `link` to the program `target`, started with
+  // `arguments` in `workingFolder`, through the shell's link object. True when it was saved.
+  virtual bool CreateShortcut(const std::string& link, const std::string& target, const std::string& arguments,
+                              const std::string& workingFolder) = 0;
 };
 
 }  // namespace nemuris::platform

@@ -3,9 +3,10 @@
 #include <memory>
 #include <string>
 
-#include "app/filter_path_key.h"
+#include "gui/filter_path_key.h"
 #include "core/numbers.h"
 #include "core/text.h"
+#include "settings/auto_backup_settings.h"
 #include "settings/mod_regist.h"
 
 namespace nemuris::settings {
@@ -15,6 +16,9 @@ constexpr int kPageCount = 3;
 constexpr const char* kBrowseTitle = "バックアップ先フォルダ選択";
 constexpr const char* kCannotOpen = "設定画面を開くことができませんでした。";
 constexpr const char* kCannotStore = "Windows で使用できない文字が含まれているため、設定を保存できません。";
+constexpr const char* kBadGenerations = "保存する世代数は 0 から 99 までの数で指定してください。(0 はすべて残します)";
+constexpr const char* kShortcutNotMade = "スタートアップに自動バックアップのショートカットを作成できませんでした。";
+constexpr const char* kShortcutNotRemoved = "スタートアップの自動バックアップのショートカットを削除できませんでした。";
 
 // The option of a two-option group that a stored number names (1 or 2, read as a number, less
 // one); -1 for every text the dialog never writes ("0", "7", "-1", "abc"), which selects nothing.
@@ -27,7 +31,7 @@ int OptionIndexOf(const std::string& stored) {
 
 class FrmSettings {
  public:
-  explicit FrmSettings(app::MainWindow& window) : w_(window) {}
+  explicit FrmSettings(gui::MainWindow& window) : w_(window) {}
 
   // Creates the window and runs its load step. False when the window could not be made; the
   // user has then been told.
@@ -35,7 +39,7 @@ class FrmSettings {
     platform::FormHandlers h;
     h.click = [this](const std::string& name, int index) { Click(name, index); };
     h.keyPress = [this](const std::string& name, int, char32_t& key) {
-      if (name == kTxtStartDirName) app::FilterPathKey(C(kTxtStartDirName), key, w_.platform.ui);
+      if (name == kTxtStartDirName) gui::FilterPathKey(C(kTxtStartDirName), key, w_.platform.ui);
     };
     // The close box leaves like Cancel: nothing is written.
     h.queryClose = [] { return true; };
@@ -116,6 +120,10 @@ class FrmSettings {
     C(kChkStartDirName).SetValue(numbers::ReadNumber(Read("Settings", "DefaultDirNameDate", "1")) == 1 ? 1 : 0);
     C(kChkBackupTest).SetValue(numbers::ReadNumber(Read("Settings", "BeforeBackupTest", "1")) != 0 ? 1 : 0);
     C(kChkAfterBackup).SetValue(numbers::ReadNumber(Read("Settings", "AfterBackup", "0")) == 1 ? 1 : 0);
+    // The automatic backup is on exactly while its shortcut is in the StartUp folder, whoever
+    // put it there or took it away.
+    C(kChkAutoBackup).SetValue(AutoBackupShortcutExists(w_.platform) ? 1 : 0);
+    C(kTxtGenerations).SetText(std::to_string(GenerationsSetting(w_.platform)));
     // The restore batch asks before overwriting for every text but exactly "False"; the page
     // says the same.
     if (Read("Settings", "ResFilesCopy", "False") != "False") C(kOptResFiles, 0).SetValue(1);
@@ -172,8 +180,34 @@ class FrmSettings {
     return false;
   }
 
+  // The generations box holds a number from 0 to 99; anything else is refused before any write.
+  bool GenerationsOrSaid() {
+    const std::string t = C(kTxtGenerations).Text();
+    if (!t.empty() && t.size() <= 2 && t.find_first_not_of("0123456789") == std::string::npos) return true;
+    platform::ShowBox(w_.platform.ui, form_.get(), kBadGenerations, platform::MessageIcon::Error);
+    SelectTab(0);
+    C(kTxtGenerations).SetFocus();
+    return false;
+  }
+
+  // Ticked makes the StartUp shortcut, unticked removes it; nothing else in the folder is touched.
+  void ApplyAutoBackup() {
+    if (C(kChkAutoBackup).Value() != 0) {
+      if (!MakeAutoBackupShortcut(w_.platform, w_.state.AppFolder)) {
+        platform::ShowBox(w_.platform.ui, form_.get(), kShortcutNotMade, platform::MessageIcon::Error);
+        C(kChkAutoBackup).SetValue(AutoBackupShortcutExists(w_.platform) ? 1 : 0);
+      }
+    } else if (!RemoveAutoBackupShortcut(w_.platform)) {
+      platform::ShowBox(w_.platform.ui, form_.get(),
+                        std::string(kShortcutNotRemoved) + text::kCrLf + AutoBackupShortcutPath(w_.platform),
+                        platform::MessageIcon::Error);
+      C(kChkAutoBackup).SetValue(1);
+    }
+  }
+
   void CmdOk_Click(int index) {
     if (!StorableOrSaid(kTxtStartDirName, 0) || !StorableOrSaid(kTxtFDDrive, kMachineTab)) return;
+    if (!GenerationsOrSaid()) return;
     platform::Control& folder = C(kTxtStartDirName);
     if (text::EndsWith(folder.Text(), "\\")) folder.SetText(text::RemoveLastChar(folder.Text()));
 
@@ -186,6 +220,12 @@ class FrmSettings {
     Write("Machine", "Machine", C(kOptMachine, 0).Value() != 0 ? "1" : "2");
     Write("Machine", "FDDriveCount", C(kOptFDDCount, 0).Value() != 0 ? "1" : "2");
     Write("Machine", "FDDrive", C(kTxtFDDrive).Text());
+    // The eight values above are written at every OK and Apply, as ever; the automatic backup's
+    // own value only when it changes, so the dialog's writes stay what they were for every other
+    // setting.
+    const int generations = std::stoi(C(kTxtGenerations).Text());
+    if (generations != GenerationsSetting(w_.platform)) Write("Settings", "Generations", std::to_string(generations));
+    ApplyAutoBackup();
 
     if (index == kOk) form_->Close();
   }
@@ -200,11 +240,11 @@ class FrmSettings {
     box.SetFocus();
   }
 
-  app::MainWindow& w_;
+  gui::MainWindow& w_;
   std::unique_ptr<platform::Form> form_;
 };
 
-void ShowOnMachinePage(app::MainWindow& window, int optMachineIndex) {
+void ShowOnMachinePage(gui::MainWindow& window, int optMachineIndex) {
   FrmSettings dialog(window);
   if (!dialog.Load()) return;
   dialog.SelectTab(kMachineTab);
@@ -214,14 +254,14 @@ void ShowOnMachinePage(app::MainWindow& window, int optMachineIndex) {
 
 }  // namespace
 
-void ShowSettingsDialog(app::MainWindow& window) {
+void ShowSettingsDialog(gui::MainWindow& window) {
   FrmSettings dialog(window);
   if (!dialog.Load()) return;
   dialog.ShowModal();
 }
 
-void ShowSettingsOnMachinePage(app::MainWindow& window, int optMachineIndex) { ShowOnMachinePage(window, optMachineIndex); }
+void ShowSettingsOnMachinePage(gui::MainWindow& window, int optMachineIndex) { ShowOnMachinePage(window, optMachineIndex); }
 
-void ShowSettingsOnMachinePage(app::MainWindow& window) { ShowOnMachinePage(window, -1); }
+void ShowSettingsOnMachinePage(gui::MainWindow& window) { ShowOnMachinePage(window, -1); }
 
 }  // namespace nemuris::settings

@@ -3,7 +3,7 @@
 // creates it afresh and fills it from the registry; OK and Apply write all its values, Cancel
 // and the close box write nothing.
 #pragma once
-#include "app/main_window.h"
+#include "gui/main_window.h"
 #include "platform/form_design.h"
 
 namespace nemuris::settings {
@@ -17,6 +17,9 @@ inline constexpr const char* kCmdBrowse = "CmdBrowse";
 inline constexpr const char* kChkStartDirName = "ChkStartDirName";
 inline constexpr const char* kChkBackupTest = "ChkBackupTest";
 inline constexpr const char* kChkAfterBackup = "chkAfterBackup";
+inline constexpr const char* kChkAutoBackup = "ChkAutoBackup";
+inline constexpr const char* kTxtGenerations = "TxtGenerations";
+inline constexpr const char* kLblGenerations = "LblGenerations";
 inline constexpr const char* kOptResFiles = "OptResFiles";
 inline constexpr const char* kOptMachine = "OptMachine";
 inline constexpr const char* kFraFDDCount = "FraFDDCount";
@@ -33,15 +36,15 @@ const platform::FormSpec& FrmSettingsSpec();
 
 // The Settings command (MnuSettingOpen, toolbar button 13): the dialog on its backup page.
 // Returns when the dialog has closed.
-void ShowSettingsDialog(app::MainWindow& window);
+void ShowSettingsDialog(gui::MainWindow& window);
 
 // The dialog opened on its machine page with OptMachine(optMachineIndex) selected, which shows
 // or hides the PC-9800 controls: start-up's first-run prompt passes KeyboardMachineIndex.
 // An index other than 0 or 1 selects nothing and leaves the machine choice as stored.
-void ShowSettingsOnMachinePage(app::MainWindow& window, int optMachineIndex);
+void ShowSettingsOnMachinePage(gui::MainWindow& window, int optMachineIndex);
 
 // The dialog opened on its machine page with the machine choice as stored, for the floppy
 // checks of the backup run (machine type or floppy drive not set).
-void ShowSettingsOnMachinePage(app::MainWindow& window);
+void ShowSettingsOnMachinePage(gui::MainWindow& window);
 
 }  // namespace nemuris::settings

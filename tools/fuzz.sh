@@ -7,7 +7,7 @@
 #   roundtrip        tests/archiver/fuzz/fuzz_roundtrip.cpp      encoder, writer, reader, decoder: same bytes back
 #   command_line     tests/archiver/fuzz/fuzz_command_line.cpp   the archiver's command-line parser
 #   list_file        tests/list/fuzz/fuzz_list_file.cpp          the list-file reader
-#   filter_path_key  tests/app/fuzz/fuzz_filter_path_key.cpp     the path key filter of the text boxes
+#   filter_path_key  tests/gui/fuzz/fuzz_filter_path_key.cpp     the path key filter of the text boxes
 # Seeds kept in the repository: tests/archiver/fuzz/seeds/decoder/ (archives) and
 # tests/archiver/fuzz/corpus/roundtrip/ (also replayed by archiver_tests).
 # Crashers kept as regression cases are files in tests/<area>/fuzz/regressions/<target>/; each
@@ -32,7 +32,7 @@ area_of() {
   case $1 in
     decoder|roundtrip|command_line) echo archiver ;;
     list_file) echo list ;;
-    filter_path_key) echo app ;;
+    filter_path_key) echo gui ;;
     *) echo "fuzz: unknown target $1" >&2; exit 2 ;;
   esac
 }
@@ -57,7 +57,7 @@ sources_of() {
     command_line) echo "$root/archiver/lh5_encoder.cpp $root/archiver/lzh_archive.cpp $root/archiver/lzh_decode.c" \
                        "$root/archiver/archive_files.cpp $root/archiver/unlha.cpp $root/tests/archiver/sfx_stub_standin.cpp" ;;
     list_file) echo "$root/list/list_files.cpp $root/list/list_dialog.cpp ${support[*]}" ;;
-    filter_path_key) echo "$root/app/filter_path_key.cpp $root/app/frm_main_form.cpp ${support[*]}" ;;
+    filter_path_key) echo "$root/gui/filter_path_key.cpp $root/app/frm_main_form.cpp ${support[*]}" ;;
   esac
 }
 

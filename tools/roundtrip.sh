@@ -4,15 +4,16 @@
 # are then changed and some deleted; the restore batch runs in DOSBox with the real
 # self-extractor and the drive letters of that machine; every file must come back byte for byte,
 # and the batch must have asked Attrib for exactly the attributes the files had (DOSBox cannot
-# set attributes on a mounted folder, so the Attrib stand-in's log is what shows it).
+# set attributes on a mounted folder, so the Attrib stand-in's log is what shows it). Last, the
+# automatic backup ("nemuris.exe /B", today's dated folder) is restored the same way as the plain one.
 # Needs both builds (build/native for the DOS test tools, build/win32 for the program).
-#   tools/roundtrip.sh [plain|pcat|pc98]...
+#   tools/roundtrip.sh [plain|pcat|pc98|auto]...
 # NEMURIS_WINDOWS_VERSION (win98, winxp, ...) runs it in a prefix set to that Windows version.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 modes=("$@")
 # A plain run after a floppy run, as a user would do: it must not touch the floppy.
-[ ${#modes[@]} -gt 0 ] || modes=(pcat plain pc98)
+[ ${#modes[@]} -gt 0 ] || modes=(pcat plain pc98 auto)
 bin=$root/build/win32/bin
 dostools=$root/build/native/tests/backup/dos
 driver=$bin/nemuris-driver.exe
@@ -61,12 +62,15 @@ files=(Autoexec.bat Config.sys windows/Win.ini windows/System.ini windows/System
 
 for mode in "${modes[@]}"; do
   name=2001122${#mode}
+  # The automatic backup names its folder by today's date.
+  [ "$mode" != auto ] || name=$(date +%Y%m%d)
   echo "roundtrip: $mode backup as D:\\RT\\$name"
   # The machine: its settings, its system files with their attributes, its floppy.
   wine reg delete 'HKCU\Software\Kumotobi\Nemuris' /f >/dev/null 2>&1 ||
     ! wine reg query 'HKCU\Software\Kumotobi\Nemuris' >/dev/null 2>&1 || fail "$mode: the settings stayed"
   case $mode in
     plain | pcat) wine reg add 'HKCU\Software\Kumotobi\Nemuris\Machine' /v Machine /d 1 /f >/dev/null ;;
+    auto) wine reg add 'HKCU\Software\Kumotobi\Nemuris\Settings' /v DefaultDirName /d 'D:\RT' /f >/dev/null ;;
     pc98)
       wine reg add 'HKCU\Software\Kumotobi\Nemuris\Machine' /v Machine /d 2 /f >/dev/null
       wine reg add 'HKCU\Software\Kumotobi\Nemuris\Machine' /v FDDriveCount /d 1 /f >/dev/null
@@ -94,11 +98,18 @@ for mode in "${modes[@]}"; do
   for f in "${files[@]}"; do cp "$c/$f" "$work/orig/$f"; done
   # A bootable floppy sits in drive A: for every run; a plain run must leave it alone.
   floppy=0
-  [ "$mode" = plain ] || floppy=1
+  [ "$mode" = plain ] || [ "$mode" = auto ] || floppy=1
   printf 'COMMAND' > "$work/floppy/COMMAND.COM"
   ln -sfn "$work/floppy" "$WINEPREFIX/dosdevices/a:"
   cp "$dostools/ATTRIB.COM" "$cmd/Attrib.exe"
 
+  if [ "$mode" = auto ]; then
+    # The automatic backup asks nothing and says how it ended in its exit code.
+    code=0
+    wine 'C:\nemuris-rt\nemuris.exe' /B >/dev/null 2>&1 || code=$?
+    wineserver -w
+    [ "$code" = 0 ] || { wine "$driver" boxes >&2 || true; fail "$mode: the automatic backup ended with $code"; }
+  else
   # The backup, as a user makes it.
   wine 'C:\nemuris-rt\nemuris.exe' >/dev/null 2>&1 &
   program=$!
@@ -112,6 +123,7 @@ for mode in "${modes[@]}"; do
   drive close 'ねむりす'
   wait "$program" || true
   wineserver -w
+  fi
   # Exactly the products, where they belong, and nothing of the run left in the temporary folder.
   products=$(cd "$d/RT/$name" && ls | sort | tr '\n' ' ')
   on_floppy=$(cd "$work/floppy" && ls | sort | tr '\n' ' ')
@@ -133,7 +145,7 @@ for mode in "${modes[@]}"; do
 
   # The restore, under DOS, with the drive letters of the machine.
   case $mode in
-    plain) args=(--hd "$c" --hd-letter C --mount "D=$d" --batch "D:\\RT\\$name\\$name.BAT" --start C) ;;
+    plain | auto) args=(--hd "$c" --hd-letter C --mount "D=$d" --batch "D:\\RT\\$name\\$name.BAT" --start C) ;;
     pcat) args=(--hd "$c" --hd-letter C --mount "D=$d" --floppy "$work/floppy" --batch 'A:\AUTOEXEC.BAT') ;;
     # Floppy drive A: and hard disks from C: under Windows; booted from its one floppy drive the
     # machine gives the hard disks B: and C:.

@@ -233,6 +233,7 @@ class Win32FileSystem : public platform::FileSystem {
   }
 
   bool CreateFolder(const std::string& path) override { return CreateDirectoryA(SysPath(path).c_str(), nullptr) != FALSE; }
+  bool RemoveFolder(const std::string& path) override { return RemoveDirectoryA(SysPath(path).c_str()) != FALSE; }
 
   std::optional<std::string> ShortPath(const std::string& path) override { return ShortPathThroughCodePage(path); }
 

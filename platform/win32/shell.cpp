@@ -96,6 +96,48 @@ class Win32Shell : public platform::Shell {
     }
     return FromSys(path);
   }
+
+  std::string StartupFolder() override {
+    LPITEMIDLIST item = nullptr;
+    if (FAILED(SHGetSpecialFolderLocation(nullptr, CSIDL_STARTUP, &item)) || item == nullptr) return "";
+    char path[MAX_PATH + 1] = {};
+    const BOOL found = SHGetPathFromIDListA(item, path);
+    CoTaskMemFree(item);
+    if (!found) return "";
+    std::string folder = FromSys(path);
+    while (folder.size() > 3 && folder.back() == '\\') folder.pop_back();
+    return folder;
+  }
+
+  bool CreateShortcut(const std::string& link, const std::string& target, const std::string& arguments,
+                      const std::string& workingFolder) override {
+    const std::string sysLink = SysPath(link), sysTarget = SysPath(target), sysArgs = Sys(arguments),
+                      sysFolder = SysPath(workingFolder);
+    if (sysLink.empty() || sysTarget.empty()) return false;
+    // IPersistFile names its file in UTF-16 on every Windows; the conversion is from the
+    // system code page, which Windows 95 converts as well as NT does.
+    const int length = MultiByteToWideChar(CP_ACP, 0, sysLink.c_str(), -1, nullptr, 0);
+    if (length <= 0) return false;
+    std::wstring wideLink(static_cast<size_t>(length), L'\0');
+    MultiByteToWideChar(CP_ACP, 0, sysLink.c_str(), -1, &wideLink[0], length);
+    IShellLinkA* shellLink = nullptr;
+    if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA,
+                                reinterpret_cast<void**>(&shellLink)))) {
+      return false;
+    }
+    bool saved = SUCCEEDED(shellLink->SetPath(sysTarget.c_str())) &&
+                 SUCCEEDED(shellLink->SetArguments(sysArgs.c_str())) &&
+                 SUCCEEDED(shellLink->SetWorkingDirectory(sysFolder.c_str()));
+    IPersistFile* file = nullptr;
+    if (saved && SUCCEEDED(shellLink->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file)))) {
+      saved = SUCCEEDED(file->Save(wideLink.c_str(), TRUE));
+      file->Release();
+    } else {
+      saved = false;
+    }
+    shellLink->Release();
+    return saved;
+  }
 };
 
 }  // namespace

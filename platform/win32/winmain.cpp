@@ -2,7 +2,7 @@
 #include <objbase.h>
 #include <windows.h>
 
-#include "app/application.h"
+#include "platform/program.h"
 #include "platform/win32/win32_platform.h"
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
@@ -10,7 +10,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   // not CoInitializeEx: Windows 95 without DCOM has only the former.
   CoInitialize(nullptr);
   nemuris::win32::Win32Platform platform;
-  const int code = nemuris::app::RunNemuris(platform.Get());
+  const int code = nemuris::RunNemuris(platform.Get());
   CoUninitialize();
   return code;
 }

@@ -1,7 +1,7 @@
 // Help, the destination folder browser and the About box, through the in-memory platform.
 #include <gtest/gtest.h>
 
-#include "app/cls_progress_bar.h"
+#include "gui/cls_progress_bar.h"
 #include "app/frm_about.h"
 #include "app/frm_main_form.h"
 #include "app/main_window_commands.h"

@@ -4,7 +4,7 @@
 
 #include <array>
 
-#include "app/application.h"
+#include "platform/program.h"
 #include "app/frm_main.h"
 #include "app/startup.h"
 #include "core/text.h"
@@ -347,7 +347,7 @@ TEST_F(MainWindowTest, WithoutTheArchiverLibraryTheWindowNeverShowsAndTheRegistr
     bool ran = false;
     p.ui.onRun = [&](testing::MemoryForm&) { ran = true; };
     Expect(missing, MessageIcon::Error, MessageButtons::YesNo, answer);
-    EXPECT_EQ(0, app::RunNemuris(platform));
+    EXPECT_EQ(0, RunNemuris(platform));
     EXPECT_FALSE(ran);
     if (answer == MessageAnswer::Yes) {
       ASSERT_EQ(1u, p.shell.calls.size());
@@ -538,6 +538,9 @@ TEST_F(MainWindowTest, AWriteThatFailsAtCloseIsLostSilently) {
 
 TEST_F(MainWindowTest, UninstallAsksWithNoAsDefaultAndOnYesRemovesTheKeyAndEnds) {
   p.registry.legacy["nemuris\\set\\version"] = "";
+  const std::string startUp = p.shell.startupFolder;
+  p.fs.AddFile(startUp + "\\ねむりす 自動バックアップ.lnk", "link");
+  p.fs.AddFile(startUp + "\\Other tool.lnk", "link");
   ASSERT_TRUE(Start());
   main->List().ListChanged = true;
 
@@ -545,6 +548,7 @@ TEST_F(MainWindowTest, UninstallAsksWithNoAsDefaultAndOnYesRemovesTheKeyAndEnds)
   Form().ChooseMenu("MnuUnInstall");
   EXPECT_TRUE(Form().IsOpen());
   EXPECT_TRUE(p.registry.KeyExists(kKey + "\\Machine"));
+  EXPECT_TRUE(p.fs.Exists(startUp + "\\ねむりす 自動バックアップ.lnk"));
 
   Expect(kUninstallQuestion, MessageIcon::Warning, MessageButtons::YesNo, MessageAnswer::Yes, 1);
   Expect(kUninstallDone, MessageIcon::Information);
@@ -556,6 +560,9 @@ TEST_F(MainWindowTest, UninstallAsksWithNoAsDefaultAndOnYesRemovesTheKeyAndEnds)
   EXPECT_TRUE(p.registry.KeyExists("Software\\Kumotobi"));
   EXPECT_TRUE(recorder.writes.empty());
   EXPECT_EQ(1u, p.registry.legacy.size());
+  // The automatic backup's shortcut goes with the settings; nothing else of the folder does.
+  EXPECT_FALSE(p.fs.Exists(startUp + "\\ねむりす 自動バックアップ.lnk"));
+  EXPECT_TRUE(p.fs.Exists(startUp + "\\Other tool.lnk"));
 }
 
 TEST_F(MainWindowTest, UninstallThenANewStartUsesTheDefaultsAgain) {
@@ -646,7 +653,7 @@ TEST_F(MainWindowTest, RunNemurisShowsTheWindowRunsItAndWritesTheSettingsOnExit)
     EXPECT_TRUE(form.Shown());
     form.ChooseMenu("MnuExit");
   };
-  EXPECT_EQ(0, app::RunNemuris(platform));
+  EXPECT_EQ(0, RunNemuris(platform));
   EXPECT_TRUE(ran);
   EXPECT_EQ("244", Stored("Settings", "Version"));
   EXPECT_EQ("0", Stored("Settings", "FdBackup"));
@@ -654,7 +661,7 @@ TEST_F(MainWindowTest, RunNemurisShowsTheWindowRunsItAndWritesTheSettingsOnExit)
 
 TEST_F(MainWindowTest, RunNemurisEndsWhenTheWindowCannotBeMade) {
   p.faults.FailAt("ui.CreateForm");
-  EXPECT_EQ(1, app::RunNemuris(platform));
+  EXPECT_EQ(1, RunNemuris(platform));
 }
 
 }  // namespace

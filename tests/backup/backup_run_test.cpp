@@ -7,7 +7,7 @@
 #include <set>
 #include <sstream>
 
-#include "app/cls_progress_bar.h"
+#include "gui/cls_progress_bar.h"
 #include "app/frm_main_form.h"
 #include "archiver/unlha.h"
 #include "backup/backup_run.h"
@@ -85,8 +85,8 @@ struct Rig : MainWindowFixture {
     p.fs.AddFile("C:\\WINDOWS\\Command\\Attrib.exe", "MZattrib");
     state.AppFolder = "C:\\Program Files\\Nemuris";
     p.archiver.behaviour = [this](const std::string& line) { return Archiver(line); };
-    hooks.browseDestination = [this](app::MainWindow&) { ++browses; };
-    hooks.openSettingsOnMachinePage = [this](app::MainWindow&) { ++settingsOpened; };
+    hooks.browseDestination = [this](gui::MainWindow&) { ++browses; };
+    hooks.openSettingsOnMachinePage = [this](gui::MainWindow&) { ++settingsOpened; };
   }
 
   // Stands in for the archiver library behind the real command-line parser: "a" packs the

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "backup/frm_fusei_files.h"
+#include "backup/main_window_run.h"
 #include "list/list_commands.h"
 #include "tests/backup/validation_fixture.h"
 
@@ -187,7 +188,8 @@ TEST_F(ListValidationTest, BackupModeLooksForRepeatsOnlyWhenTheSettingIsZero) {
       report = f.Get("TxtFuseiFiles").Text();
       f.PressEnter();
     };
-    backup::ListValidation(run.window);
+    backup::MainWindowRun context(run.window, {});
+    backup::ListValidation(context);
     EXPECT_EQ(c.after, run.Entries());
     EXPECT_EQ(c.report, report);
     EXPECT_TRUE(run.p.ui.shownMessages.empty());
@@ -332,7 +334,7 @@ TEST(FrmFuseiFiles, LayoutOfTheReportDialog) {
   EXPECT_TRUE(f.systemPosition);
   EXPECT_EQ(4425, f.clientWidth);
   EXPECT_EQ(3135, f.clientHeight);
-  EXPECT_EQ(app::kIconResource, f.iconResource);
+  EXPECT_EQ(gui::kIconResource, f.iconResource);
   ASSERT_EQ(3u, f.controls.size());
   const auto& label = f.controls[0];
   EXPECT_EQ("LblMain", label.name);

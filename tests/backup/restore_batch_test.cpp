@@ -432,7 +432,7 @@ TEST_F(RestoreBatchTest, EntryThatVanishedAfterStagingStopsTheBatchAsAnError) {
 TEST_F(RestoreBatchTest, BatchProgressClimbsWithoutPassingOneHundred) {
   for (int n : {0, 1, 2, 3, 7, 30, 100, 498, 499, 32767}) {
     SCOPED_TRACE(n);
-    app::clsProgressBar display;
+    gui::clsProgressBar display;
     display.Target(form("PicProgress"));
     backup::BatchProgress progress(display, n);
     float last = 0;

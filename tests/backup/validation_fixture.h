@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "app/cls_progress_bar.h"
+#include "gui/cls_progress_bar.h"
 #include "app/frm_main_form.h"
-#include "app/main_window.h"
+#include "gui/main_window.h"
 #include "tests/support/main_window_fixture.h"
 
 namespace nemuris::testing {

@@ -358,7 +358,7 @@ TEST_F(ListCommands, ClearSavesOnYesAndAsksOnlyAboutAChangedList) {
 }
 
 TEST_F(ListCommands, ClearAndSystemFilesAnsweredCancelKeepTheListAndFocusTheDestination) {
-  using Command = void (*)(app::MainWindow&);
+  using Command = void (*)(gui::MainWindow&);
   const struct {
     const char* what;
     Command command;
@@ -643,7 +643,7 @@ TEST_F(ListCommands, PopupShowsTheItemsTheListCanUse) {
 // ---- While a long operation runs --------------------------------------------------------------
 
 TEST_F(ListCommands, ListCommandsOnlyBeepWhileALongOperationRuns) {
-  using Command = void (*)(app::MainWindow&);
+  using Command = void (*)(gui::MainWindow&);
   const struct {
     const char* what;
     Command command;
@@ -652,7 +652,7 @@ TEST_F(ListCommands, ListCommandsOnlyBeepWhileALongOperationRuns) {
       {"Clear", list::ClearListCommand},        {"System files", list::SystemFilesCommand},
       {"Select all", list::SelectAllCommand},   {"Open", list::OpenListCommand},
       // The list box does not yet show what a check keeps, so what Save would write is stale.
-      {"Save", [](app::MainWindow& w) { EXPECT_EQ(list::SaveOutcome::Failed, list::SaveListCommand(w)); }},
+      {"Save", [](gui::MainWindow& w) { EXPECT_EQ(list::SaveOutcome::Failed, list::SaveListCommand(w)); }},
   };
   p.fs.AddFile("C:\\DATA\\drop.baklst", "C:\\D\r\n");
   for (bool backup : {false, true}) {

@@ -77,6 +77,7 @@ class LargeFiles : public platform::FileSystem {
     return inner_.WriteWholeFile(path, bytes);
   }
   bool CreateFolder(const std::string& path) override { return inner_.CreateFolder(path); }
+  bool RemoveFolder(const std::string& path) override { return inner_.RemoveFolder(path); }
 
  private:
   platform::FileSystem& inner_;
@@ -86,7 +87,7 @@ TEST_F(SelectionSize, TheTotalIsKeptInSixtyFourBits) {
   LargeFiles fs(p.fs);
   fs.lengths = {{"D:\\a", 1LL << 31}, {"D:\\b", 1LL << 31}, {"D:\\c", (1LL << 30) + 512}};
   platform::Platform large{fs, p.system, p.registry, p.shell, p.archiver, p.codec, p.ui};
-  app::MainWindow w{large, form, state, list, bar};
+  gui::MainWindow w{large, form, state, list, bar};
   SetEntries({"D:\\a", "D:\\b", "D:\\c"});
   list.LstBackUpFiles.SetSelected(-1, true);
   list::ShowSelectionSize(w);

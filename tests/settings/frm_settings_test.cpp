@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "app/cls_progress_bar.h"
+#include "gui/cls_progress_bar.h"
 #include "app/frm_main_form.h"
 #include "core/text.h"
 #include "list/backup_list.h"
@@ -167,8 +167,8 @@ class FrmSettingsTest : public ::testing::Test {
   std::unique_ptr<platform::Form> mainForm;
   SharedState state;
   list::BackupList list;
-  app::clsProgressBar progress;
-  app::MainWindow window;
+  gui::clsProgressBar progress;
+  gui::MainWindow window;
   bool shown = false;
 };
 
@@ -307,7 +307,7 @@ TEST_F(FrmSettingsTest, ShowsWhatIsStored) {
     platform::Platform pl{fresh.fs, fresh.system, rec, fresh.shell, fresh.archiver, fresh.codec, fresh.ui};
     auto main = fresh.ui.CreateForm(app::FrmMainSpec(), {});
     list::BackupList l((*main)("LstBackUpFiles"));
-    app::MainWindow w{pl, *main, state, l, progress};
+    gui::MainWindow w{pl, *main, state, l, progress};
     fresh.registry.SetStringValue(kKey + "\\" + c.section, c.value, fresh.codec.ToSystem(c.text).value());
     std::string seen;
     fresh.ui.onModal["FrmSettings"] = [&](MemoryForm& f) {
@@ -768,6 +768,88 @@ TEST_F(FrmSettingsTest, MachinePageClosedWithoutOkWritesNothing) {
   EXPECT_EQ(2u, p.ui.modalForms.size());
   EXPECT_TRUE(recorder.writes.empty());
   EXPECT_EQ("<missing>", Stored("Machine", "Machine"));
+}
+
+}  // namespace
+}  // namespace nemuris
+
+namespace nemuris {
+namespace {
+
+const std::string kStartUp = "C:\\WINDOWS\\Start Menu\\Programs\\StartUp";
+const std::string kLink = kStartUp + "\\ねむりす 自動バックアップ.lnk";
+
+class AutoBackupPageTest : public FrmSettingsTest {
+ protected:
+  AutoBackupPageTest() {
+    state.AppFolder = "C:\\Program Files\\Nemuris";
+    p.fs.AddFolder(kStartUp);
+    p.fs.AddFile(kStartUp + "\\Other tool.lnk", "someone else's");
+  }
+};
+
+TEST_F(AutoBackupPageTest, TheTickMakesAndRemovesOnlyItsShortcutAndShowsWhatIsThere) {
+  Open([&](MemoryForm& f) {
+    EXPECT_EQ(0, f.Get("ChkAutoBackup").Value());
+    EXPECT_EQ("5", f.Get("TxtGenerations").Text());
+    f.Click("ChkAutoBackup");
+    f.Click("CmdOk", 0);
+  });
+  EXPECT_EQ("C:\\Program Files\\Nemuris\\nemuris.exe\t/B\tC:\\Program Files\\Nemuris", *p.fs.ReadWholeFile(kLink));
+  Open([&](MemoryForm& f) {
+    EXPECT_EQ(1, f.Get("ChkAutoBackup").Value()) << "the shortcut is there";
+    f.Click("ChkAutoBackup");
+    f.Click("CmdOk", 1);
+    f.Click("CmdCancel");
+  });
+  EXPECT_FALSE(p.fs.Exists(kLink));
+  EXPECT_TRUE(p.fs.Exists(kStartUp + "\\Other tool.lnk"));
+  // Cancel changes nothing, the tick included.
+  Open([&](MemoryForm& f) {
+    f.Click("ChkAutoBackup");
+    f.Click("CmdCancel");
+  });
+  EXPECT_FALSE(p.fs.Exists(kLink));
+}
+
+TEST_F(AutoBackupPageTest, AShortcutThatCannotBeMadeIsSaidAndTheTickShowsTheTruth) {
+  p.faults.FailAt("shell.CreateShortcut");
+  p.ui.Expect({"スタートアップに自動バックアップのショートカットを作成できませんでした。", MessageIcon::Error,
+               platform::MessageButtons::Ok, platform::MessageAnswer::Ok, "", 0, nullptr});
+  Open([&](MemoryForm& f) {
+    f.Click("ChkAutoBackup");
+    f.Click("CmdOk", 1);
+    EXPECT_EQ(0, f.Get("ChkAutoBackup").Value());
+    f.Click("CmdCancel");
+  });
+  EXPECT_TRUE(p.ui.AllMessagesShown());
+  EXPECT_FALSE(p.fs.Exists(kLink));
+}
+
+TEST_F(AutoBackupPageTest, TheGenerationsBoxTakesZeroToNinetyNine) {
+  struct Case {
+    const char* typed;
+    const char* stored;  // nullptr: refused, nothing written
+  } cases[] = {{"3", "3"}, {"0", "0"}, {"99", "99"}, {"07", "7"}, {"", nullptr}, {"x", nullptr}, {"-1", nullptr}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    recorder.writes.clear();
+    if (!c.stored) {
+      p.ui.Expect({"保存する世代数は 0 から 99 までの数で指定してください。(0 はすべて残します)", MessageIcon::Error,
+                   platform::MessageButtons::Ok, platform::MessageAnswer::Ok, "", 0, nullptr});
+    }
+    Open([&](MemoryForm& f) {
+      f.Get("TxtGenerations").SetText(c.typed);
+      f.Click("CmdOk", 0);
+      if (f.IsOpen()) f.Click("CmdCancel");
+    });
+    EXPECT_TRUE(p.ui.AllMessagesShown());
+    if (c.stored) {
+      EXPECT_EQ(c.stored, Stored("Settings", "Generations"));
+    } else {
+      EXPECT_TRUE(recorder.writes.empty());
+    }
+  }
 }
 
 }  // namespace

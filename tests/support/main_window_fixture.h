@@ -5,9 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "app/cls_progress_bar.h"
+#include "gui/cls_progress_bar.h"
 #include "app/frm_main_form.h"
-#include "app/main_window.h"
+#include "gui/main_window.h"
+#include "list/backup_list.h"
 #include "tests/support/memory_platform.h"
 
 namespace nemuris::testing {
@@ -85,8 +86,8 @@ class MainWindowFixture {
   MemoryForm& form;
   SharedState state;
   list::BackupList list;
-  app::clsProgressBar bar;
-  app::MainWindow window;
+  gui::clsProgressBar bar;
+  gui::MainWindow window;
 };
 
 }  // namespace nemuris::testing

@@ -300,6 +300,20 @@ bool MemoryFileSystem::CreateFolder(const std::string& path) {
   return true;
 }
 
+bool MemoryFileSystem::RemoveFolder(const std::string& path) {
+  if (faults_.Hit("fs.RemoveFolder")) return false;
+  const std::string key = Key(StripTrailingBackslash(path));
+  if (folders_.count(key) == 0 || key.size() <= 2) return false;
+  for (const auto& [k, entry] : files_) {
+    if (Key(paths::PathFolderPart(entry.spelling)) == key) return false;
+  }
+  for (const auto& [k, spelling] : folders_) {
+    if (Key(paths::PathFolderPart(spelling)) == key) return false;
+  }
+  folders_.erase(key);
+  return true;
+}
+
 bool MemoryFileSystem::Move(const std::string& from, const std::string& to) {
   auto it = files_.find(Key(from));
   if (it == files_.end() || !DriveReady(to) || !ParentExists(to)) return false;

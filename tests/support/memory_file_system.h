@@ -57,6 +57,7 @@ class MemoryFileSystem : public platform::FileSystem {
   std::optional<std::string> ReadWholeFile(const std::string& path) override;
   bool WriteWholeFile(const std::string& path, const std::string& bytes) override;
   bool CreateFolder(const std::string& path) override;
+  bool RemoveFolder(const std::string& path) override;
   std::optional<std::string> ShortPath(const std::string& path) override;
 
   // The process's error mode (the system's SetErrorMode sets it), and how often an access to a

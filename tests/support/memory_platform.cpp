@@ -195,6 +195,18 @@ std::string MemoryShell::BrowseForFolder(platform::WindowHandle, const std::stri
   return answer;
 }
 
+std::string MemoryShell::StartupFolder() {
+  if (faults_.Hit("shell.StartupFolder")) return "";
+  return startupFolder;
+}
+
+bool MemoryShell::CreateShortcut(const std::string& link, const std::string& target, const std::string& arguments,
+                                 const std::string& workingFolder) {
+  calls.push_back({"shortcut", {link, target, arguments, workingFolder}});
+  if (faults_.Hit("shell.CreateShortcut")) return false;
+  return fs_.WriteWholeFile(link, target + "\t" + arguments + "\t" + workingFolder);
+}
+
 std::optional<int> MemoryArchiver::GetVersion() {
   if (faults_.Hit("archiver.GetVersion") || !present) return std::nullopt;
   return 100;

@@ -90,6 +90,12 @@ class MemoryShell : public platform::Shell {
   int MoveFiles(platform::WindowHandle owner, const std::vector<std::string>& files, const std::string& folder) override;
   int RenameFile(platform::WindowHandle owner, const std::string& from, const std::string& to) override;
   std::string BrowseForFolder(platform::WindowHandle owner, const std::string& title) override;
+  // The StartUp folder the shell names; a shortcut is a file there holding its target, a tab,
+  // its arguments, a tab and its working folder.
+  std::string startupFolder = "C:\\WINDOWS\\Start Menu\\Programs\\StartUp";
+  std::string StartupFolder() override;
+  bool CreateShortcut(const std::string& link, const std::string& target, const std::string& arguments,
+                      const std::string& workingFolder) override;
 
  private:
   Faults& faults_;

@@ -14,8 +14,8 @@
 #include <utility>
 #include <vector>
 
-#include "app/cls_progress_bar.h"
-#include "app/filter_path_key.h"
+#include "gui/cls_progress_bar.h"
+#include "gui/filter_path_key.h"
 #include "app/frm_main_form.h"
 #include "backup/frm_fusei_files.h"
 #include "list/list_dialog.h"
@@ -303,7 +303,7 @@ TEST_F(Win32PlatformTest, ProgressPaintsItsLastStateAfterManySteps) {
   };
   const COLORREF back = pixels().first;
 
-  app::clsProgressBar progress;
+  gui::clsProgressBar progress;
   progress.Target(pic);
   progress.MaxValue(1000);
   progress.Infomation(true);
@@ -549,7 +549,7 @@ TEST_F(Win32PlatformTest, ShiftJisTypedIntoTheBackupFolderReachesTheFilterWhole)
   platform::FormHandlers h;
   h.keyPress = [&](const std::string& name, int, char32_t& key) {
     seen.push_back(key);
-    if (name == "TxtBackUpDir") app::FilterPathKey((*form)("TxtBackUpDir"), key, ui);
+    if (name == "TxtBackUpDir") gui::FilterPathKey((*form)("TxtBackUpDir"), key, ui);
   };
   form = ui.CreateForm(app::FrmMainSpec(), h);
   form->Show();

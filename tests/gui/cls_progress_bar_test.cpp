@@ -1,6 +1,6 @@
 // The progress display drawn on the in-memory picture box: what it draws, in which order, and
 // how the counts behave at the edges.
-#include "app/cls_progress_bar.h"
+#include "gui/cls_progress_bar.h"
 
 #include <gtest/gtest.h>
 
@@ -67,7 +67,7 @@ class ProgressBarTest : public ::testing::Test {
 
   testing::MemoryPlatform p_;
   std::unique_ptr<platform::Form> form_;
-  app::clsProgressBar bar_;
+  gui::clsProgressBar bar_;
 };
 
 TEST_F(ProgressBarTest, InformationModeDrawsCentredCaptionThenInvertingBarThenRefreshes) {

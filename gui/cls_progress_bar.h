@@ -7,7 +7,7 @@
 
 #include "platform/toolkit.h"
 
-namespace nemuris::app {
+namespace nemuris::gui {
 
 class clsProgressBar {
  public:
@@ -56,4 +56,4 @@ class clsProgressBar {
   platform::Colour BarColor_ = 0;
 };
 
-}  // namespace nemuris::app
+}  // namespace nemuris::gui

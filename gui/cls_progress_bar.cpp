@@ -1,10 +1,10 @@
-#include "app/cls_progress_bar.h"
+#include "gui/cls_progress_bar.h"
 
 #include <algorithm>
 
 #include "core/numbers.h"
 
-namespace nemuris::app {
+namespace nemuris::gui {
 
 void clsProgressBar::Target(platform::Control& PicBox) {
   // The pen mode, solid fill, user scale and persistent image belong to the surface itself:
@@ -83,4 +83,4 @@ void clsProgressBar::Redraw(int32_t barEnd, const std::string& InfoStr) {
   s.Refresh();
 }
 
-}  // namespace nemuris::app
+}  // namespace nemuris::gui

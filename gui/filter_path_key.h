@@ -2,9 +2,9 @@
 #pragma once
 #include "platform/toolkit.h"
 
-namespace nemuris::app {
+namespace nemuris::gui {
 
 // Runs before `key` reaches `textBox`; sets it to 0 to swallow it, and may edit the text.
 void FilterPathKey(platform::Control& textBox, char32_t& key, platform::Toolkit& ui);
 
-}  // namespace nemuris::app
+}  // namespace nemuris::gui

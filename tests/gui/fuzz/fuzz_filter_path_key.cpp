@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-#include "app/filter_path_key.h"
+#include "gui/filter_path_key.h"
 #include "app/frm_main_form.h"
 #include "core/text.h"
 #include "tests/support/memory_platform.h"
@@ -162,7 +162,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   platform::FormHandlers handlers;
   std::unique_ptr<platform::Form> owner;
   handlers.keyPress = [&](const std::string& name, int, char32_t& key) {
-    if (name == "TxtBackUpDir") app::FilterPathKey((*owner)(name), key, p.ui);
+    if (name == "TxtBackUpDir") gui::FilterPathKey((*owner)(name), key, p.ui);
   };
   owner = p.ui.CreateForm(app::FrmMainSpec(), handlers);
   auto& form = static_cast<testing::MemoryForm&>(*owner);

@@ -1,8 +1,8 @@
-#include "app/filter_path_key.h"
+#include "gui/filter_path_key.h"
 
 #include "core/text.h"
 
-namespace nemuris::app {
+namespace nemuris::gui {
 namespace {
 
 bool IsSeparator(const std::string& ch) { return ch == "\\" || ch == "/"; }
@@ -74,4 +74,4 @@ void FilterPathKey(platform::Control& box, char32_t& key, platform::Toolkit& ui)
   }
 }
 
-}  // namespace nemuris::app
+}  // namespace nemuris::gui

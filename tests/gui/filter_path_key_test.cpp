@@ -2,11 +2,11 @@
 // edge cases of a typed path.
 #include <gtest/gtest.h>
 
-#include "app/filter_path_key.h"
+#include "gui/filter_path_key.h"
 #include "app/frm_main_form.h"
 #include "tests/support/memory_platform.h"
 
-namespace nemuris::app {
+namespace nemuris::gui {
 namespace {
 
 struct Case {
@@ -29,7 +29,7 @@ TEST_P(FilterPathKeyTest, TypedKey) {
   handlers.keyPress = [&](const std::string& name, int, char32_t& key) {
     if (name == "TxtBackUpDir") FilterPathKey((*form)(name), key, p.ui);
   };
-  form = p.ui.CreateForm(FrmMainSpec(), handlers);
+  form = p.ui.CreateForm(app::FrmMainSpec(), handlers);
   auto& main = static_cast<testing::MemoryForm&>(*form);
   auto& box = main.Get("TxtBackUpDir");
   box.SetText(c.text);
@@ -83,4 +83,4 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
 }  // namespace
-}  // namespace nemuris::app
+}  // namespace nemuris::gui

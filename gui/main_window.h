@@ -3,10 +3,13 @@
 #pragma once
 #include "core/shared_state.h"
 #include "core/text.h"
-#include "list/backup_list.h"
 #include "platform/platform.h"
 
-namespace nemuris::app {
+namespace nemuris::list {
+struct BackupList;
+}
+
+namespace nemuris::gui {
 
 class clsProgressBar;
 
@@ -26,4 +29,4 @@ inline void SelectDestinationText(MainWindow& window, bool focus) {
   if (focus) box.SetFocus();
 }
 
-}  // namespace nemuris::app
+}  // namespace nemuris::gui
