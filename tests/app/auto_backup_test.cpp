@@ -101,7 +101,9 @@ TEST(AutoBackup, RunsAgainWhenTodaysFolderIsNotOneCompleteBackup) {
   for (const std::vector<std::string>& extra : {std::vector<std::string>{"notes.txt"}, std::vector<std::string>{}}) {
     AutoRig rig;
     rig.LayOutBackup("20000803", extra);
-    if (extra.empty()) ASSERT_TRUE(rig.p.fs.DeleteFile(kBackups + "\\20000803\\20000803.bat"));
+    if (extra.empty()) {
+      ASSERT_TRUE(rig.p.fs.DeleteFile(kBackups + "\\20000803\\20000803.bat"));
+    }
     EXPECT_EQ(kAutoDone, rig.Run());
     EXPECT_EQ("MZ program", *rig.p.fs.ReadWholeFile(kBackups + "\\20000803\\20000803.exe"));
   }

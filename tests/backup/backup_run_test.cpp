@@ -517,7 +517,9 @@ TEST_F(BackupRunTest, PathsPastDosLimitsAreRefusedByNameBeforeAnythingIsMade) {
            c.refused.empty() ? MessageIcon::Information : MessageIcon::Error);
     Backup();
     EXPECT_EQ(c.refused.empty(), !p.archiver.commandLines.empty());
-    if (!c.refused.empty()) EXPECT_TRUE(TempFiles().empty());
+    if (!c.refused.empty()) {
+      EXPECT_TRUE(TempFiles().empty());
+    }
     ExpectRestored();
     p.archiver.commandLines.clear();
   }

@@ -679,7 +679,7 @@ TEST_P(BuiltHelp, TheIndexIsInTheViewersOrderAndEveryKeywordIsFoundByTyping) {
 // hiragana in syllabary order before katakana, kanji by their JIS order.
 TEST(NemurisHelpIndex, ListsTheKeywordsInTheOrderOfThisTable) {
   const std::vector<std::string> table = {
-      ".baklst", "/H", "8.3 形式", "<名前>.baklst", "<名前>.bat", "<名前>.exe", "Attrib.exe",
+      ".baklst", "/B", "/H", "1日1回", "8.3 形式", "<名前>.baklst", "<名前>.bat", "<名前>.exe", "Attrib.exe",
       "Autoexec.bat", "baklst", "CD-ROM", "ComeBack", "Command.com", "Config.sys", "Default.baklst",
       "DOS", "Error Number", "F1", "F8", "format", "format /s", "MS-DOS モード", "Nemuris.hlp",
       "PC-9800", "PC-9800シリーズ", "PC-98NX", "PC/AT", "PC/AT互換機", "Pelorin Studio", "Restoration completed",
@@ -699,11 +699,11 @@ TEST(NemurisHelpIndex, ListsTheKeywordsInTheOrderOfThisTable) {
       // kanji
       "一時フォルダ", "右クリックメニュー", "画面", "開けないファイル", "概要", "確認", "既定のリスト",
       "機種設定", "起動", "起動ディスク", "起動メニュー", "起動時のリスト", "起動用フロッピーディスク",
-      "空き容量", "検査", "削除", "使い方", "自己解凍書庫", "自動リストア", "終了", "重複", "重複したファイル",
-      "重複ファイル", "初期値", "上書き", "正当性検査", "設定", "設定の初期化", "選択ファイルが多すぎます",
+      "空き容量", "検査", "古いバックアップ", "削除", "使い方", "自己解凍書庫", "自動バックアップ", "自動リストア", "終了", "終了コード", "重複", "重複したファイル",
+      "重複ファイル", "初期値", "上書き", "世代", "正当性検査", "設定", "設定の初期化", "選択ファイルが多すぎます",
       "全自動リストアフロッピー", "全自動リストアフロッピー作成（要FD）", "短い名前", "読み込めませんでした",
       "日付", "不正なパス", "不正なファイル", "不正なファイル名", "復元", "保存しますか", "保存できません",
-      "保存できませんでした", "保存先", "目次", "予期せぬエラー",
+      "保存できませんでした", "保存世代数", "保存先", "目次", "予期せぬエラー",
   };
   const Parsed parsed = Parse(HelpFile(NEMURIS_HELP_FILE));
   std::vector<std::string> want;

@@ -107,7 +107,9 @@ TEST_F(BatchStopsInDosbox, RestoresIntoAFolderMadeAgainOrStopsBeforeAnyCopy) {
     EXPECT_FALSE(fs::exists(hd / "ATTRIB.LOG")) << "no attribute was changed";
     // Nothing of the earlier restore is left to be taken for this one's: the program stopped at
     // its first member, so no copy 1 can be there but the stale one.
-    if (c.staleComeBack) EXPECT_TRUE(testing::FindDosFile(hd, "COMEBACK\\1.AST").empty());
+    if (c.staleComeBack) {
+      EXPECT_TRUE(testing::FindDosFile(hd, "COMEBACK\\1.AST").empty());
+    }
   }
 }
 
