@@ -370,7 +370,7 @@ void PricesFrom(const std::uint32_t* cfreq, const std::uint32_t* pfreq, Prices& 
 class SegmentEncoder {
  public:
   explicit SegmentEncoder(const Lh5Options& o)
-      : opt_(o), head_(std::size_t(1) << kHashBits), head3_(std::size_t(1) << kHash3Bits),
+      : opt_(o), head_(std::size_t(1) << kHashBits, -1), head3_(std::size_t(1) << kHash3Bits, -1),
         prev_(kWindow) {}
 
   // Encodes data[begin, end); data[begin - 8 KiB, begin) is the window before it. The bits
@@ -379,8 +379,7 @@ class SegmentEncoder {
               ByteSink& sink) {
     d_ = data;
     n_ = end;
-    std::fill(head_.begin(), head_.end(), -1);
-    std::fill(head3_.begin(), head3_.end(), -1);
+    NewGeneration();
     const std::size_t hist = begin > std::size_t(kWindow) ? begin - kWindow : 0;
     for (std::size_t p = hist; p < begin; p++) Insert(p);
     Prices prices;
@@ -413,6 +412,22 @@ class SegmentEncoder {
   }
 
  private:
+  // The tables hold positions stamped with this segment's base, a multiple of the window
+  // above every stamp an earlier segment left: an entry below base_ is from before and reads
+  // as empty, so a new segment (each small file is one) costs no clearing of the tables. Only
+  // when the stamps near the int32 limit are the tables cleared and the base set back to 0.
+  void NewGeneration() {
+    const std::int64_t next = (std::int64_t(base_) + std::int64_t(last_n_) + kWindow) & ~std::int64_t(kWindow - 1);
+    if (next + std::int64_t(n_) >= (std::int64_t(1) << 30)) {
+      std::fill(head_.begin(), head_.end(), -1);
+      std::fill(head3_.begin(), head3_.end(), -1);
+      base_ = 0;
+    } else {
+      base_ = std::int32_t(next);
+    }
+    last_n_ = n_;
+  }
+
   // Matches of three bytes are worth only their nearest distance, which one table of the
   // last position per three bytes gives; the chains link positions by four bytes, so a
   // chain walk meets no candidate that could give only three.
@@ -429,11 +444,12 @@ class SegmentEncoder {
 
   void Insert(std::size_t p) {
     if (p + 3 > n_) return;
-    head3_[Hash3(p)] = std::int32_t(p);
+    const std::int32_t ps = base_ + std::int32_t(p);
+    head3_[Hash3(p)] = ps;
     if (p + 4 > n_) return;
     const std::uint32_t h = Hash4(p);
     prev_[p & (kWindow - 1)] = head_[h];
-    head_[h] = std::int32_t(p);
+    head_[h] = ps;
   }
 
   static unsigned Common(const std::uint8_t* a, const std::uint8_t* b, unsigned max) {
@@ -463,6 +479,7 @@ class SegmentEncoder {
     std::int32_t* const head = head_.data();
     std::int32_t* const head3 = head3_.data();
     std::int32_t* const prev = prev_.data();
+    const std::int32_t base = base_;
     Match* mt = matches_.data();
     std::size_t room = matches_.size();
     std::size_t skip_to = b;
@@ -487,29 +504,31 @@ class SegmentEncoder {
       std::memcpy(&v, d + p, 4);
       const std::uint32_t h3 = ((v & 0xFFFFFFu) * 2654435761u) >> (32 - kHash3Bits);
       const std::uint32_t h4 = (v * 2654435761u) >> (32 - kHashBits);
+      // Stamped, as the tables hold them: ps - an entry is its distance.
+      const std::int32_t ps = base + std::int32_t(p);
       if (p >= skip_to) {
         const unsigned max = unsigned(std::min<std::size_t>(kMaxMatch, e - p));
-        const std::int32_t lowest = std::int32_t(p > std::size_t(kWindow) ? p - kWindow : 0);
+        const std::int32_t lowest = std::max(base, ps - kWindow);
         unsigned best = kMinMatch - 1;
         const std::uint8_t* cur = d + p;
         const std::int32_t near = head3[h3];
         if (near >= lowest) {
-          const std::uint8_t* q = d + near;
+          const std::uint8_t* q = cur - (ps - near);
           if (q[0] == cur[0] && q[1] == cur[1] && q[2] == cur[2]) {
             best = Common(q, cur, max);
-            mt[used++] = {std::uint16_t(best), std::uint16_t(p - std::size_t(near) - 1)};
+            mt[used++] = {std::uint16_t(best), std::uint16_t(ps - near - 1)};
           }
         }
         if (best < max && best < nice) {
           std::int32_t cand = head[h4];
           int depth = chain_depth;
           while (cand >= lowest && depth-- > 0) {
-            const std::uint8_t* q = d + cand;
+            const std::uint8_t* q = cur - (ps - cand);
             if (q[best] == cur[best] && q[0] == cur[0] && q[1] == cur[1]) {
               const unsigned l = Common(q, cur, max);
               if (l > best) {
                 best = l;
-                mt[used++] = {std::uint16_t(l), std::uint16_t(p - std::size_t(cand) - 1)};
+                mt[used++] = {std::uint16_t(l), std::uint16_t(ps - cand - 1)};
                 if (l >= nice || l == max) break;
               }
             }
@@ -518,9 +537,9 @@ class SegmentEncoder {
         }
         if (best >= nice) skip_to = p + best;
       }
-      head3[h3] = std::int32_t(p);
+      head3[h3] = ps;
       prev[p & (kWindow - 1)] = head[h4];
-      head[h4] = std::int32_t(p);
+      head[h4] = ps;
     }
     moff[count] = std::uint32_t(used);
   }
@@ -530,27 +549,27 @@ class SegmentEncoder {
     const std::size_t most = std::size_t(std::max(0, opt_.chain_depth)) + 1;
     if (used + most > matches_.size()) matches_.resize(std::max(2 * matches_.size(), used + most + 4096));
     const unsigned max = unsigned(std::min<std::size_t>(kMaxMatch, e - p));
-    const std::int64_t limit = std::int64_t(p) - kWindow;
+    const std::int32_t ps = base_ + std::int32_t(p);
+    const std::int32_t lowest = std::max(base_, ps - kWindow);
     unsigned best = kMinMatch - 1;
     const std::uint8_t* cur = d_ + p;
     const std::int32_t near = head3_[Hash3(p)];
-    if (near >= 0 && near >= limit) {
-      const std::uint8_t* q = d_ + near;
+    if (near >= lowest) {
+      const std::uint8_t* q = cur - (ps - near);
       if (q[0] == cur[0] && q[1] == cur[1] && q[2] == cur[2]) {
         best = Common(q, cur, max);
-        matches_[used++] = {std::uint16_t(best), std::uint16_t(p - std::size_t(near) - 1)};
+        matches_[used++] = {std::uint16_t(best), std::uint16_t(ps - near - 1)};
       }
     }
     std::int32_t cand = p + 4 <= e && best < max && best < nice ? head_[Hash4(p)] : -1;
     int depth = opt_.chain_depth;
-    const std::int32_t lowest = std::int32_t(std::max<std::int64_t>(limit, 0));
     while (cand >= lowest && depth-- > 0) {
-      const std::uint8_t* q = d_ + cand;
+      const std::uint8_t* q = cur - (ps - cand);
       if (q[best] == cur[best] && q[0] == cur[0] && q[1] == cur[1]) {
         const unsigned l = Common(q, cur, max);
         if (l > best) {
           best = l;
-          matches_[used++] = {std::uint16_t(l), std::uint16_t(p - std::size_t(cand) - 1)};
+          matches_[used++] = {std::uint16_t(l), std::uint16_t(ps - cand - 1)};
           if (l >= nice || l == max) break;
         }
       }
@@ -650,6 +669,8 @@ class SegmentEncoder {
 
   const std::uint8_t* d_ = nullptr;
   std::size_t n_ = 0;
+  std::int32_t base_ = 0;       // stamp of position 0 in this segment
+  std::size_t last_n_ = 0;      // the previous segment's end
   Lh5Options opt_;
   std::vector<std::int32_t> head_;
   std::vector<std::int32_t> head3_;
