@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <unordered_set>
 
 #include "archiver/lzh_archive.h"
 #include "archiver/sfx_stub.h"
@@ -173,15 +174,13 @@ Result Add(const CommandLine& cl, ArchiveFiles& files, std::string* message) {
   }
   if (cl.args.size() < 2) return Fail(message, kMissingArgument, "no file pattern");
   std::vector<FoundFile> found;
+  std::unordered_set<std::string> paths;  // a file named twice is added once
+  std::vector<FoundFile> one;
   for (std::size_t k = 1; k < cl.args.size(); k++) {
-    std::vector<FoundFile> one;
     if (!files.Expand(cl.args[k], &one) || one.empty())
       return Fail(message, kNoMatchingFile, "no file matches " + cl.args[k]);
-    for (auto& f : one) {
-      const bool dup = std::any_of(found.begin(), found.end(),
-                                   [&](const FoundFile& g) { return g.path == f.path; });
-      if (!dup) found.push_back(std::move(f));
-    }
+    for (auto& f : one)
+      if (paths.insert(f.path).second) found.push_back(std::move(f));
   }
   std::stable_sort(found.begin(), found.end(), [](const FoundFile& a, const FoundFile& b) {
     return NameLess(a.name, b.name);

@@ -190,6 +190,37 @@ TEST(AddCommand, SeveralPatternsAndNoDuplicates) {
   EXPECT_EQ(members[1].name, "b.txt");
 }
 
+// Other programs give the files one by one: a name is looked up by itself, in any case, and
+// must be a file; a file named twice, or also matched by a pattern, is added once.
+TEST(AddCommand, NamesGivenOneByOne) {
+  TempDir d;
+  WriteFile(d / "a.dat", {'a'});
+  WriteFile(d / "b.txt", {'b'});
+  Shell("mkdir " + Quote(d / "sub.dat"));
+  const struct {
+    std::vector<std::string> names;
+    Result want;
+    std::vector<std::string> members;
+  } cases[] = {
+      {{"b.txt", "a.dat"}, kOk, {"a.dat", "b.txt"}},
+      {{"B.TXT", "a.dat"}, kOk, {"a.dat", "b.txt"}},
+      {{"a.dat", "b.txt", "a.dat", "*.dat", "A.DAT"}, kOk, {"a.dat", "b.txt"}},
+      {{"a.dat", "sub.dat"}, kNoMatchingFile, {}},
+      {{"a.dat", "none.dat"}, kNoMatchingFile, {}},
+  };
+  for (const auto& c : cases) {
+    std::string line = "a " + d / "x.lzh";
+    for (const auto& n : c.names) line += " " + d / n;
+    Shell("rm -f " + Quote(d / "x.lzh"));
+    std::string message;
+    ASSERT_EQ(RunLine(line, &message), c.want) << line << "\n" << message;
+    if (c.want != kOk) continue;
+    std::vector<std::string> names;
+    for (const auto& m : ReadAll(d / "x.lzh")) names.push_back(m.name);
+    EXPECT_EQ(names, c.members) << line;
+  }
+}
+
 TEST(AddCommand, ReplacesAnExistingArchive) {
   TempDir d;
   WriteFile(d / "0.ast", Text(5000, 1));
