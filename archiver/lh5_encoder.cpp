@@ -100,16 +100,27 @@ void MakeCodes(const std::uint8_t* len, int n, std::uint16_t* code) {
 
 void HuffmanLengths(const std::uint32_t* freq, int n, int max_len, std::uint8_t* len) {
   std::fill(len, len + n, 0);
-  std::vector<int> syms;
+  // Scratch on the stack for the alphabets the encoder has (a block's trees are built
+  // several times over); only a larger alphabet takes it from the heap.
+  constexpr int kStack = 512;
+  std::uint64_t stack[3 * (2 * kStack)];
+  std::vector<std::uint64_t> heap;
+  std::uint64_t* scratch = stack;
+  if (n > kStack) {
+    heap.resize(3 * std::size_t(2 * n));
+    scratch = heap.data();
+  }
+  // Used symbols by frequency, equal ones by symbol: the key is frequency, then symbol.
+  std::uint64_t* const syms = scratch;
+  int m = 0;
   for (int i = 0; i < n; i++)
-    if (freq[i]) syms.push_back(i);
-  const int m = int(syms.size());
+    if (freq[i]) syms[m++] = std::uint64_t(freq[i]) << 32 | std::uint32_t(i);
   if (m <= 1) return;
-  std::stable_sort(syms.begin(), syms.end(), [&](int a, int b) { return freq[a] < freq[b]; });
+  std::sort(syms, syms + m);
   // Two-queue construction: leaves in weight order, internal nodes appear in weight order too.
-  std::vector<std::uint64_t> weight(2 * m - 1);
-  std::vector<int> parent(2 * m - 1, 0);
-  for (int i = 0; i < m; i++) weight[i] = freq[syms[i]];
+  std::uint64_t* const weight = scratch + 2 * n;
+  std::uint64_t* const parent = weight + 2 * n;  // later each node's depth
+  for (int i = 0; i < m; i++) weight[i] = syms[i] >> 32;
   int leaf = 0, inner = m;
   for (int k = m; k < 2 * m - 1; k++) {
     int pick[2];
@@ -118,12 +129,13 @@ void HuffmanLengths(const std::uint32_t* freq, int n, int max_len, std::uint8_t*
       else p = inner++;
     }
     weight[k] = weight[pick[0]] + weight[pick[1]];
-    parent[pick[0]] = parent[pick[1]] = k;
+    parent[pick[0]] = parent[pick[1]] = std::uint64_t(k);
   }
-  std::vector<int> depth(2 * m - 1, 0);
+  std::uint64_t* const depth = weight;  // weights are done with; the root is at 2m - 2
+  depth[2 * m - 2] = 0;
   for (int k = 2 * m - 3; k >= 0; k--) depth[k] = depth[parent[k]] + 1;
   int bl_count[64] = {};
-  for (int i = 0; i < m; i++) bl_count[std::min(depth[i], max_len)]++;
+  for (int i = 0; i < m; i++) bl_count[std::min(int(depth[i]), max_len)]++;
   // Lengths clamped to max_len oversubscribe the code; lengthen the longest short codes until
   // it fits, then shorten the longest codes while there is room, so the code stays complete.
   const std::uint64_t full = std::uint64_t(1) << max_len;
@@ -150,7 +162,7 @@ void HuffmanLengths(const std::uint32_t* freq, int n, int max_len, std::uint8_t*
   // Most frequent symbols get the shortest codes.
   int s = m - 1;
   for (int l = 1; l <= max_len; l++)
-    for (int c = 0; c < bl_count[l]; c++) len[syms[s--]] = std::uint8_t(l);
+    for (int c = 0; c < bl_count[l]; c++) len[syms[s--] & 0xFFFFFFFFu] = std::uint8_t(l);
 }
 
 namespace {
@@ -389,10 +401,18 @@ class SegmentEncoder {
       const std::size_t e = std::min(end, b + kBlockBytes);
       FindMatches(b, e);
       std::uint32_t cfreq[kNC], pfreq[kNP];
-      // The first block starts from generic prices: one more parse gives it its own.
-      const int passes = std::max(1, opt_.passes) + (b == begin ? 1 : 0);
+      // The first block has no block before it to take prices from: a greedy parse, which
+      // costs little next to the priced one, gives it prices of its own.
+      if (b == begin) {
+        Greedy(b, e);
+        Count(syms_.data(), syms_.size(), cfreq, pfreq);
+        PricesFrom(cfreq, pfreq, prices);
+      }
+      const int passes = std::max(1, opt_.passes);
       for (int pass = 0; pass < passes; pass++) {
         Parse(b, e, prices);
+        // The prices for the next pass or block; after the segment's last parse none is needed.
+        if (pass + 1 == passes && e == end) break;
         Count(syms_.data(), syms_.size(), cfreq, pfreq);
         PricesFrom(cfreq, pfreq, prices);
       }
@@ -626,6 +646,25 @@ class SegmentEncoder {
       }
     }
     syms_.erase(syms_.begin(), syms_.begin() + std::ptrdiff_t(k));
+  }
+
+  // Longest match at each position, or a literal: symbols whose counts price the first parse.
+  void Greedy(std::size_t b, std::size_t e) {
+    const std::size_t count = e - b;
+    const std::uint8_t* const d = d_ + b;
+    const Match* const mt = matches_.data();
+    const std::uint32_t* const moff = moff_.data();
+    syms_.clear();
+    for (std::size_t i = 0; i < count;) {
+      if (moff[i] == moff[i + 1]) {
+        syms_.push_back({d[i], 0});
+        i++;
+        continue;
+      }
+      const Match m = mt[moff[i + 1] - 1];
+      syms_.push_back({std::uint16_t(256 + m.len - kMinMatch), m.dist});
+      i += m.len;
+    }
   }
 
   // Writes the symbols as one block, or cut in two (recursively) where that is smaller; the
