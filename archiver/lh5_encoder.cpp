@@ -16,6 +16,10 @@ constexpr int kMaxBits = 16;
 constexpr int kHashBits = 15;   // chains over the first four bytes
 constexpr int kHash3Bits = 14;  // the nearest position of each three bytes
 constexpr unsigned kAllLengths = 32;  // the parse tries every length of a match up to this
+// A match at least this long is taken, shortened, for the positions inside it that leave it at
+// least this long, instead of searching there: a longer match starting inside one this long
+// is rare, and the search was the larger part of the encoder's time.
+constexpr unsigned kFollowLength = 12;
 // Input bytes parsed at a time (matches found, then the cheapest path); the block header
 // counts symbols in 16 bits, so this also bounds what one parse yields.
 constexpr int kBlockBytes = 65535;
@@ -503,13 +507,17 @@ class SegmentEncoder {
     Match* mt = matches_.data();
     std::size_t room = matches_.size();
     std::size_t skip_to = b;
+    // Inside a long match the next positions take that match, shortened, without a search.
+    std::size_t follow_at = b, follow_to = b;
+    Match follow{};
     // Near the end of the block or the segment fewer than four bytes follow: those few
     // positions take the careful way.
     const std::size_t quad_end = std::min(e >= 3 ? e - 3 : 0, n_ >= 3 ? n_ - 3 : 0);
     for (std::size_t p = b; p < e; p++) {
       moff[p - b] = std::uint32_t(used);
       if (p >= quad_end) {
-        if (p >= skip_to && p + kMinMatch <= e) Search(p, e, nice, used);
+        if (p < follow_to) matches_[used++] = {std::uint16_t(follow.len - (p - follow_at)), follow.dist};
+        else if (p >= skip_to && p + kMinMatch <= e) Search(p, e, nice, used);
         mt = matches_.data();
         room = matches_.size();
         Insert(p);
@@ -526,7 +534,9 @@ class SegmentEncoder {
       const std::uint32_t h4 = (v * 2654435761u) >> (32 - kHashBits);
       // Stamped, as the tables hold them: ps - an entry is its distance.
       const std::int32_t ps = base + std::int32_t(p);
-      if (p >= skip_to) {
+      if (p < follow_to) {
+        mt[used++] = {std::uint16_t(follow.len - (p - follow_at)), follow.dist};
+      } else if (p >= skip_to) {
         const unsigned max = unsigned(std::min<std::size_t>(kMaxMatch, e - p));
         const std::int32_t lowest = std::max(base, ps - kWindow);
         unsigned best = kMinMatch - 1;
@@ -555,7 +565,13 @@ class SegmentEncoder {
             cand = prev[std::size_t(cand) & (kWindow - 1)];
           }
         }
-        if (best >= nice) skip_to = p + best;
+        if (best >= nice) {
+          skip_to = p + best;
+        } else if (best >= kFollowLength) {
+          follow_at = p;
+          follow = mt[used - 1];
+          follow_to = p + best - kFollowLength + 1;
+        }
       }
       head3[h3] = ps;
       prev[p & (kWindow - 1)] = head[h4];

@@ -22,7 +22,7 @@
 namespace nemuris::lzh {
 
 struct Lh5Options {
-  int chain_depth = 32;   // candidates looked at per position
+  int chain_depth = 24;   // candidates looked at per position
   int nice_length = 96;   // a match this long is taken without looking further
   int passes = 1;         // parses of each block, priced by the previous block's codes; the
                           // first block of a segment, which has none, gets one more
