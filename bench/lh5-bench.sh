@@ -14,11 +14,12 @@
 # of all names; also with -zf (speed over size) where the sources have it, and `t` for decoding.
 # gzip compresses each file on its own, all in one process. Every time is the median of RUNS
 # runs, with the spread (largest minus smallest, as a share of the median), on one CPU
-# (taskset -c 0) and on all; peers are measured in the same run. Prints sizes, times, MB/s and
+# (taskset, CPU 0 unless LH5_BENCH_CPU says) and on all; peers are measured in the same run. Prints sizes, times, MB/s and
 # ours as ratios to each peer. Asserts nothing; it is a measurement.
 #   bench/lh5-bench.sh [RUNS]                            (default 5)
 # LH5_BENCH_SOURCES=DIR builds the archiver from another source tree (an older version, to
-# compare before and after); LH5_BENCH_CPUS="one" measures on one CPU only;
+# compare before and after); LH5_BENCH_CPUS="one" measures on one CPU only, LH5_BENCH_CPU=N on
+# which (default 0);
 # LH5_BENCH_CORPORA="mixed files3000" picks corpora (default: all of them);
 # LH5_BENCH_CXXFLAGS adds compiler flags (-m32 -march=i486 -mtune=pentium: the i486/Pentium
 # build, which has no conditional moves); LH5_BENCH_KEEP=DIR builds everything in DIR (emptied
@@ -28,6 +29,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 src=${LH5_BENCH_SOURCES:-$root}
 runs=${1:-5}
 cpus=${LH5_BENCH_CPUS:-one all}
+cpu=${LH5_BENCH_CPU:-0}
 corpora=${LH5_BENCH_CORPORA:-small mixed large files300 files3000 files32767}
 large_mb=${LH5_BENCH_LARGE_MB:-200}
 extra_flags=${LH5_BENCH_CXXFLAGS:-}
@@ -165,11 +167,11 @@ bench_corpus() {  # bench_corpus NAME
   local all; all=$(taskset -pc $$ | sed 's/.*: //')
   for c in $cpus; do
     # Pinning this shell pins every command it starts.
-    if [ "$c" = one ]; then taskset -pc 0 $$ > /dev/null; else taskset -pc "$all" $$ > /dev/null; fi
+    if [ "$c" = one ]; then taskset -pc "$cpu" $$ > /dev/null; else taskset -pc "$all" $$ > /dev/null; fi
     local t_gz9 t_gz6 t_jl t_us t_ust t_lht
     t_gz9=$(median_of gz 9); t_gz6=$(median_of gz 6); t_jl=$(median_of jl)
     t_us=$(median_of us); t_ust=$(median_of ust); t_lht=$(median_of lht)
-    echo "-- $name, $([ "$c" = one ] && echo "one CPU (taskset -c 0)" || echo "all $(nproc) CPUs"), median of $runs runs"
+    echo "-- $name, $([ "$c" = one ] && echo "one CPU (taskset -c $cpu)" || echo "all $(nproc) CPUs"), median of $runs runs"
     printf '%-28s %9s %7s %8s %s\n' "" seconds spread MB/s "ours a / peer"
     timed "gzip -9" "$t_gz9" "$(ratio "${t_us% *}" "${t_gz9% *}")"
     timed "gzip -6" "$t_gz6" "$(ratio "${t_us% *}" "${t_gz6% *}")"
