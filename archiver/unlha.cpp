@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
-#include <unordered_set>
 
 #include "archiver/lzh_archive.h"
 #include "archiver/sfx_stub.h"
@@ -163,6 +162,28 @@ Result CheckAndReplace(ArchiveFiles& files, Temporary& temp, const std::string& 
   return kOk;
 }
 
+// A file named twice (by two patterns, or by a pattern and by its name) is added once, where it
+// came first. Found by sorting the paths, not by comparing each with every other: a list of
+// thousands of names stays as fast as one pattern.
+void DropRepeatedPaths(std::vector<FoundFile>* found) {
+  std::vector<std::uint32_t> by_path(found->size());
+  for (std::size_t i = 0; i < by_path.size(); i++) by_path[i] = std::uint32_t(i);
+  std::sort(by_path.begin(), by_path.end(), [&](std::uint32_t a, std::uint32_t b) {
+    const int c = (*found)[a].path.compare((*found)[b].path);
+    return c ? c < 0 : a < b;
+  });
+  std::vector<bool> repeated(found->size());
+  for (std::size_t k = 1; k < by_path.size(); k++)
+    repeated[by_path[k]] = (*found)[by_path[k]].path == (*found)[by_path[k - 1]].path;
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < found->size(); i++) {
+    if (repeated[i]) continue;
+    if (kept != i) (*found)[kept] = std::move((*found)[i]);
+    kept++;
+  }
+  found->resize(kept);
+}
+
 Result Add(const CommandLine& cl, ArchiveFiles& files, std::string* message) {
   Lh5Options options;
   for (const auto& s : cl.switches) {
@@ -174,14 +195,13 @@ Result Add(const CommandLine& cl, ArchiveFiles& files, std::string* message) {
   }
   if (cl.args.size() < 2) return Fail(message, kMissingArgument, "no file pattern");
   std::vector<FoundFile> found;
-  std::unordered_set<std::string> paths;  // a file named twice is added once
   std::vector<FoundFile> one;
   for (std::size_t k = 1; k < cl.args.size(); k++) {
     if (!files.Expand(cl.args[k], &one) || one.empty())
       return Fail(message, kNoMatchingFile, "no file matches " + cl.args[k]);
-    for (auto& f : one)
-      if (paths.insert(f.path).second) found.push_back(std::move(f));
+    for (auto& f : one) found.push_back(std::move(f));
   }
+  DropRepeatedPaths(&found);
   std::stable_sort(found.begin(), found.end(), [](const FoundFile& a, const FoundFile& b) {
     return NameLess(a.name, b.name);
   });
@@ -218,6 +238,7 @@ Result Add(const CommandLine& cl, ArchiveFiles& files, std::string* message) {
   }
   if (!writer.End() || !temp.Close(writer.offset()))
     return Fail(message, kWriteError, "cannot write " + target);
+  std::vector<FoundFile>().swap(found);  // not needed for the check, which holds its own list
   const Result r = CheckAndReplace(files, temp, target, nullptr, 0, written, true, message);
   if (r == kOk && message) *message += report;
   return r;
