@@ -18,8 +18,8 @@
 //       Members are stored under their plain file names, sorted so that runs of digits
 //       compare by value and the rest without regard to ASCII case (0.ast, 1.ast, 2.ast, ...,
 //       10.ast); equal keys fall back to plain byte order.
-//       -zf (either case) chooses speed over size: a shorter match search that takes two
-//       thirds to three quarters of the time for archives some 0.7% larger. Without it, a
+//       -zf (either case) chooses speed over size: a shorter match search that takes five
+//       sixths of the time (0.83 to 0.88) for archives 0.1% to 0.7% larger. Without it, a
 //       compresses as well as it can (what the backup run uses).
 //   s -gu1 ARCHIVE FOLDER -grNAME
 //       Writes FOLDER\NAME: the 16-bit DOS self-extractor followed by ARCHIVE. -gu1 selects

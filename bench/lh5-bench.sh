@@ -14,8 +14,8 @@
 # of all names; also with -zf (speed over size) where the sources have it, and `t` for decoding.
 # gzip compresses each file on its own, all in one process. Every time is the median of RUNS
 # runs, with the spread (largest minus smallest, as a share of the median), on one CPU
-# (taskset, CPU 0 unless LH5_BENCH_CPU says) and on all; peers are measured in the same run. Prints sizes, times, MB/s and
-# ours as ratios to each peer. Asserts nothing; it is a measurement.
+# (taskset, CPU 0 unless LH5_BENCH_CPU says) and on all; peers are measured in the same run.
+# Prints sizes, times, MB/s and ours as ratios to each peer. Asserts nothing; it is a measurement.
 #   bench/lh5-bench.sh [RUNS]                            (default 5)
 # LH5_BENCH_SOURCES=DIR builds the archiver from another source tree (an older version, to
 # compare before and after); LH5_BENCH_CPUS="one" measures on one CPU only, LH5_BENCH_CPU=N on
