@@ -552,14 +552,23 @@ class SegmentEncoder {
         if (best < max && best < nice) {
           std::int32_t cand = head[h4];
           int depth = chain_depth;
+          // A candidate can only be longer if the four bytes up to and including cur[best]
+          // agree (at first the first four, which the chain's hash nearly always means).
+          std::size_t tail = best >= 3 ? best - 3 : 0;
+          std::uint32_t want;
+          std::memcpy(&want, cur + tail, 4);
           while (cand >= lowest && depth-- > 0) {
             const std::uint8_t* q = cur - (ps - cand);
-            if (q[best] == cur[best] && q[0] == cur[0] && q[1] == cur[1]) {
+            std::uint32_t have;
+            std::memcpy(&have, q + tail, 4);
+            if (have == want) {
               const unsigned l = Common(q, cur, max);
               if (l > best) {
                 best = l;
                 mt[used++] = {std::uint16_t(l), std::uint16_t(ps - cand - 1)};
                 if (l >= nice || l == max) break;
+                tail = best - 3;
+                std::memcpy(&want, cur + tail, 4);
               }
             }
             cand = prev[std::size_t(cand) & (kWindow - 1)];
