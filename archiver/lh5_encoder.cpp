@@ -355,30 +355,41 @@ struct Prices {
   std::uint32_t pos[kNP];
 };
 
+// Prices are in sixteenths of a bit: the parse weighs symbols by their share, not by the
+// whole bits of a code it does not have yet.
+constexpr std::uint32_t kPriceScale = 16;
+
 void InitialPrices(Prices& p) {
-  for (int i = 0; i < 256; i++) p.lit[i] = 8;
-  for (int l = kMinMatch; l <= kMaxMatch; l++) p.len[l] = l < 8 ? 6 + (l - 3) / 2 : 9 + (l > 32);
-  for (int s = 0; s < kNP; s++) p.pos[s] = 4 + (s > 1 ? s - 1 : 0);
+  for (int i = 0; i < 256; i++) p.lit[i] = 8 * kPriceScale;
+  for (int l = kMinMatch; l <= kMaxMatch; l++) p.len[l] = (l < 8 ? 6 + (l - 3) / 2 : 9 + (l > 32)) * kPriceScale;
+  for (int s = 0; s < kNP; s++) p.pos[s] = (4 + (s > 1 ? s - 1 : 0)) * kPriceScale;
+}
+
+// 64 * log2(v) for v >= 1, to within a small fraction.
+std::uint32_t Log2x64(std::uint32_t v) {
+  static const std::uint8_t frac[64] = {
+       0,  1,  3,  4,  6,  7,  8, 10, 11, 12, 13, 15, 16, 17, 18, 19,
+      21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 34, 35, 35, 36,
+      37, 38, 39, 40, 41, 42, 43, 44, 45, 46, 47, 47, 48, 49, 50, 51,
+      52, 52, 53, 54, 55, 56, 56, 57, 58, 59, 60, 60, 61, 62, 63, 63};
+  const int e = 31 - __builtin_clz(v);
+  const std::uint32_t m = e >= 6 ? (v >> (e - 6)) & 63 : (v << (6 - e)) & 63;
+  return std::uint32_t(e) * 64 + frac[m];
 }
 
 void PricesFrom(const std::uint32_t* cfreq, const std::uint32_t* pfreq, Prices& p) {
-  std::uint8_t clen[kNC], plen[kNP];
-  HuffmanLengths(cfreq, kNC, kMaxBits, clen);
-  HuffmanLengths(pfreq, kNP, kMaxBits, plen);
-  // Unused symbols would need a new code; price them a little above the longest code.
-  int cmax = 1, pmax = 1;
-  for (int i = 0; i < kNC; i++) cmax = std::max(cmax, int(clen[i]));
-  for (int i = 0; i < kNP; i++) pmax = std::max(pmax, int(plen[i]));
-  auto cp = [&](int i) -> std::uint32_t {
-    if (clen[i]) return clen[i];
-    return cfreq[i] ? 1 : std::min(cmax + 2, kMaxBits);
+  std::uint32_t ctotal = 0, ptotal = 0;
+  for (int i = 0; i < kNC; i++) ctotal += cfreq[i];
+  for (int i = 0; i < kNP; i++) ptotal += pfreq[i];
+  const std::uint32_t lc = Log2x64(std::max(ctotal, 1u)), lp = Log2x64(std::max(ptotal, 1u));
+  auto price = [](std::uint32_t f, std::uint32_t lt) -> std::uint32_t {
+    std::uint32_t b = f ? lt - Log2x64(f) : lt + 2 * 64;  // unused: above the rarest
+    b = std::clamp<std::uint32_t>(b, 64, kMaxBits * 64);
+    return (b * kPriceScale + 32) / 64;
   };
-  for (int i = 0; i < 256; i++) p.lit[i] = cp(i);
-  for (int l = kMinMatch; l <= kMaxMatch; l++) p.len[l] = cp(256 + l - kMinMatch);
-  for (int s = 0; s < kNP; s++) {
-    std::uint32_t b = plen[s] ? plen[s] : (pfreq[s] ? 1 : std::min(pmax + 2, kMaxBits));
-    p.pos[s] = b + (s > 1 ? s - 1 : 0);
-  }
+  for (int i = 0; i < 256; i++) p.lit[i] = price(cfreq[i], lc);
+  for (int l = kMinMatch; l <= kMaxMatch; l++) p.len[l] = price(cfreq[256 + l - kMinMatch], lc);
+  for (int s = 0; s < kNP; s++) p.pos[s] = price(pfreq[s], lp) + (s > 1 ? s - 1 : 0) * kPriceScale;
 }
 
 // ---- segment encoder ----------------------------------------------------------------------

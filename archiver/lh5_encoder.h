@@ -3,9 +3,9 @@
 // The parse is cost driven: for each block every position's matches are collected with a
 // hash-chain search over the window (inside a long match the positions take that match,
 // shortened, without a search), then a shortest-path pass over the block picks literals and
-// matches by their price in bits under Huffman codes: those of the block before, or, for
-// the first block of a segment, those of a greedy parse of it. Blocks are then split where
-// two smaller blocks cost fewer bits than one.
+// matches by their price in sixteenths of a bit, -log2 of each symbol's share among the
+// symbols of the block before (for the first block of a segment, of a greedy parse of it).
+// Blocks are then split where two smaller blocks cost fewer bits than one.
 //
 // The encoder streams: it holds the window and one segment of input (1 MiB) and hands the
 // bit stream to a sink block by block. Each segment starts its match search and prices
@@ -26,7 +26,7 @@ struct Lh5Options {
   int chain_depth = 24;   // candidates looked at per position
   int nice_length = 96;   // a match this long is taken without looking further
   int passes = 1;         // priced parses of each block, the first by the previous block's
-                          // codes (a segment's first block: by its greedy parse's), then each
+                          // counts (a segment's first block: by its greedy parse's), then each
                           // by the pass before
 };
 
