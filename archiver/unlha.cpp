@@ -147,6 +147,7 @@ Result CheckAndReplace(ArchiveFiles& files, Temporary& temp, const std::string& 
   if (got != prefix_size || !std::equal(head.begin(), head.end(), prefix))
     return Fail(message, kBadArchive, "check failed: the extractor was not written intact");
   std::vector<Member> members;
+  members.reserve(expected.size());
   ReadFailure failure;
   const ReadResult r = ReadArchive(*in, &members, false, &failure, prefix_size);
   if (r != ReadResult::kOk)
@@ -195,8 +196,8 @@ Result Add(const CommandLine& cl, ArchiveFiles& files, std::string* message) {
   }
   if (cl.args.size() < 2) return Fail(message, kMissingArgument, "no file pattern");
   std::vector<FoundFile> found;
-  std::vector<FoundFile> one;
   for (std::size_t k = 1; k < cl.args.size(); k++) {
+    std::vector<FoundFile> one;
     if (!files.Expand(cl.args[k], &one) || one.empty())
       return Fail(message, kNoMatchingFile, "no file matches " + cl.args[k]);
     for (auto& f : one) found.push_back(std::move(f));
@@ -210,6 +211,7 @@ Result Add(const CommandLine& cl, ArchiveFiles& files, std::string* message) {
   if (!temp.out()) return Fail(message, kWriteError, "cannot write " + target);
   ArchiveWriter writer(*temp.out(), options);
   std::vector<Member> written;
+  written.reserve(found.size());
   std::string report;
   for (const auto& f : found) {
     std::uint64_t size = 0;
