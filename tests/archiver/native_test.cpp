@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <map>
 
 #include "archiver/lzh_archive.h"
@@ -330,6 +331,28 @@ TEST(AddCommand, MemoryDoesNotGrowWithTheInput) {
 }
 
 // ---- the s and t commands --------------------------------------------------------------
+
+TEST(AddCommand, MemoryStaysSmallAtTheMostMembers) {
+  // 32,767 members, the most a list of files holds: what is kept per member (its name, sizes
+  // and CRC for the check) must stay a small part of the run's memory.
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer keeps freed memory in quarantine";
+#endif
+  TempDir d;
+  const int count = 32767;
+  for (int i = 0; i < count; i++) {
+    char name[16];
+    std::snprintf(name, sizeof name, "m%05d.ast", i);
+    WriteFile(d / name, Text(40 + i % 200, i));
+  }
+  const long a = PeakKiB({LZHTOOL_PATH, "a", d / "x.lzh", d / "*.ast"});
+  ASSERT_GT(a, 0);
+  EXPECT_LT(a, 16 * 1024) << "KiB";
+  const auto members = ReadAll(d / "x.lzh", 0);
+  ASSERT_EQ(members.size(), std::size_t(count));
+  EXPECT_EQ(members.back().name, "m32766.ast");
+  EXPECT_TRUE(members.back().data == ReadFile(d / "m32766.ast"));
+}
 
 TEST(SfxCommand, WritesStubThenArchive) {
   TempDir d;
