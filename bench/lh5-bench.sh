@@ -12,10 +12,11 @@
 # Ours is the real `a` command of lzhtool (reading the files, encoding, writing the archive and
 # decoding it again for the check), given one pattern and, for the many-file corpora, the list
 # of all names; also with -zf (speed over size) where the sources have it, and `t` for decoding.
-# gzip compresses each file on its own, all in one process. Every time is the median of RUNS
-# runs, with the spread (largest minus smallest, as a share of the median), on one CPU
-# (taskset, CPU 0 unless LH5_BENCH_CPU says) and on all; peers are measured in the same run.
-# Prints sizes, times, MB/s and ours as ratios to each peer. Asserts nothing; it is a measurement.
+# gzip compresses each file on its own, all in one process. Every command runs once a round,
+# RUNS rounds, on one CPU (taskset, CPU 0 unless LH5_BENCH_CPU says) and on all; a time is the
+# median CPU time with its spread (largest minus smallest, as a share of the median), a ratio the
+# median of the rounds' ratios. Prints sizes, times, MB/s and ours as ratios to each peer.
+# Asserts nothing; it is a measurement.
 #   bench/lh5-bench.sh [RUNS]                            (default 5)
 # LH5_BENCH_SOURCES=DIR builds the archiver from another source tree (an older version, to
 # compare before and after); LH5_BENCH_CPUS="one" measures on one CPU only, LH5_BENCH_CPU=N on
@@ -115,21 +116,41 @@ g++ -std=c++17 -O2 -DNDEBUG $extra_flags -I"$src" -pthread "$src"/archiver/lzhto
   $(ls "$src"/archiver/archive_files.cpp 2>/dev/null) "$root/tests/archiver/sfx_stub_standin.cpp" "$work/lzh_decode.o" -o "$work/lzhtool"
 
 # ---- timing ----------------------------------------------------------------------------------
-now() { date +%s.%N; }
-median_of() {  # median_of COMMAND... : "MEDIAN SPREAD" of $runs runs' wall times (spread in %)
-  local times=() t0 t1
+# Each round runs every command once, in turn, so that a machine that slows down or speeds up
+# weighs on all alike; a time is the CPU time (user + system) the command and its children
+# took, which other programs on the machine disturb less than the wall clock.
+cpu_of() {  # cpu_of COMMAND... : its CPU seconds
+  local TIMEFORMAT='%3U %3S' spent
+  spent=$( { time "$@" > /dev/null 2>&1; } 2>&1 )
+  awk '{ printf "%.3f\n", $1 + $2 }' <<< "$spent"
+}
+declare -A T  # T[COMMAND]: its times, one a round
+time_rounds() {  # time_rounds COMMAND...
+  local c
+  for c in "$@"; do T[$c]=""; done
   for _ in $(seq "$runs"); do
-    t0=$(now); "$@"; t1=$(now)
-    times+=("$(echo "$t1 - $t0" | bc -l)")
+    for c in "$@"; do T[$c]+="$(cpu_of "$c") "; done
   done
-  printf '%s\n' "${times[@]}" | LC_ALL=C sort -g | awk '{ t[NR] = $1 } END {
+}
+median_spread() {  # median_spread VALUES... : "MEDIAN SPREAD" (spread: largest - smallest, % of the median)
+  printf '%s\n' "$@" | LC_ALL=C sort -g | awk '{ t[NR] = $1 } END {
     m = (NR % 2) ? t[(NR + 1) / 2] : (t[NR / 2] + t[NR / 2 + 1]) / 2
     printf "%.3f %.0f\n", m, (m > 0 ? 100 * (t[NR] - t[1]) / m : 0) }'
 }
+ratio_of() {  # ratio_of A B : median of the rounds' A/B, and its spread
+  local a=(${T[$1]}) b=(${T[$2]}) r=() i
+  for i in "${!a[@]}"; do r+=("$(echo "${a[$i]} / ${b[$i]}" | bc -l)"); done
+  median_spread "${r[@]}"
+}
 ratio() { echo "scale=3; $1 / $2" | bc -l; }
-timed() {  # timed LABEL "MEDIAN SPREAD" [RATIO-TEXT]
-  local m=${2% *} sp=${2#* }
+timed() {  # timed LABEL COMMAND [RATIO-TEXT]
+  local ms m sp
+  ms=$(median_spread ${T[$2]}); m=${ms% *}; sp=${ms#* }
   printf '%-28s %9.3f %6s %8.1f %s\n' "$1" "$m" "±$sp%" "$(echo "$total / 1048576 / $m" | bc -l)" "${3:-}"
+}
+as_ratio() {  # as_ratio A B TEXT : "R (±S%) TEXT"
+  local rs; rs=$(ratio_of "$1" "$2")
+  printf '%.3f (±%s%%) %s' "${rs% *}" "${rs#* }" "${3:-}"
 }
 
 bench_corpus() {  # bench_corpus NAME
@@ -140,6 +161,8 @@ bench_corpus() {  # bench_corpus NAME
   local out=$work/out-$name
   rm -rf "$out"; mkdir -p "$out"
   gz() { (cd "$dir" && gzip "-$1" -c "${names[@]}" > "$out/peer.gz$1"); }
+  gz9() { gz 9; }
+  gz6() { gz 6; }
   jl() { rm -f "$out/peer.lzh"; (cd "$dir" && jlha ao5 "$out/peer.lzh" "${names[@]}" > /dev/null 2>&1); }
   us() { rm -f "$out/ours.lzh"; "$work/lzhtool" a "$out/ours.lzh" "$dir/*" > /dev/null; }
   usl() { rm -f "$out/list.lzh"; (cd "$dir" && "$work/lzhtool" a "$out/list.lzh" "${names[@]}" > /dev/null); }
@@ -164,25 +187,25 @@ bench_corpus() {  # bench_corpus NAME
   printf '%-24s %10d\n' "ours a" "$s_us"
   [ $fast = 0 ] || printf '%-24s %10d %12s\n' "ours a -zf" "$(wc -c < "$out/fast.lzh")" \
     "$(ratio "$(wc -c < "$out/fast.lzh")" "$s_gz9") x gzip -9, $(ratio "$(wc -c < "$out/fast.lzh")" "$s_jl") x jlha"
+  local cmds=(gz9 gz6 jl us)
+  [ $list = 0 ] || cmds+=(usl)
+  [ $fast = 0 ] || cmds+=(usf)
+  cmds+=(lht ust)
   local all; all=$(taskset -pc $$ | sed 's/.*: //')
   for c in $cpus; do
     # Pinning this shell pins every command it starts.
     if [ "$c" = one ]; then taskset -pc "$cpu" $$ > /dev/null; else taskset -pc "$all" $$ > /dev/null; fi
-    local t_gz9 t_gz6 t_jl t_us t_ust t_lht
-    t_gz9=$(median_of gz 9); t_gz6=$(median_of gz 6); t_jl=$(median_of jl)
-    t_us=$(median_of us); t_ust=$(median_of ust); t_lht=$(median_of lht)
-    echo "-- $name, $([ "$c" = one ] && echo "one CPU (taskset -c $cpu)" || echo "all $(nproc) CPUs"), median of $runs runs"
-    printf '%-28s %9s %7s %8s %s\n' "" seconds spread MB/s "ours a / peer"
-    timed "gzip -9" "$t_gz9" "$(ratio "${t_us% *}" "${t_gz9% *}")"
-    timed "gzip -6" "$t_gz6" "$(ratio "${t_us% *}" "${t_gz6% *}")"
-    timed "jlha ao5" "$t_jl" "$(ratio "${t_us% *}" "${t_jl% *}")"
-    timed "ours a (check included)" "$t_us"
-    [ $list = 0 ] || { local t_usl; t_usl=$(median_of usl)
-      timed "ours a, list of names" "$t_usl" "$(ratio "${t_usl% *}" "${t_gz6% *}") x gzip -6"; }
-    [ $fast = 0 ] || { local t_usf; t_usf=$(median_of usf)
-      timed "ours a -zf" "$t_usf" "$(ratio "${t_usf% *}" "${t_gz6% *}") x gzip -6"; }
-    timed "lhasa t (decode)" "$t_lht" "$(ratio "${t_ust% *}" "${t_lht% *}") ours t / lhasa t"
-    timed "ours t (decode)" "$t_ust"
+    time_rounds "${cmds[@]}"
+    echo "-- $name, $([ "$c" = one ] && echo "one CPU (taskset -c $cpu)" || echo "all $(nproc) CPUs"), CPU seconds, median of $runs rounds"
+    printf '%-28s %9s %7s %8s %s\n' "" seconds spread MB/s "ours a / peer, median of the rounds' ratios"
+    timed "gzip -9" gz9 "$(as_ratio us gz9)"
+    timed "gzip -6" gz6 "$(as_ratio us gz6)"
+    timed "jlha ao5" jl "$(as_ratio us jl)"
+    timed "ours a (check included)" us
+    [ $list = 0 ] || timed "ours a, list of names" usl "$(as_ratio usl gz6 "x gzip -6")"
+    [ $fast = 0 ] || timed "ours a -zf" usf "$(as_ratio usf gz6 "x gzip -6")"
+    timed "lhasa t (decode)" lht "$(as_ratio ust lht "ours t / lhasa t")"
+    timed "ours t (decode)" ust
   done
   taskset -pc "$all" $$ > /dev/null
 }
