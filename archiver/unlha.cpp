@@ -135,12 +135,13 @@ Result CheckAndReplace(ArchiveFiles& files, Temporary& temp, const std::string& 
                        const unsigned char* prefix, std::size_t prefix_size,
                        const std::vector<Member>& expected, bool exact_end, std::string* message) {
   std::uint64_t size = 0;
-  auto in = files.OpenRead(temp.path(), &size);
-  if (!in) return Fail(message, kWriteError, "cannot read back " + temp.path());
+  auto file = files.OpenRead(temp.path(), &size);
+  if (!file) return Fail(message, kWriteError, "cannot read back " + temp.path());
+  BufferedSource in(*file);
   std::vector<std::uint8_t> head(prefix_size);
   std::size_t got = 0;
   while (got < prefix_size) {
-    const long r = in->Read(head.data() + got, prefix_size - got);
+    const long r = in.Read(head.data() + got, prefix_size - got);
     if (r <= 0) break;
     got += std::size_t(r);
   }
@@ -149,15 +150,15 @@ Result CheckAndReplace(ArchiveFiles& files, Temporary& temp, const std::string& 
   std::vector<Member> members;
   members.reserve(expected.size());
   ReadFailure failure;
-  const ReadResult r = ReadArchive(*in, &members, false, &failure, prefix_size);
+  const ReadResult r = ReadArchive(in, &members, false, &failure, prefix_size);
   if (r != ReadResult::kOk)
     return Fail(message, kBadArchive, "check failed: " + failure.Describe() + ": " + ReadResultText(r));
   bool same = members.size() == expected.size() &&
               std::equal(members.begin(), members.end(), expected.begin(), SameMember);
   std::uint8_t extra;
-  if (same && exact_end) same = in->Read(&extra, 1) == 0;
+  if (same && exact_end) same = in.Read(&extra, 1) == 0;
   if (!same) return Fail(message, kBadArchive, "check failed: the archive read back differs");
-  in.reset();
+  file.reset();
   if (!files.Replace(temp.path(), target)) return Fail(message, kWriteError, "cannot replace " + target);
   temp.Kept();
   return kOk;
@@ -289,8 +290,9 @@ Result MakeSfx(const CommandLine& cl, ArchiveFiles& files, std::string* message)
   if (cl.args.size() != 2)
     return Fail(message, kMissingArgument, cl.args.size() < 2 ? "no output folder" : "too many arguments");
   std::uint64_t size = 0;
-  auto src = files.OpenRead(cl.args[0], &size);
-  if (!src) return Fail(message, kReadError, "cannot read " + cl.args[0]);
+  auto file = files.OpenRead(cl.args[0], &size);
+  if (!file) return Fail(message, kReadError, "cannot read " + cl.args[0]);
+  auto src = std::make_unique<BufferedSource>(*file);
   std::vector<Member> members;
   ReadFailure failure;
   const ReadResult rr = ReadArchive(*src, &members, false, &failure);
@@ -305,6 +307,7 @@ Result MakeSfx(const CommandLine& cl, ArchiveFiles& files, std::string* message)
   if (!src->Rewind()) return Fail(message, kReadError, "cannot read " + cl.args[0]);
   if (!CopyAll(*src, *temp.out(), &copied)) return Fail(message, kWriteError, "cannot write " + target);
   src.reset();
+  file.reset();
   if (!temp.Close(kSfxStubSize + copied)) return Fail(message, kWriteError, "cannot write " + target);
   const Result r =
       CheckAndReplace(files, temp, target, kSfxStub, kSfxStubSize, members, false, message);
@@ -318,8 +321,9 @@ Result Test(const CommandLine& cl, ArchiveFiles& files, std::string* message) {
   if (!cl.switches.empty()) return Fail(message, kBadSwitch, "unknown switch " + cl.switches[0]);
   if (cl.args.size() != 1) return Fail(message, kMissingArgument, "too many arguments");
   std::uint64_t size = 0;
-  auto in = files.OpenRead(cl.args[0], &size);
-  if (!in) return Fail(message, kReadError, "cannot read " + cl.args[0]);
+  auto file = files.OpenRead(cl.args[0], &size);
+  if (!file) return Fail(message, kReadError, "cannot read " + cl.args[0]);
+  auto in = std::make_unique<BufferedSource>(*file);
   // A self-extractor holds the archive after its MZ image.
   std::uint8_t head[32];
   std::size_t got = 0;
