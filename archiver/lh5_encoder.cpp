@@ -526,18 +526,17 @@ class SegmentEncoder {
     const std::size_t quad_end = std::min(e >= 3 ? e - 3 : 0, n_ >= 3 ? n_ - 3 : 0);
     for (std::size_t p = b; p < e; p++) {
       moff[p - b] = std::uint32_t(used);
-      if (p >= quad_end) {
-        if (p < follow_to) matches_[used++] = {std::uint16_t(follow.len - (p - follow_at)), follow.dist};
-        else if (p >= skip_to && p + kMinMatch <= e) Search(p, e, nice, used);
-        mt = matches_.data();
-        room = matches_.size();
-        Insert(p);
-        continue;
-      }
+      // Room for this position's matches, whichever way they are found.
       if (used + most > room) {
         matches_.resize(std::max(2 * matches_.size(), used + most + 4096));
         mt = matches_.data();
         room = matches_.size();
+      }
+      if (p >= quad_end) {
+        if (p < follow_to) mt[used++] = {std::uint16_t(follow.len - (p - follow_at)), follow.dist};
+        else if (p >= skip_to && p + kMinMatch <= e) Search(p, e, nice, used);
+        Insert(p);
+        continue;
       }
       std::uint32_t v;
       std::memcpy(&v, d + p, 4);
@@ -601,9 +600,8 @@ class SegmentEncoder {
   }
 
   // The matches at p near the end of the segment, where fewer than four bytes may follow.
+  // The caller has made room for chain_depth + 1 matches.
   void Search(std::size_t p, std::size_t e, unsigned nice, std::size_t& used) {
-    const std::size_t most = std::size_t(std::max(0, opt_.chain_depth)) + 1;
-    if (used + most > matches_.size()) matches_.resize(std::max(2 * matches_.size(), used + most + 4096));
     const unsigned max = unsigned(std::min<std::size_t>(kMaxMatch, e - p));
     const std::int32_t ps = base_ + std::int32_t(p);
     const std::int32_t lowest = std::max(base_, ps - kWindow);
