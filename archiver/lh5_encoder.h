@@ -30,8 +30,8 @@ struct Lh5Options {
                           // by the pass before
 };
 
-// Speed over size (the a command's -zf): a shorter match search, about a fifth fewer
-// instructions for archives 0.1% to 0.7% larger.
+// Speed over size (the a command's -zf): a shorter match search, up to a fifth fewer
+// instructions for archives 0.1% to 0.9% larger.
 inline Lh5Options FastLh5Options() {
   Lh5Options o;
   o.chain_depth = 8;
