@@ -1,6 +1,8 @@
 // The whole-file fallbacks of ArchiveFiles' piecewise operations.
 #include "archiver/archive_files.h"
 
+#include <algorithm>
+
 namespace nemuris::lzh {
 namespace {
 
@@ -39,15 +41,33 @@ class WholeFileOutput : public OutputFile {
 }  // namespace
 
 bool BufferedOutput::Write(const std::uint8_t* p, std::size_t n) {
-  if (buf_.size() + n > kBuffer && !Flush()) return false;
-  if (n >= kBuffer) return ok_ = ok_ && WriteOut(p, n);
-  buf_.insert(buf_.end(), p, p + n);
+  std::size_t at = std::size_t(pos_ - start_);
+  if (at + n > kBuffer || n >= kBuffer) {
+    if (!Flush()) return false;
+    at = 0;
+  }
+  if (n >= kBuffer) {
+    ok_ = ok_ && WriteOut(p, n);
+    start_ = pos_ = pos_ + n;
+    return ok_;
+  }
+  if (at + n > buf_.size()) buf_.resize(at + n);
+  std::copy(p, p + n, buf_.begin() + std::ptrdiff_t(at));
+  pos_ += n;
   return ok_;
 }
 
+// An offset inside the buffer (a member's header, filled in when its size is known) moves the
+// write position there without writing anything out: a small member costs no seek at all.
 bool BufferedOutput::Seek(std::uint64_t offset) {
+  if (offset >= start_ && offset <= start_ + buf_.size()) {
+    pos_ = offset;
+    return ok_;
+  }
   if (!Flush()) return false;
-  return ok_ = ok_ && SeekOut(offset);
+  ok_ = ok_ && SeekOut(offset);
+  start_ = pos_ = offset;
+  return ok_;
 }
 
 bool BufferedOutput::Close(std::uint64_t size) {
@@ -55,9 +75,14 @@ bool BufferedOutput::Close(std::uint64_t size) {
   return Finish(size, written);
 }
 
+// Writes the buffer out where it belongs (the file's position is always start_), then puts
+// the file's position at the write position.
 bool BufferedOutput::Flush() {
   ok_ = ok_ && WriteOut(buf_.data(), buf_.size());
+  const std::uint64_t end = start_ + buf_.size();
   buf_.clear();
+  if (ok_ && pos_ != end) ok_ = SeekOut(pos_);
+  start_ = pos_;
   return ok_;
 }
 

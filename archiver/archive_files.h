@@ -47,7 +47,9 @@ class BufferedOutput : public OutputFile {
  private:
   static constexpr std::size_t kBuffer = 256 * 1024;
   bool Flush();
-  std::vector<std::uint8_t> buf_;
+  std::vector<std::uint8_t> buf_;  // the bytes from start_ on, not yet written out
+  std::uint64_t start_ = 0;        // where buf_ begins in the file (the file's own position)
+  std::uint64_t pos_ = 0;          // the write position, from start_ to start_ + buf_.size()
   bool ok_ = true;
 };
 

@@ -64,6 +64,19 @@ class PosixOutput : public BufferedOutput {
 
 char Fold(char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; }
 
+// Adds path to out when it is a regular file; true when it did.
+bool Take(const std::string& path, const std::string& name, std::vector<FoundFile>* out) {
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  std::tm tm{};
+  const std::time_t t = st.st_mtime;
+  localtime_r(&t, &tm);
+  out->push_back({path, name,
+                  DosDateTime(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour,
+                              tm.tm_min, tm.tm_sec)});
+  return true;
+}
+
 class PosixFiles : public ArchiveFiles {
  public:
   bool Expand(const std::string& pattern, std::vector<FoundFile>* out) override {
@@ -72,21 +85,19 @@ class PosixFiles : public ArchiveFiles {
     const std::string folder = slash == std::string::npos ? "." : pattern.substr(0, slash + 1);
     std::string design = slash == std::string::npos ? pattern : pattern.substr(slash + 1);
     if (design == "*.*") design = "*";
+    // A plain name (no wildcard) that is a file is that file, looked up without listing the
+    // folder (a program may name thousands of files one by one); otherwise, as for a pattern,
+    // every entry whose name matches without regard to case.
+    if (design.find_first_of("*?") == std::string::npos &&
+        Take(slash == std::string::npos ? design : folder + design, design, out))
+      return true;
     DIR* dir = opendir(folder.c_str());
     if (!dir) return false;
     while (dirent* e = readdir(dir)) {
       const std::string name = e->d_name;
       if (name == "." || name == "..") continue;
       if (!WildcardMatch(design.c_str(), name.c_str(), Fold)) continue;
-      const std::string path = slash == std::string::npos ? name : folder + name;
-      struct stat st;
-      if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
-      std::tm tm{};
-      const std::time_t t = st.st_mtime;
-      localtime_r(&t, &tm);
-      out->push_back({path, name,
-                      DosDateTime(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour,
-                                  tm.tm_min, tm.tm_sec)});
+      Take(slash == std::string::npos ? name : folder + name, name, out);
     }
     closedir(dir);
     return true;

@@ -118,6 +118,25 @@ bool Exists(const std::string& path, DWORD* attr) {
   return *attr != INVALID_FILE_ATTRIBUTES;
 }
 
+// Adds the found entry to out when it is a file whose name matches want; true when it did.
+bool Take(const std::string& folder, const std::wstring& want, const WIN32_FIND_DATAA& fd,
+          std::vector<FoundFile>* out) {
+  if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return false;
+  // On NT a name with no ANSI form arrives with '?' in it; its short name has one.
+  std::string name = fd.cFileName;
+  if (HasQuestionMark(fd.cFileName) && fd.cAlternateFileName[0]) name = fd.cAlternateFileName;
+  if (!WildcardMatch(want.c_str(), MatchForm(name).c_str(), Same)) return false;
+  FILETIME local;
+  WORD date = 0, time = 0;
+  FileTimeToLocalFileTime(&fd.ftLastWriteTime, &local);
+  if (!FileTimeToDosDateTime(&local, &date, &time)) {
+    date = (1 << 5) | 1;  // before 1980: 1980-01-01
+    time = 0;
+  }
+  out->push_back({folder + name, name, std::uint32_t(date) << 16 | time});
+  return true;
+}
+
 class Win32Files : public ArchiveFiles {
  public:
   bool Expand(const std::string& pattern, std::vector<FoundFile>* out) override {
@@ -129,25 +148,25 @@ class Win32Files : public ArchiveFiles {
     if (design.empty()) return false;
     const std::wstring want = MatchForm(design);
     WIN32_FIND_DATAA fd;
+    // A plain name (no wildcard) is looked up by itself, not by listing the whole folder: a
+    // program that names thousands of files one by one would otherwise list it once per name.
+    // Only a case-insensitive folder holds one file of that name; what the lookup finds still
+    // passes the same test as a listed entry, and anything else (a folder, a name that found
+    // its short form) falls back to the listing.
+    if (design.find_first_of("*?") == std::string::npos) {
+      HANDLE one = FindFirstFileA((folder + design).c_str(), &fd);
+      if (one != INVALID_HANDLE_VALUE) {
+        FindClose(one);
+        if (Take(folder, want, fd, out)) return true;
+      }
+    }
     HANDLE h = FindFirstFileA((folder + "*").c_str(), &fd);
     if (h == INVALID_HANDLE_VALUE) {
       const DWORD e = GetLastError();
       return e == ERROR_FILE_NOT_FOUND || e == ERROR_NO_MORE_FILES;
     }
     do {
-      if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
-      // On NT a name with no ANSI form arrives with '?' in it; its short name has one.
-      std::string name = fd.cFileName;
-      if (HasQuestionMark(fd.cFileName) && fd.cAlternateFileName[0]) name = fd.cAlternateFileName;
-      if (!WildcardMatch(want.c_str(), MatchForm(name).c_str(), Same)) continue;
-      FILETIME local;
-      WORD date = 0, time = 0;
-      FileTimeToLocalFileTime(&fd.ftLastWriteTime, &local);
-      if (!FileTimeToDosDateTime(&local, &date, &time)) {
-        date = (1 << 5) | 1;  // before 1980: 1980-01-01
-        time = 0;
-      }
-      out->push_back({folder + name, name, std::uint32_t(date) << 16 | time});
+      Take(folder, want, fd, out);
     } while (FindNextFileA(h, &fd));
     FindClose(h);
     return true;

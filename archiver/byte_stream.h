@@ -17,6 +17,22 @@ class ByteSource {
   virtual bool Rewind() = 0;
 };
 
+// Reads its source in large pieces and hands them out in the small ones asked for: the
+// archive reader asks for a few bytes at a time (a header's fields), which would otherwise
+// each be a call to the system.
+class BufferedSource : public ByteSource {
+ public:
+  explicit BufferedSource(ByteSource& in) : in_(in), buf_(kPiece) {}
+  long Read(std::uint8_t* buf, std::size_t n) override;
+  bool Rewind() override;
+
+ private:
+  static constexpr std::size_t kPiece = 64 * 1024;
+  ByteSource& in_;
+  std::vector<std::uint8_t> buf_;
+  std::size_t pos_ = 0, end_ = 0;  // buf_[pos_, end_) is read and not yet handed out
+};
+
 class ByteSink {
  public:
   virtual ~ByteSink() = default;

@@ -16,6 +16,10 @@ constexpr int kMaxBits = 16;
 constexpr int kHashBits = 15;   // chains over the first four bytes
 constexpr int kHash3Bits = 14;  // the nearest position of each three bytes
 constexpr unsigned kAllLengths = 32;  // the parse tries every length of a match up to this
+// A match at least this long is taken, shortened, for the positions inside it that leave it at
+// least this long, instead of searching there: a longer match starting inside one this long
+// is rare, and the search was the larger part of the encoder's time.
+constexpr unsigned kFollowLength = 12;
 // Input bytes parsed at a time (matches found, then the cheapest path); the block header
 // counts symbols in 16 bits, so this also bounds what one parse yields.
 constexpr int kBlockBytes = 65535;
@@ -100,16 +104,27 @@ void MakeCodes(const std::uint8_t* len, int n, std::uint16_t* code) {
 
 void HuffmanLengths(const std::uint32_t* freq, int n, int max_len, std::uint8_t* len) {
   std::fill(len, len + n, 0);
-  std::vector<int> syms;
+  // Scratch on the stack for the alphabets the encoder has (a block's trees are built
+  // several times over); only a larger alphabet takes it from the heap.
+  constexpr int kStack = 512;
+  std::uint64_t stack[3 * (2 * kStack)];
+  std::vector<std::uint64_t> heap;
+  std::uint64_t* scratch = stack;
+  if (n > kStack) {
+    heap.resize(3 * std::size_t(2 * n));
+    scratch = heap.data();
+  }
+  // Used symbols by frequency, equal ones by symbol: the key is frequency, then symbol.
+  std::uint64_t* const syms = scratch;
+  int m = 0;
   for (int i = 0; i < n; i++)
-    if (freq[i]) syms.push_back(i);
-  const int m = int(syms.size());
+    if (freq[i]) syms[m++] = std::uint64_t(freq[i]) << 32 | std::uint32_t(i);
   if (m <= 1) return;
-  std::stable_sort(syms.begin(), syms.end(), [&](int a, int b) { return freq[a] < freq[b]; });
+  std::sort(syms, syms + m);
   // Two-queue construction: leaves in weight order, internal nodes appear in weight order too.
-  std::vector<std::uint64_t> weight(2 * m - 1);
-  std::vector<int> parent(2 * m - 1, 0);
-  for (int i = 0; i < m; i++) weight[i] = freq[syms[i]];
+  std::uint64_t* const weight = scratch + 2 * n;
+  std::uint64_t* const parent = weight + 2 * n;  // later each node's depth
+  for (int i = 0; i < m; i++) weight[i] = syms[i] >> 32;
   int leaf = 0, inner = m;
   for (int k = m; k < 2 * m - 1; k++) {
     int pick[2];
@@ -118,12 +133,13 @@ void HuffmanLengths(const std::uint32_t* freq, int n, int max_len, std::uint8_t*
       else p = inner++;
     }
     weight[k] = weight[pick[0]] + weight[pick[1]];
-    parent[pick[0]] = parent[pick[1]] = k;
+    parent[pick[0]] = parent[pick[1]] = std::uint64_t(k);
   }
-  std::vector<int> depth(2 * m - 1, 0);
+  std::uint64_t* const depth = weight;  // weights are done with; the root is at 2m - 2
+  depth[2 * m - 2] = 0;
   for (int k = 2 * m - 3; k >= 0; k--) depth[k] = depth[parent[k]] + 1;
   int bl_count[64] = {};
-  for (int i = 0; i < m; i++) bl_count[std::min(depth[i], max_len)]++;
+  for (int i = 0; i < m; i++) bl_count[std::min(int(depth[i]), max_len)]++;
   // Lengths clamped to max_len oversubscribe the code; lengthen the longest short codes until
   // it fits, then shorten the longest codes while there is room, so the code stays complete.
   const std::uint64_t full = std::uint64_t(1) << max_len;
@@ -150,7 +166,7 @@ void HuffmanLengths(const std::uint32_t* freq, int n, int max_len, std::uint8_t*
   // Most frequent symbols get the shortest codes.
   int s = m - 1;
   for (int l = 1; l <= max_len; l++)
-    for (int c = 0; c < bl_count[l]; c++) len[syms[s--]] = std::uint8_t(l);
+    for (int c = 0; c < bl_count[l]; c++) len[syms[s--] & 0xFFFFFFFFu] = std::uint8_t(l);
 }
 
 namespace {
@@ -339,30 +355,41 @@ struct Prices {
   std::uint32_t pos[kNP];
 };
 
+// Prices are in sixteenths of a bit: the parse weighs symbols by their share, not by the
+// whole bits of a code it does not have yet.
+constexpr std::uint32_t kPriceScale = 16;
+
 void InitialPrices(Prices& p) {
-  for (int i = 0; i < 256; i++) p.lit[i] = 8;
-  for (int l = kMinMatch; l <= kMaxMatch; l++) p.len[l] = l < 8 ? 6 + (l - 3) / 2 : 9 + (l > 32);
-  for (int s = 0; s < kNP; s++) p.pos[s] = 4 + (s > 1 ? s - 1 : 0);
+  for (int i = 0; i < 256; i++) p.lit[i] = 8 * kPriceScale;
+  for (int l = kMinMatch; l <= kMaxMatch; l++) p.len[l] = (l < 8 ? 6 + (l - 3) / 2 : 9 + (l > 32)) * kPriceScale;
+  for (int s = 0; s < kNP; s++) p.pos[s] = (4 + (s > 1 ? s - 1 : 0)) * kPriceScale;
+}
+
+// 64 * log2(v) for v >= 1, to within a small fraction.
+std::uint32_t Log2x64(std::uint32_t v) {
+  static const std::uint8_t frac[64] = {
+       0,  1,  3,  4,  6,  7,  8, 10, 11, 12, 13, 15, 16, 17, 18, 19,
+      21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 34, 35, 35, 36,
+      37, 38, 39, 40, 41, 42, 43, 44, 45, 46, 47, 47, 48, 49, 50, 51,
+      52, 52, 53, 54, 55, 56, 56, 57, 58, 59, 60, 60, 61, 62, 63, 63};
+  const int e = 31 - __builtin_clz(v);
+  const std::uint32_t m = e >= 6 ? (v >> (e - 6)) & 63 : (v << (6 - e)) & 63;
+  return std::uint32_t(e) * 64 + frac[m];
 }
 
 void PricesFrom(const std::uint32_t* cfreq, const std::uint32_t* pfreq, Prices& p) {
-  std::uint8_t clen[kNC], plen[kNP];
-  HuffmanLengths(cfreq, kNC, kMaxBits, clen);
-  HuffmanLengths(pfreq, kNP, kMaxBits, plen);
-  // Unused symbols would need a new code; price them a little above the longest code.
-  int cmax = 1, pmax = 1;
-  for (int i = 0; i < kNC; i++) cmax = std::max(cmax, int(clen[i]));
-  for (int i = 0; i < kNP; i++) pmax = std::max(pmax, int(plen[i]));
-  auto cp = [&](int i) -> std::uint32_t {
-    if (clen[i]) return clen[i];
-    return cfreq[i] ? 1 : std::min(cmax + 2, kMaxBits);
+  std::uint32_t ctotal = 0, ptotal = 0;
+  for (int i = 0; i < kNC; i++) ctotal += cfreq[i];
+  for (int i = 0; i < kNP; i++) ptotal += pfreq[i];
+  const std::uint32_t lc = Log2x64(std::max(ctotal, 1u)), lp = Log2x64(std::max(ptotal, 1u));
+  auto price = [](std::uint32_t f, std::uint32_t lt) -> std::uint32_t {
+    std::uint32_t b = f ? lt - Log2x64(f) : lt + 2 * 64;  // unused: above the rarest
+    b = std::clamp<std::uint32_t>(b, 64, kMaxBits * 64);
+    return (b * kPriceScale + 32) / 64;
   };
-  for (int i = 0; i < 256; i++) p.lit[i] = cp(i);
-  for (int l = kMinMatch; l <= kMaxMatch; l++) p.len[l] = cp(256 + l - kMinMatch);
-  for (int s = 0; s < kNP; s++) {
-    std::uint32_t b = plen[s] ? plen[s] : (pfreq[s] ? 1 : std::min(pmax + 2, kMaxBits));
-    p.pos[s] = b + (s > 1 ? s - 1 : 0);
-  }
+  for (int i = 0; i < 256; i++) p.lit[i] = price(cfreq[i], lc);
+  for (int l = kMinMatch; l <= kMaxMatch; l++) p.len[l] = price(cfreq[256 + l - kMinMatch], lc);
+  for (int s = 0; s < kNP; s++) p.pos[s] = price(pfreq[s], lp) + (s > 1 ? s - 1 : 0) * kPriceScale;
 }
 
 // ---- segment encoder ----------------------------------------------------------------------
@@ -370,7 +397,7 @@ void PricesFrom(const std::uint32_t* cfreq, const std::uint32_t* pfreq, Prices& 
 class SegmentEncoder {
  public:
   explicit SegmentEncoder(const Lh5Options& o)
-      : opt_(o), head_(std::size_t(1) << kHashBits), head3_(std::size_t(1) << kHash3Bits),
+      : opt_(o), head_(std::size_t(1) << kHashBits, -1), head3_(std::size_t(1) << kHash3Bits, -1),
         prev_(kWindow) {}
 
   // Encodes data[begin, end); data[begin - 8 KiB, begin) is the window before it. The bits
@@ -379,8 +406,7 @@ class SegmentEncoder {
               ByteSink& sink) {
     d_ = data;
     n_ = end;
-    std::fill(head_.begin(), head_.end(), -1);
-    std::fill(head3_.begin(), head3_.end(), -1);
+    NewGeneration();
     const std::size_t hist = begin > std::size_t(kWindow) ? begin - kWindow : 0;
     for (std::size_t p = hist; p < begin; p++) Insert(p);
     Prices prices;
@@ -390,10 +416,18 @@ class SegmentEncoder {
       const std::size_t e = std::min(end, b + kBlockBytes);
       FindMatches(b, e);
       std::uint32_t cfreq[kNC], pfreq[kNP];
-      // The first block starts from generic prices: one more parse gives it its own.
-      const int passes = std::max(1, opt_.passes) + (b == begin ? 1 : 0);
+      // The first block has no block before it to take prices from: a greedy parse, which
+      // costs little next to the priced one, gives it prices of its own.
+      if (b == begin) {
+        Greedy(b, e);
+        Count(syms_.data(), syms_.size(), cfreq, pfreq);
+        PricesFrom(cfreq, pfreq, prices);
+      }
+      const int passes = std::max(1, opt_.passes);
       for (int pass = 0; pass < passes; pass++) {
         Parse(b, e, prices);
+        // The prices for the next pass or block; after the segment's last parse none is needed.
+        if (pass + 1 == passes && e == end) break;
         Count(syms_.data(), syms_.size(), cfreq, pfreq);
         PricesFrom(cfreq, pfreq, prices);
       }
@@ -413,6 +447,22 @@ class SegmentEncoder {
   }
 
  private:
+  // The tables hold positions stamped with this segment's base, a multiple of the window
+  // above every stamp an earlier segment left: an entry below base_ is from before and reads
+  // as empty, so a new segment (each small file is one) costs no clearing of the tables. Only
+  // when the stamps near the int32 limit are the tables cleared and the base set back to 0.
+  void NewGeneration() {
+    const std::int64_t next = (std::int64_t(base_) + std::int64_t(last_n_) + kWindow) & ~std::int64_t(kWindow - 1);
+    if (next + std::int64_t(n_) >= (std::int64_t(1) << 30)) {
+      std::fill(head_.begin(), head_.end(), -1);
+      std::fill(head3_.begin(), head3_.end(), -1);
+      base_ = 0;
+    } else {
+      base_ = std::int32_t(next);
+    }
+    last_n_ = n_;
+  }
+
   // Matches of three bytes are worth only their nearest distance, which one table of the
   // last position per three bytes gives; the chains link positions by four bytes, so a
   // chain walk meets no candidate that could give only three.
@@ -429,11 +479,12 @@ class SegmentEncoder {
 
   void Insert(std::size_t p) {
     if (p + 3 > n_) return;
-    head3_[Hash3(p)] = std::int32_t(p);
+    const std::int32_t ps = base_ + std::int32_t(p);
+    head3_[Hash3(p)] = ps;
     if (p + 4 > n_) return;
     const std::uint32_t h = Hash4(p);
     prev_[p & (kWindow - 1)] = head_[h];
-    head_[h] = std::int32_t(p);
+    head_[h] = ps;
   }
 
   static unsigned Common(const std::uint8_t* a, const std::uint8_t* b, unsigned max) {
@@ -463,94 +514,116 @@ class SegmentEncoder {
     std::int32_t* const head = head_.data();
     std::int32_t* const head3 = head3_.data();
     std::int32_t* const prev = prev_.data();
+    const std::int32_t base = base_;
     Match* mt = matches_.data();
     std::size_t room = matches_.size();
     std::size_t skip_to = b;
+    // Inside a long match the next positions take that match, shortened, without a search.
+    std::size_t follow_at = b, follow_to = b;
+    Match follow{};
     // Near the end of the block or the segment fewer than four bytes follow: those few
     // positions take the careful way.
     const std::size_t quad_end = std::min(e >= 3 ? e - 3 : 0, n_ >= 3 ? n_ - 3 : 0);
     for (std::size_t p = b; p < e; p++) {
       moff[p - b] = std::uint32_t(used);
-      if (p >= quad_end) {
-        if (p >= skip_to && p + kMinMatch <= e) Search(p, e, nice, used);
-        mt = matches_.data();
-        room = matches_.size();
-        Insert(p);
-        continue;
-      }
+      // Room for this position's matches, whichever way they are found.
       if (used + most > room) {
         matches_.resize(std::max(2 * matches_.size(), used + most + 4096));
         mt = matches_.data();
         room = matches_.size();
       }
+      if (p >= quad_end) {
+        if (p < follow_to) mt[used++] = {std::uint16_t(follow.len - (p - follow_at)), follow.dist};
+        else if (p >= skip_to && p + kMinMatch <= e) Search(p, e, nice, used);
+        Insert(p);
+        continue;
+      }
       std::uint32_t v;
       std::memcpy(&v, d + p, 4);
       const std::uint32_t h3 = ((v & 0xFFFFFFu) * 2654435761u) >> (32 - kHash3Bits);
       const std::uint32_t h4 = (v * 2654435761u) >> (32 - kHashBits);
-      if (p >= skip_to) {
+      // Stamped, as the tables hold them: ps - an entry is its distance.
+      const std::int32_t ps = base + std::int32_t(p);
+      if (p < follow_to) {
+        mt[used++] = {std::uint16_t(follow.len - (p - follow_at)), follow.dist};
+      } else if (p >= skip_to) {
         const unsigned max = unsigned(std::min<std::size_t>(kMaxMatch, e - p));
-        const std::int32_t lowest = std::int32_t(p > std::size_t(kWindow) ? p - kWindow : 0);
+        const std::int32_t lowest = std::max(base, ps - kWindow);
         unsigned best = kMinMatch - 1;
         const std::uint8_t* cur = d + p;
         const std::int32_t near = head3[h3];
         if (near >= lowest) {
-          const std::uint8_t* q = d + near;
+          const std::uint8_t* q = cur - (ps - near);
           if (q[0] == cur[0] && q[1] == cur[1] && q[2] == cur[2]) {
             best = Common(q, cur, max);
-            mt[used++] = {std::uint16_t(best), std::uint16_t(p - std::size_t(near) - 1)};
+            mt[used++] = {std::uint16_t(best), std::uint16_t(ps - near - 1)};
           }
         }
         if (best < max && best < nice) {
           std::int32_t cand = head[h4];
           int depth = chain_depth;
+          // A candidate can only be longer if the four bytes up to and including cur[best]
+          // agree (at first the first four, which the chain's hash nearly always means).
+          std::size_t tail = best >= 3 ? best - 3 : 0;
+          std::uint32_t want;
+          std::memcpy(&want, cur + tail, 4);
           while (cand >= lowest && depth-- > 0) {
-            const std::uint8_t* q = d + cand;
-            if (q[best] == cur[best] && q[0] == cur[0] && q[1] == cur[1]) {
+            const std::uint8_t* q = cur - (ps - cand);
+            std::uint32_t have;
+            std::memcpy(&have, q + tail, 4);
+            if (have == want) {
               const unsigned l = Common(q, cur, max);
               if (l > best) {
                 best = l;
-                mt[used++] = {std::uint16_t(l), std::uint16_t(p - std::size_t(cand) - 1)};
+                mt[used++] = {std::uint16_t(l), std::uint16_t(ps - cand - 1)};
                 if (l >= nice || l == max) break;
+                tail = best - 3;
+                std::memcpy(&want, cur + tail, 4);
               }
             }
             cand = prev[std::size_t(cand) & (kWindow - 1)];
           }
         }
-        if (best >= nice) skip_to = p + best;
+        if (best >= nice) {
+          skip_to = p + best;
+        } else if (best >= kFollowLength) {
+          follow_at = p;
+          follow = mt[used - 1];
+          follow_to = p + best - kFollowLength + 1;
+        }
       }
-      head3[h3] = std::int32_t(p);
+      head3[h3] = ps;
       prev[p & (kWindow - 1)] = head[h4];
-      head[h4] = std::int32_t(p);
+      head[h4] = ps;
     }
     moff[count] = std::uint32_t(used);
   }
 
   // The matches at p near the end of the segment, where fewer than four bytes may follow.
+  // The caller has made room for chain_depth + 1 matches.
   void Search(std::size_t p, std::size_t e, unsigned nice, std::size_t& used) {
-    const std::size_t most = std::size_t(std::max(0, opt_.chain_depth)) + 1;
-    if (used + most > matches_.size()) matches_.resize(std::max(2 * matches_.size(), used + most + 4096));
     const unsigned max = unsigned(std::min<std::size_t>(kMaxMatch, e - p));
-    const std::int64_t limit = std::int64_t(p) - kWindow;
+    const std::int32_t ps = base_ + std::int32_t(p);
+    const std::int32_t lowest = std::max(base_, ps - kWindow);
     unsigned best = kMinMatch - 1;
     const std::uint8_t* cur = d_ + p;
     const std::int32_t near = head3_[Hash3(p)];
-    if (near >= 0 && near >= limit) {
-      const std::uint8_t* q = d_ + near;
+    if (near >= lowest) {
+      const std::uint8_t* q = cur - (ps - near);
       if (q[0] == cur[0] && q[1] == cur[1] && q[2] == cur[2]) {
         best = Common(q, cur, max);
-        matches_[used++] = {std::uint16_t(best), std::uint16_t(p - std::size_t(near) - 1)};
+        matches_[used++] = {std::uint16_t(best), std::uint16_t(ps - near - 1)};
       }
     }
     std::int32_t cand = p + 4 <= e && best < max && best < nice ? head_[Hash4(p)] : -1;
     int depth = opt_.chain_depth;
-    const std::int32_t lowest = std::int32_t(std::max<std::int64_t>(limit, 0));
     while (cand >= lowest && depth-- > 0) {
-      const std::uint8_t* q = d_ + cand;
+      const std::uint8_t* q = cur - (ps - cand);
       if (q[best] == cur[best] && q[0] == cur[0] && q[1] == cur[1]) {
         const unsigned l = Common(q, cur, max);
         if (l > best) {
           best = l;
-          matches_[used++] = {std::uint16_t(l), std::uint16_t(p - std::size_t(cand) - 1)};
+          matches_[used++] = {std::uint16_t(l), std::uint16_t(ps - cand - 1)};
           if (l >= nice || l == max) break;
         }
       }
@@ -609,6 +682,25 @@ class SegmentEncoder {
     syms_.erase(syms_.begin(), syms_.begin() + std::ptrdiff_t(k));
   }
 
+  // Longest match at each position, or a literal: symbols whose counts price the first parse.
+  void Greedy(std::size_t b, std::size_t e) {
+    const std::size_t count = e - b;
+    const std::uint8_t* const d = d_ + b;
+    const Match* const mt = matches_.data();
+    const std::uint32_t* const moff = moff_.data();
+    syms_.clear();
+    for (std::size_t i = 0; i < count;) {
+      if (moff[i] == moff[i + 1]) {
+        syms_.push_back({d[i], 0});
+        i++;
+        continue;
+      }
+      const Match m = mt[moff[i + 1] - 1];
+      syms_.push_back({std::uint16_t(256 + m.len - kMinMatch), m.dist});
+      i += m.len;
+    }
+  }
+
   // Writes the symbols as one block, or cut in two (recursively) where that is smaller; the
   // cut is tried at a quarter, half and three quarters.
   void WriteSplit(BitWriter& out, const Symbol* s, std::size_t n, int depth) {
@@ -650,6 +742,8 @@ class SegmentEncoder {
 
   const std::uint8_t* d_ = nullptr;
   std::size_t n_ = 0;
+  std::int32_t base_ = 0;       // stamp of position 0 in this segment
+  std::size_t last_n_ = 0;      // the previous segment's end
   Lh5Options opt_;
   std::vector<std::int32_t> head_;
   std::vector<std::int32_t> head3_;

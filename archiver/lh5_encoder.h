@@ -1,10 +1,11 @@
 // -lh5- compressor: 8 KiB window, matches of 3..256 bytes, Huffman-coded blocks.
 //
 // The parse is cost driven: for each block every position's matches are collected with a
-// hash-chain search over the window, then a shortest-path pass over the block picks
-// literals and matches by their price in bits under the block's Huffman codes. The codes
-// come from the previous pass, so the block is parsed more than once; blocks are then split
-// where two smaller blocks cost fewer bits than one.
+// hash-chain search over the window (inside a long match the positions take that match,
+// shortened, without a search), then a shortest-path pass over the block picks literals and
+// matches by their price in sixteenths of a bit, -log2 of each symbol's share among the
+// symbols of the block before (for the first block of a segment, of a greedy parse of it).
+// Blocks are then split where two smaller blocks cost fewer bits than one.
 //
 // The encoder streams: it holds the window and one segment of input (1 MiB) and hands the
 // bit stream to a sink block by block. Each segment starts its match search and prices
@@ -22,14 +23,15 @@
 namespace nemuris::lzh {
 
 struct Lh5Options {
-  int chain_depth = 32;   // candidates looked at per position
+  int chain_depth = 24;   // candidates looked at per position
   int nice_length = 96;   // a match this long is taken without looking further
-  int passes = 1;         // parses of each block, priced by the previous block's codes; the
-                          // first block of a segment, which has none, gets one more
+  int passes = 1;         // priced parses of each block, the first by the previous block's
+                          // counts (a segment's first block: by its greedy parse's), then each
+                          // by the pass before
 };
 
-// Speed over size (the a command's -zf): a shorter match search, about a quarter fewer
-// instructions for archives some 0.7% larger.
+// Speed over size (the a command's -zf): a shorter match search, up to a fifth fewer
+// instructions for archives 0.1% to 0.9% larger.
 inline Lh5Options FastLh5Options() {
   Lh5Options o;
   o.chain_depth = 8;

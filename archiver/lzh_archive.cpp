@@ -57,6 +57,25 @@ long MemorySource::Read(std::uint8_t* buf, std::size_t n) {
   return long(k);
 }
 
+long BufferedSource::Read(std::uint8_t* buf, std::size_t n) {
+  if (pos_ == end_) {
+    if (n >= buf_.size()) return in_.Read(buf, n);
+    const long got = in_.Read(buf_.data(), buf_.size());
+    if (got <= 0) return got;
+    pos_ = 0;
+    end_ = std::size_t(got);
+  }
+  const std::size_t k = std::min(n, end_ - pos_);
+  std::memcpy(buf, buf_.data() + pos_, k);
+  pos_ += k;
+  return long(k);
+}
+
+bool BufferedSource::Rewind() {
+  pos_ = end_ = 0;
+  return in_.Rewind();
+}
+
 bool MemorySink::Write(const std::uint8_t* p, std::size_t n) {
   const std::size_t over = std::min(n, v_.size() - pos_);
   std::copy(p, p + over, v_.begin() + std::ptrdiff_t(pos_));

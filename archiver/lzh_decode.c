@@ -148,15 +148,19 @@ static int build(struct lzh_huff *h, int n)
   }
   for (i = 0; i < n; i++)
     if (h->len[i]) h->sorted[next[h->len[i]]++] = (unsigned short)i;
-  for (k = 0; k < tsize; k++) h->table[k] = LONGCODE;
+  /* Canonical codes no longer than tbits fill the table from its start, one after another;
+     the longer ones share the rest, whose entries say "look further": each entry is written
+     once. */
+  k = 0;
   for (l = 1; l <= h->tbits; l++) {
-    unsigned c, j, span = 1U << (h->tbits - l);
+    unsigned j, span = 1U << (h->tbits - l);
     for (j = 0; j < h->count[l]; j++) {
       unsigned short e = (unsigned short)(((unsigned)l << 9) | h->sorted[h->offs[l] + j]);
-      c = (unsigned)(h->first[l] + j) << (h->tbits - l);
-      for (k = 0; k < span; k++) h->table[c + k] = e;
+      unsigned end = k + span;
+      while (k < end) h->table[k++] = e;
     }
   }
+  while (k < tsize) h->table[k++] = LONGCODE;
   return LZH_OK;
 }
 
@@ -257,6 +261,10 @@ static int read_block_header(struct lzh_decoder *d)
   int r;
   unsigned size = getbits(d, 16);
   d->block_left = size ? (lzh_u32)size : 65536UL;
+  /* A short block (a small file is one) decodes too few symbols to repay filling the whole
+     first-level table: it gets a smaller one, and its few longer codes take the slow way. */
+  d->c.tbits = d->block_left < LZH_SMALL_BLOCK && LZH_CTBITS > LZH_SMALL_CTBITS ? LZH_SMALL_CTBITS
+                                                                                 : LZH_CTBITS;
   r = read_pt_len(d, LZH_NT, 5, 3);
   if (r) return r;
   r = read_c_len(d);

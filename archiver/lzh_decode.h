@@ -35,6 +35,13 @@ typedef uint32_t lzh_u32;
 #define LZH_CTBITS 12
 #endif
 #define LZH_PTBITS 8
+/* Blocks of fewer symbols than LZH_SMALL_BLOCK use LZH_SMALL_CTBITS first-level bits. */
+#ifndef LZH_SMALL_BLOCK
+#define LZH_SMALL_BLOCK 2048
+#endif
+#ifndef LZH_SMALL_CTBITS
+#define LZH_SMALL_CTBITS 9
+#endif
 #ifndef LZH_NAME_MAX
 #define LZH_NAME_MAX 255
 #endif

@@ -135,31 +135,55 @@ Result CheckAndReplace(ArchiveFiles& files, Temporary& temp, const std::string& 
                        const unsigned char* prefix, std::size_t prefix_size,
                        const std::vector<Member>& expected, bool exact_end, std::string* message) {
   std::uint64_t size = 0;
-  auto in = files.OpenRead(temp.path(), &size);
-  if (!in) return Fail(message, kWriteError, "cannot read back " + temp.path());
+  auto file = files.OpenRead(temp.path(), &size);
+  if (!file) return Fail(message, kWriteError, "cannot read back " + temp.path());
+  BufferedSource in(*file);
   std::vector<std::uint8_t> head(prefix_size);
   std::size_t got = 0;
   while (got < prefix_size) {
-    const long r = in->Read(head.data() + got, prefix_size - got);
+    const long r = in.Read(head.data() + got, prefix_size - got);
     if (r <= 0) break;
     got += std::size_t(r);
   }
   if (got != prefix_size || !std::equal(head.begin(), head.end(), prefix))
     return Fail(message, kBadArchive, "check failed: the extractor was not written intact");
   std::vector<Member> members;
+  members.reserve(expected.size());
   ReadFailure failure;
-  const ReadResult r = ReadArchive(*in, &members, false, &failure, prefix_size);
+  const ReadResult r = ReadArchive(in, &members, false, &failure, prefix_size);
   if (r != ReadResult::kOk)
     return Fail(message, kBadArchive, "check failed: " + failure.Describe() + ": " + ReadResultText(r));
   bool same = members.size() == expected.size() &&
               std::equal(members.begin(), members.end(), expected.begin(), SameMember);
   std::uint8_t extra;
-  if (same && exact_end) same = in->Read(&extra, 1) == 0;
+  if (same && exact_end) same = in.Read(&extra, 1) == 0;
   if (!same) return Fail(message, kBadArchive, "check failed: the archive read back differs");
-  in.reset();
+  file.reset();
   if (!files.Replace(temp.path(), target)) return Fail(message, kWriteError, "cannot replace " + target);
   temp.Kept();
   return kOk;
+}
+
+// A file named twice (by two patterns, or by a pattern and by its name) is added once, where it
+// came first. Found by sorting the paths, not by comparing each with every other: a list of
+// thousands of names stays as fast as one pattern.
+void DropRepeatedPaths(std::vector<FoundFile>* found) {
+  std::vector<std::uint32_t> by_path(found->size());
+  for (std::size_t i = 0; i < by_path.size(); i++) by_path[i] = std::uint32_t(i);
+  std::sort(by_path.begin(), by_path.end(), [&](std::uint32_t a, std::uint32_t b) {
+    const int c = (*found)[a].path.compare((*found)[b].path);
+    return c ? c < 0 : a < b;
+  });
+  std::vector<bool> repeated(found->size());
+  for (std::size_t k = 1; k < by_path.size(); k++)
+    repeated[by_path[k]] = (*found)[by_path[k]].path == (*found)[by_path[k - 1]].path;
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < found->size(); i++) {
+    if (repeated[i]) continue;
+    if (kept != i) (*found)[kept] = std::move((*found)[i]);
+    kept++;
+  }
+  found->resize(kept);
 }
 
 Result Add(const CommandLine& cl, ArchiveFiles& files, std::string* message) {
@@ -177,12 +201,9 @@ Result Add(const CommandLine& cl, ArchiveFiles& files, std::string* message) {
     std::vector<FoundFile> one;
     if (!files.Expand(cl.args[k], &one) || one.empty())
       return Fail(message, kNoMatchingFile, "no file matches " + cl.args[k]);
-    for (auto& f : one) {
-      const bool dup = std::any_of(found.begin(), found.end(),
-                                   [&](const FoundFile& g) { return g.path == f.path; });
-      if (!dup) found.push_back(std::move(f));
-    }
+    for (auto& f : one) found.push_back(std::move(f));
   }
+  DropRepeatedPaths(&found);
   std::stable_sort(found.begin(), found.end(), [](const FoundFile& a, const FoundFile& b) {
     return NameLess(a.name, b.name);
   });
@@ -191,6 +212,7 @@ Result Add(const CommandLine& cl, ArchiveFiles& files, std::string* message) {
   if (!temp.out()) return Fail(message, kWriteError, "cannot write " + target);
   ArchiveWriter writer(*temp.out(), options);
   std::vector<Member> written;
+  written.reserve(found.size());
   std::string report;
   for (const auto& f : found) {
     std::uint64_t size = 0;
@@ -219,6 +241,7 @@ Result Add(const CommandLine& cl, ArchiveFiles& files, std::string* message) {
   }
   if (!writer.End() || !temp.Close(writer.offset()))
     return Fail(message, kWriteError, "cannot write " + target);
+  std::vector<FoundFile>().swap(found);  // not needed for the check, which holds its own list
   const Result r = CheckAndReplace(files, temp, target, nullptr, 0, written, true, message);
   if (r == kOk && message) *message += report;
   return r;
@@ -267,8 +290,9 @@ Result MakeSfx(const CommandLine& cl, ArchiveFiles& files, std::string* message)
   if (cl.args.size() != 2)
     return Fail(message, kMissingArgument, cl.args.size() < 2 ? "no output folder" : "too many arguments");
   std::uint64_t size = 0;
-  auto src = files.OpenRead(cl.args[0], &size);
-  if (!src) return Fail(message, kReadError, "cannot read " + cl.args[0]);
+  auto file = files.OpenRead(cl.args[0], &size);
+  if (!file) return Fail(message, kReadError, "cannot read " + cl.args[0]);
+  auto src = std::make_unique<BufferedSource>(*file);
   std::vector<Member> members;
   ReadFailure failure;
   const ReadResult rr = ReadArchive(*src, &members, false, &failure);
@@ -283,6 +307,7 @@ Result MakeSfx(const CommandLine& cl, ArchiveFiles& files, std::string* message)
   if (!src->Rewind()) return Fail(message, kReadError, "cannot read " + cl.args[0]);
   if (!CopyAll(*src, *temp.out(), &copied)) return Fail(message, kWriteError, "cannot write " + target);
   src.reset();
+  file.reset();
   if (!temp.Close(kSfxStubSize + copied)) return Fail(message, kWriteError, "cannot write " + target);
   const Result r =
       CheckAndReplace(files, temp, target, kSfxStub, kSfxStubSize, members, false, message);
@@ -296,8 +321,9 @@ Result Test(const CommandLine& cl, ArchiveFiles& files, std::string* message) {
   if (!cl.switches.empty()) return Fail(message, kBadSwitch, "unknown switch " + cl.switches[0]);
   if (cl.args.size() != 1) return Fail(message, kMissingArgument, "too many arguments");
   std::uint64_t size = 0;
-  auto in = files.OpenRead(cl.args[0], &size);
-  if (!in) return Fail(message, kReadError, "cannot read " + cl.args[0]);
+  auto file = files.OpenRead(cl.args[0], &size);
+  if (!file) return Fail(message, kReadError, "cannot read " + cl.args[0]);
+  auto in = std::make_unique<BufferedSource>(*file);
   // A self-extractor holds the archive after its MZ image.
   std::uint8_t head[32];
   std::size_t got = 0;

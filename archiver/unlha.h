@@ -18,9 +18,9 @@
 //       Members are stored under their plain file names, sorted so that runs of digits
 //       compare by value and the rest without regard to ASCII case (0.ast, 1.ast, 2.ast, ...,
 //       10.ast); equal keys fall back to plain byte order.
-//       -zf (either case) chooses speed over size: a shorter match search that takes two
-//       thirds to three quarters of the time for archives some 0.7% larger. Without it, a
-//       compresses as well as it can (what the backup run uses).
+//       -zf (either case) chooses speed over size: a shorter match search that takes 0.8 to
+//       0.95 of the time (the least gain on small files) for archives 0.1% to 0.9% larger.
+//       Without it, a favours size (what the backup run uses).
 //   s -gu1 ARCHIVE FOLDER -grNAME
 //       Writes FOLDER\NAME: the 16-bit DOS self-extractor followed by ARCHIVE. -gu1 selects
 //       that extractor (the only kind there is); -gr is required. FOLDER may end in a path

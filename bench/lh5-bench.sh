@@ -1,25 +1,46 @@
 #!/usr/bin/env bash
 # Compares our archiver with gzip -9, gzip -6 and jlha ao5 (an outside -lh5- encoder), and our
-# check with lhasa's, on two corpora built from files on this machine:
+# check with lhasa's, on corpora built from files on this machine (none from this project):
 #   small: the bash man page, the GPL-3 text and the first 3,000,000 bytes of two binaries;
 #   mixed: about 18 MB of man-page text, package copyright texts, a text of random words, binaries
-#          (an executable, a shared library) and incompressible noise.
+#          (an executable, a shared library) and incompressible noise;
+#   large: one file of LH5_BENCH_LARGE_MB MiB (default 200) of the system's libraries, programs
+#          and texts, one after another;
+#   files300, files3000, files32767: that many files of 100 B to 4 KB (sizes spread evenly on a
+#          log scale), cut from the mixed corpus; the same sizes and sources at every count, so
+#          the time per MB can be compared across counts.
 # Ours is the real `a` command of lzhtool (reading the files, encoding, writing the archive and
-# decoding it again for the check), also with -zf (speed over size) where the sources have it,
-# and `t` for decoding. Every time is the median of RUNS
-# runs, on one CPU (taskset -c 0) and on all; peers are measured in the same run. Prints sizes,
-# times and ours as ratios to each peer. Asserts nothing; it is a measurement.
+# decoding it again for the check), given one pattern and, for the many-file corpora, the list
+# of all names; also with -zf (speed over size) where the sources have it, and `t` for decoding.
+# gzip compresses each file on its own, all in one process. Every command runs once a round,
+# RUNS rounds, on one CPU (taskset, CPU 0 unless LH5_BENCH_CPU says) and on all; a time is the
+# median CPU time with its spread (largest minus smallest, as a share of the median), a ratio the
+# median of the rounds' ratios. Prints sizes, times, MB/s and ours as ratios to each peer.
+# Asserts nothing; it is a measurement.
 #   bench/lh5-bench.sh [RUNS]                            (default 5)
 # LH5_BENCH_SOURCES=DIR builds the archiver from another source tree (an older version, to
-# compare before and after); LH5_BENCH_CPUS="one" measures on one CPU only.
+# compare before and after); LH5_BENCH_CPUS="one" measures on one CPU only, LH5_BENCH_CPU=N on
+# which (default 0);
+# LH5_BENCH_CORPORA="mixed files3000" picks corpora (default: all of them);
+# LH5_BENCH_CXXFLAGS adds compiler flags (-m32 -march=i486 -mtune=pentium: the i486/Pentium
+# build, which has no conditional moves); LH5_BENCH_KEEP=DIR builds everything in DIR (emptied
+# first) and keeps it, corpora and lzhtool, for profiling.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 src=${LH5_BENCH_SOURCES:-$root}
 runs=${1:-5}
 cpus=${LH5_BENCH_CPUS:-one all}
-work=$(mktemp -d "${TMPDIR:-/tmp}/lh5-bench.XXXXXX")
-trap 'rm -rf "$work"' EXIT
-for t in gzip jlha lhasa openssl bc taskset; do
+cpu=${LH5_BENCH_CPU:-0}
+corpora=${LH5_BENCH_CORPORA:-small mixed large files300 files3000 files32767}
+large_mb=${LH5_BENCH_LARGE_MB:-200}
+extra_flags=${LH5_BENCH_CXXFLAGS:-}
+if [ -n "${LH5_BENCH_KEEP:-}" ]; then
+  work=$LH5_BENCH_KEEP; rm -rf "$work"; mkdir -p "$work"
+else
+  work=$(mktemp -d "${TMPDIR:-/tmp}/lh5-bench.XXXXXX")
+  trap 'rm -rf "$work"' EXIT
+fi
+for t in gzip jlha lhasa openssl bc taskset python3; do
   command -v "$t" >/dev/null || { echo "lh5-bench: $t not found" >&2; exit 2; }
 done
 
@@ -56,79 +77,138 @@ head -c 4000000 "$(binaries /usr/bin/gdb /usr/bin/cmake /usr/bin/python3 /usr/bi
 head -c 2000000 "$(binaries /usr/lib/x86_64-linux-gnu/libstdc++.so.6 /usr/bin/bash)" > "$work/mixed/library.so"
 head -c 3000000 /dev/zero | openssl enc -aes-128-ctr -K 000102030405060708090a0b0c0d0e0f \
   -iv 00000000000000000000000000000000 -nosalt 2>/dev/null > "$work/mixed/noise.bin"
+if [[ " $corpora " == *" large "* ]]; then
+  mkdir -p "$work/large"
+  # Libraries, programs and texts as a disk holds them, in a fixed order, up to the size asked.
+  find /usr/lib/x86_64-linux-gnu /usr/bin /usr/share/doc /usr/share/man -type f -size -20M 2>/dev/null |
+    LC_ALL=C sort | xargs cat 2>/dev/null | head -c $((large_mb * 1048576)) > "$work/large/system.img"
+  [ "$(wc -c < "$work/large/system.img")" -eq $((large_mb * 1048576)) ] ||
+    { echo "lh5-bench: could not build the large corpus" >&2; exit 2; }
+fi
 set -o pipefail
 for f in "$work"/mixed/*; do
   [ "$(wc -c < "$f")" -gt 1000000 ] || { echo "lh5-bench: could not build $f" >&2; exit 2; }
 done
+# Small files: slices of the mixed corpus (noise included, as a disk has compressed files too).
+for c in $corpora; do
+  case $c in files*) ;; *) continue ;; esac
+  python3 - "$work/mixed" "$work/$c" "${c#files}" <<'PY'
+import os, random, sys
+src, dst, count = sys.argv[1], sys.argv[2], int(sys.argv[3])
+blobs = [open(os.path.join(src, n), 'rb').read() for n in sorted(os.listdir(src))]
+os.makedirs(dst)
+rng = random.Random(22)
+for i in range(count):
+    size = int(100 * (4096 / 100) ** rng.random())
+    blob = blobs[rng.randrange(len(blobs))]
+    at = rng.randrange(len(blob) - size)
+    ext = ('txt', 'dat', 'ini', 'sys')[i % 4]
+    with open(os.path.join(dst, 'f%05d.%s' % (i, ext)), 'wb') as f:
+        f.write(blob[at:at + size])
+PY
+done
 
 # ---- our archiver, built from its sources ----------------------------------------------------
-echo "building lzhtool from $src (g++ -O2)"
-gcc -O2 -DNDEBUG -I"$src" -c "$src"/archiver/lzh_decode.c -o "$work/lzh_decode.o"
-g++ -std=c++17 -O2 -DNDEBUG -I"$src" -pthread "$src"/archiver/lzhtool.cpp "$src"/archiver/unlha.cpp \
+echo "building lzhtool from $src (g++ -O2 $extra_flags)"
+gcc -O2 -DNDEBUG $extra_flags -I"$src" -c "$src"/archiver/lzh_decode.c -o "$work/lzh_decode.o"
+g++ -std=c++17 -O2 -DNDEBUG $extra_flags -I"$src" -pthread "$src"/archiver/lzhtool.cpp "$src"/archiver/unlha.cpp \
   "$src"/archiver/lh5_encoder.cpp "$src"/archiver/lzh_archive.cpp "$src"/archiver/archive_files_posix.cpp \
   $(ls "$src"/archiver/archive_files.cpp 2>/dev/null) "$root/tests/archiver/sfx_stub_standin.cpp" "$work/lzh_decode.o" -o "$work/lzhtool"
 
 # ---- timing ----------------------------------------------------------------------------------
-now() { date +%s.%N; }
-median_of() {  # median_of COMMAND... : median wall time of $runs runs
-  local times=() t0 t1
+# Each round runs every command once, in turn, so that a machine that slows down or speeds up
+# weighs on all alike; a time is the CPU time (user + system) the command and its children
+# took, which other programs on the machine disturb less than the wall clock.
+cpu_of() {  # cpu_of COMMAND... : its CPU seconds
+  local TIMEFORMAT='%3U %3S' spent
+  spent=$( { time "$@" > /dev/null 2>&1; } 2>&1 )
+  awk '{ printf "%.3f\n", $1 + $2 }' <<< "$spent"
+}
+declare -A T  # T[COMMAND]: its times, one a round
+time_rounds() {  # time_rounds COMMAND...
+  local c
+  for c in "$@"; do T[$c]=""; done
   for _ in $(seq "$runs"); do
-    t0=$(now); "$@"; t1=$(now)
-    times+=("$(echo "$t1 - $t0" | bc -l)")
+    for c in "$@"; do T[$c]+="$(cpu_of "$c") "; done
   done
-  printf '%s\n' "${times[@]}" | LC_ALL=C sort -g | awk '{ t[NR] = $1 } END {
-    print (NR % 2) ? t[(NR + 1) / 2] : (t[NR / 2] + t[NR / 2 + 1]) / 2 }'
+}
+median_spread() {  # median_spread VALUES... : "MEDIAN SPREAD" (spread: largest - smallest, % of the median)
+  printf '%s\n' "$@" | LC_ALL=C sort -g | awk '{ t[NR] = $1 } END {
+    m = (NR % 2) ? t[(NR + 1) / 2] : (t[NR / 2] + t[NR / 2 + 1]) / 2
+    printf "%.3f %.0f\n", m, (m > 0 ? 100 * (t[NR] - t[1]) / m : 0) }'
+}
+ratio_of() {  # ratio_of A B : median of the rounds' A/B, and its spread
+  local a=(${T[$1]}) b=(${T[$2]}) r=() i
+  for i in "${!a[@]}"; do r+=("$(echo "${a[$i]} / ${b[$i]}" | bc -l)"); done
+  median_spread "${r[@]}"
 }
 ratio() { echo "scale=3; $1 / $2" | bc -l; }
+timed() {  # timed LABEL COMMAND [RATIO-TEXT]
+  local ms m sp
+  ms=$(median_spread ${T[$2]}); m=${ms% *}; sp=${ms#* }
+  printf '%-28s %9.3f %6s %8.1f %s\n' "$1" "$m" "±$sp%" "$(echo "$total / 1048576 / $m" | bc -l)" "${3:-}"
+}
+as_ratio() {  # as_ratio A B TEXT : "R (±S%) TEXT"
+  local rs; rs=$(ratio_of "$1" "$2")
+  printf '%.3f (±%s%%) %s' "${rs% *}" "${rs#* }" "${3:-}"
+}
 
-bench_corpus() {  # bench_corpus NAME PREFIX...
-  local name=$1 dir=$work/$1; shift
+bench_corpus() {  # bench_corpus NAME
+  local name=$1 dir=$work/$1
   local files=("$dir"/*) names=()
   for f in "${files[@]}"; do names+=("$(basename "$f")"); done
-  local total; total=$(cat "${files[@]}" | wc -c)
+  total=$(cat "${files[@]}" | wc -c)
   local out=$work/out-$name
   rm -rf "$out"; mkdir -p "$out"
-  gz() { for f in "${files[@]}"; do gzip "-$1" -c "$f" > "$out/$(basename "$f").gz$1"; done; }
+  gz() { (cd "$dir" && gzip "-$1" -c "${names[@]}" > "$out/peer.gz$1"); }
+  gz9() { gz 9; }
+  gz6() { gz 6; }
   jl() { rm -f "$out/peer.lzh"; (cd "$dir" && jlha ao5 "$out/peer.lzh" "${names[@]}" > /dev/null 2>&1); }
   us() { rm -f "$out/ours.lzh"; "$work/lzhtool" a "$out/ours.lzh" "$dir/*" > /dev/null; }
+  usl() { rm -f "$out/list.lzh"; (cd "$dir" && "$work/lzhtool" a "$out/list.lzh" "${names[@]}" > /dev/null); }
   usf() { rm -f "$out/fast.lzh"; "$work/lzhtool" a -zf "$out/fast.lzh" "$dir/*" > /dev/null; }
   ust() { "$work/lzhtool" t "$out/ours.lzh" > /dev/null; }
   lht() { lhasa t "$out/ours.lzh" > /dev/null; }
   gz 9; gz 6; jl; us
-  # -zf (speed over size) where the sources have it.
+  # -zf (speed over size) where the sources have it; the list of names for many files.
   local fast=1; usf 2> /dev/null || fast=0
+  local list=0; [ ${#files[@]} -lt 100 ] || list=1
   local s_gz9 s_gz6 s_jl s_us
-  s_gz9=$(cat "$out"/*.gz9 | wc -c); s_gz6=$(cat "$out"/*.gz6 | wc -c)
+  s_gz9=$(wc -c < "$out/peer.gz9"); s_gz6=$(wc -c < "$out/peer.gz6")
   s_jl=$(wc -c < "$out/peer.lzh"); s_us=$(wc -c < "$out/ours.lzh")
   echo
   echo "== corpus $name: ${#files[@]} files, $total bytes"
-  for f in "${files[@]}"; do printf '   %-16s %10d\n' "$(basename "$f")" "$(wc -c < "$f")"; done
+  if [ ${#files[@]} -le 12 ]; then
+    for f in "${files[@]}"; do printf '   %-16s %10d\n' "$(basename "$f")" "$(wc -c < "$f")"; done
+  fi
   printf '%-24s %10s %12s\n' "" bytes "ours/bytes"
   printf '%-24s %10d %12s\n' "gzip -9 (per file)" "$s_gz9" "$(ratio "$s_us" "$s_gz9")" \
     "gzip -6 (per file)" "$s_gz6" "$(ratio "$s_us" "$s_gz6")" "jlha ao5" "$s_jl" "$(ratio "$s_us" "$s_jl")"
   printf '%-24s %10d\n' "ours a" "$s_us"
   [ $fast = 0 ] || printf '%-24s %10d %12s\n' "ours a -zf" "$(wc -c < "$out/fast.lzh")" \
     "$(ratio "$(wc -c < "$out/fast.lzh")" "$s_gz9") x gzip -9, $(ratio "$(wc -c < "$out/fast.lzh")" "$s_jl") x jlha"
+  local cmds=(gz9 gz6 jl us)
+  [ $list = 0 ] || cmds+=(usl)
+  [ $fast = 0 ] || cmds+=(usf)
+  cmds+=(lht ust)
   local all; all=$(taskset -pc $$ | sed 's/.*: //')
   for c in $cpus; do
     # Pinning this shell pins every command it starts.
-    if [ "$c" = one ]; then taskset -pc 0 $$ > /dev/null; else taskset -pc "$all" $$ > /dev/null; fi
-    local t_gz9 t_gz6 t_jl t_us t_ust t_lht
-    t_gz9=$(median_of gz 9); t_gz6=$(median_of gz 6); t_jl=$(median_of jl)
-    t_us=$(median_of us); t_ust=$(median_of ust); t_lht=$(median_of lht)
-    echo "-- $name, $([ "$c" = one ] && echo "one CPU (taskset -c 0)" || echo "all $(nproc) CPUs"), median of $runs runs"
-    printf '%-24s %9s %12s\n' "" seconds "ours/seconds"
-    printf '%-24s %9.3f %12s\n' "gzip -9" "$t_gz9" "$(ratio "$t_us" "$t_gz9")" "gzip -6" "$t_gz6" "$(ratio "$t_us" "$t_gz6")" \
-      "jlha ao5" "$t_jl" "$(ratio "$t_us" "$t_jl")"
-    printf '%-24s %9.3f\n' "ours a (check included)" "$t_us"
-    [ $fast = 0 ] || { local t_usf; t_usf=$(median_of usf)
-      printf '%-24s %9.3f %12s\n' "ours a -zf" "$t_usf" "$(ratio "$t_usf" "$t_gz6") x gzip -6"; }
-    printf '%-24s %9.3f %12s\n' "lhasa t (decode)" "$t_lht" "$(ratio "$t_ust" "$t_lht")"
-    printf '%-24s %9.3f\n' "ours t (decode)" "$t_ust"
+    if [ "$c" = one ]; then taskset -pc "$cpu" $$ > /dev/null; else taskset -pc "$all" $$ > /dev/null; fi
+    time_rounds "${cmds[@]}"
+    echo "-- $name, $([ "$c" = one ] && echo "one CPU (taskset -c $cpu)" || echo "all $(nproc) CPUs"), CPU seconds, median of $runs rounds"
+    printf '%-28s %9s %7s %8s %s\n' "" seconds spread MB/s "ours a / peer, median of the rounds' ratios"
+    timed "gzip -9" gz9 "$(as_ratio us gz9)"
+    timed "gzip -6" gz6 "$(as_ratio us gz6)"
+    timed "jlha ao5" jl "$(as_ratio us jl)"
+    timed "ours a (check included)" us
+    [ $list = 0 ] || timed "ours a, list of names" usl "$(as_ratio usl gz6 "x gzip -6")"
+    [ $fast = 0 ] || timed "ours a -zf" usf "$(as_ratio usf gz6 "x gzip -6")"
+    timed "lhasa t (decode)" lht "$(as_ratio ust lht "ours t / lhasa t")"
+    timed "ours t (decode)" ust
   done
   taskset -pc "$all" $$ > /dev/null
 }
-bench_corpus small
-bench_corpus mixed
+for c in $corpora; do bench_corpus "$c"; done
 echo
-echo "(goal: size <= gzip -9 and <= 0.98 x jlha, time <= gzip -6; $(nproc) cores here)"
+echo "(goal: size <= 0.98 x jlha and near gzip -9, time <= gzip -6, t <= 0.5 x lhasa; $(nproc) cores here)"

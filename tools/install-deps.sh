@@ -11,7 +11,7 @@ PACKAGES=(
   locales fonts-ipafont-gothic fonts-wine
   lhasa p7zip-full libarchive-tools jlha-utils
   dosbox bcc bin86 elks-libc nasm mtools
-  gzip bc clang
+  gzip bc clang g++-multilib
   python3
 )
 

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <map>
 
 #include "archiver/lzh_archive.h"
@@ -190,6 +191,37 @@ TEST(AddCommand, SeveralPatternsAndNoDuplicates) {
   EXPECT_EQ(members[1].name, "b.txt");
 }
 
+// Other programs give the files one by one: a name is looked up by itself, in any case, and
+// must be a file; a file named twice, or also matched by a pattern, is added once.
+TEST(AddCommand, NamesGivenOneByOne) {
+  TempDir d;
+  WriteFile(d / "a.dat", {'a'});
+  WriteFile(d / "b.txt", {'b'});
+  Shell("mkdir " + Quote(d / "sub.dat"));
+  const struct {
+    std::vector<std::string> names;
+    Result want;
+    std::vector<std::string> members;
+  } cases[] = {
+      {{"b.txt", "a.dat"}, kOk, {"a.dat", "b.txt"}},
+      {{"B.TXT", "a.dat"}, kOk, {"a.dat", "b.txt"}},
+      {{"a.dat", "b.txt", "a.dat", "*.dat", "A.DAT"}, kOk, {"a.dat", "b.txt"}},
+      {{"a.dat", "sub.dat"}, kNoMatchingFile, {}},
+      {{"a.dat", "none.dat"}, kNoMatchingFile, {}},
+  };
+  for (const auto& c : cases) {
+    std::string line = "a " + d / "x.lzh";
+    for (const auto& n : c.names) line += " " + d / n;
+    Shell("rm -f " + Quote(d / "x.lzh"));
+    std::string message;
+    ASSERT_EQ(RunLine(line, &message), c.want) << line << "\n" << message;
+    if (c.want != kOk) continue;
+    std::vector<std::string> names;
+    for (const auto& m : ReadAll(d / "x.lzh")) names.push_back(m.name);
+    EXPECT_EQ(names, c.members) << line;
+  }
+}
+
 TEST(AddCommand, ReplacesAnExistingArchive) {
   TempDir d;
   WriteFile(d / "0.ast", Text(5000, 1));
@@ -299,6 +331,28 @@ TEST(AddCommand, MemoryDoesNotGrowWithTheInput) {
 }
 
 // ---- the s and t commands --------------------------------------------------------------
+
+TEST(AddCommand, MemoryStaysSmallAtTheMostMembers) {
+  // 32,767 members, the most a list of files holds: what is kept per member (its name, sizes
+  // and CRC for the check) must stay a small part of the run's memory.
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer keeps freed memory in quarantine";
+#endif
+  TempDir d;
+  const int count = 32767;
+  for (int i = 0; i < count; i++) {
+    char name[16];
+    std::snprintf(name, sizeof name, "m%05d.ast", i);
+    WriteFile(d / name, Text(40 + i % 200, i));
+  }
+  const long a = PeakKiB({LZHTOOL_PATH, "a", d / "x.lzh", d / "*.ast"});
+  ASSERT_GT(a, 0);
+  EXPECT_LT(a, 16 * 1024) << "KiB";
+  const auto members = ReadAll(d / "x.lzh", 0);
+  ASSERT_EQ(members.size(), std::size_t(count));
+  EXPECT_EQ(members.back().name, "m32766.ast");
+  EXPECT_TRUE(members.back().data == ReadFile(d / "m32766.ast"));
+}
 
 TEST(SfxCommand, WritesStubThenArchive) {
   TempDir d;

@@ -273,6 +273,37 @@ TEST_F(Unlha32, ErrorResults) {
   RemoveTree(dir);
 }
 
+// Other programs give the files one by one: a name is looked up by itself, in any case, and
+// must be a file; the member keeps the name and time the folder has; a file named twice, or
+// also matched by a pattern, is added once.
+TEST_F(Unlha32, NamesGivenOneByOne) {
+  const std::string dir = TempFolder() + "nemuris-lzh-names\\";
+  RemoveTree(dir);
+  ASSERT_TRUE(CreateDirectoryA(dir.c_str(), nullptr));
+  const auto data = Stage(dir, 3);
+  ASSERT_TRUE(CreateDirectoryA((dir + "sub.ast").c_str(), nullptr));
+  const struct {
+    std::vector<std::string> names;
+    int want;
+  } cases[] = {
+      {{"2.ast", "0.ast", "1.ast"}, 0},
+      {{"2.AST", "0.ast", "1.ast"}, 0},
+      {{"0.ast", "1.ast", "2.ast", "0.ast", "*.ast", "1.AST"}, 0},
+      {{"0.ast", "sub.ast"}, 4},
+      {{"0.ast", "none.ast"}, 4},
+  };
+  for (const auto& c : cases) {
+    std::string line = "a " + dir + "x.lzh";
+    for (const auto& n : c.names) line += " " + dir + n;
+    SCOPED_TRACE(line);
+    DeleteFileA((dir + "x.lzh").c_str());
+    std::string message;
+    ASSERT_EQ(Call(line, &message), c.want) << message;
+    if (c.want == 0) ExpectMembers(dir + "x.lzh", 0, data);
+  }
+  RemoveTree(dir);
+}
+
 TEST_F(Unlha32, ReplacesAndRefusesWithoutLosingTheOldArchive) {
   // A second run replaces the archive in place (the move that must also work on 9x); a member
   // one byte past 2 GiB - 1 (a sparse file: SetEndOfFile) is refused with 8, the old archive
