@@ -10,6 +10,10 @@
 # runs, on one CPU (taskset -c 0) and on all; peers are measured in the same run. Prints sizes,
 # times and ours as ratios to each peer. Asserts nothing; it is a measurement.
 #   bench/lh5-bench.sh [RUNS]                            (default 5)
+# LH5_BENCH_WIN32=1 also times the Win32 archiver as each compiler makes it, under Wine: built by
+# Debian's mingw compiler with its defaults (Pentium Pro code and runtime, as shipped before)
+# and by the i486 cross compilers of tools/toolchain.sh with the shipped build's flags; the
+# ratio i486/stock is the cost of running on the machines' processors.
 # LH5_BENCH_SOURCES=DIR builds the archiver from another source tree (an older version, to
 # compare before and after); LH5_BENCH_CPUS="one" measures on one CPU only.
 set -euo pipefail
@@ -68,6 +72,27 @@ g++ -std=c++17 -O2 -DNDEBUG -I"$src" -pthread "$src"/archiver/lzhtool.cpp "$src"
   "$src"/archiver/lh5_encoder.cpp "$src"/archiver/lzh_archive.cpp "$src"/archiver/archive_files_posix.cpp \
   $(ls "$src"/archiver/archive_files.cpp 2>/dev/null) "$root/tests/archiver/sfx_stub_standin.cpp" "$work/lzh_decode.o" -o "$work/lzhtool"
 
+win32=${LH5_BENCH_WIN32:-}
+if [ -n "$win32" ]; then
+  i486=$("$root/tools/toolchain.sh")/bin/i686-w64-mingw32-
+  win32_lzhtool() {  # win32_lzhtool OUT PREFIX FLAGS...
+    local out=$1 cc=$2; shift 2
+    echo "building $(basename "$out") (${cc}g++ $*)"
+    "${cc}gcc" "$@" -DNDEBUG -I"$src" -c "$src"/archiver/lzh_decode.c -o "$out.o"
+    "${cc}g++" -std=c++17 "$@" -DNDEBUG -I"$src" -static "$src"/archiver/lzhtool.cpp \
+      "$src"/archiver/unlha.cpp "$src"/archiver/lh5_encoder.cpp "$src"/archiver/lzh_archive.cpp \
+      "$src"/archiver/archive_files_win32.cpp $(ls "$src"/archiver/archive_files.cpp 2>/dev/null) \
+      "$root/tests/archiver/sfx_stub_standin.cpp" "$out.o" -o "$out"
+  }
+  win32_lzhtool "$work/stock.exe" i686-w64-mingw32- -O3
+  win32_lzhtool "$work/i486.exe" "$i486" -O3 -march=i486 -mtune=pentium
+  export WINEPREFIX=$work/wineprefix WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml=
+  wineboot -i >/dev/null 2>&1
+  wineserver -p  # one server for every run: the times are the archiver's, not Wine's start-up
+  trap 'wineserver -k 2>/dev/null; rm -rf "$work"' EXIT
+fi
+winpath() { local p=${1//\//\\}; printf 'Z:%s' "$p"; }
+
 # ---- timing ----------------------------------------------------------------------------------
 now() { date +%s.%N; }
 median_of() {  # median_of COMMAND... : median wall time of $runs runs
@@ -125,6 +150,18 @@ bench_corpus() {  # bench_corpus NAME PREFIX...
       printf '%-24s %9.3f %12s\n' "ours a -zf" "$t_usf" "$(ratio "$t_usf" "$t_gz6") x gzip -6"; }
     printf '%-24s %9.3f %12s\n' "lhasa t (decode)" "$t_lht" "$(ratio "$t_ust" "$t_lht")"
     printf '%-24s %9.3f\n' "ours t (decode)" "$t_ust"
+    if [ -n "$win32" ]; then
+      wa() { rm -f "$out/$1.lzh"; wine "$work/$1.exe" a "$(winpath "$out/$1.lzh")" "$(winpath "$dir")\\*" > /dev/null; }
+      wt() { wine "$work/$1.exe" t "$(winpath "$out/$1.lzh")" > /dev/null; }
+      wa stock; wa i486
+      cmp -s "$out/stock.lzh" "$out/i486.lzh" || echo "lh5-bench: the two Win32 builds wrote different archives" >&2
+      local t_sa t_ia t_st t_it
+      t_sa=$(median_of wa stock); t_ia=$(median_of wa i486); t_st=$(median_of wt stock); t_it=$(median_of wt i486)
+      printf '%-24s %9.3f\n' "Win32 stock a (Wine)" "$t_sa"
+      printf '%-24s %9.3f %12s\n' "Win32 i486 a (Wine)" "$t_ia" "$(ratio "$t_ia" "$t_sa") x stock"
+      printf '%-24s %9.3f\n' "Win32 stock t (Wine)" "$t_st"
+      printf '%-24s %9.3f %12s\n' "Win32 i486 t (Wine)" "$t_it" "$(ratio "$t_it" "$t_st") x stock"
+    fi
   done
   taskset -pc "$all" $$ > /dev/null
 }

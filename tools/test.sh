@@ -7,6 +7,8 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 jobs=$(nproc)
 tools/install-deps.sh
+# The i486 cross compilers of what ships: built once per machine, then reused.
+tools/toolchain.sh >/dev/null
 
 cmake --preset native >/dev/null
 cmake --build build/native -j"$jobs"
@@ -17,7 +19,7 @@ cmake --preset win32 >/dev/null
 cmake --build build/win32 -j"$jobs"
 ctest --test-dir build/win32 --output-on-failure
 # ... and the Win32 tests, built with the compilers GoogleTest needs, driving those binaries.
-# The end-to-end tests run in prefixes set to Windows 98 and XP, the platform tests in Wine's default.
+# The end-to-end tests run in prefixes set to Windows 95, 98 and XP, the platform tests in Wine's default.
 cmake --preset win32-tests >/dev/null
 cmake --build build/win32-tests -j"$jobs"
 # The Wine tests share one virtual display.
@@ -26,8 +28,9 @@ if [ -z "${DISPLAY:-}" ]; then
 else
   ctest --test-dir build/win32-tests --output-on-failure
 fi
-# The whole product: backups by the real program under Wine (set to Windows 98, then to XP),
+# The whole product: backups by the real program under Wine (set to Windows 95, 98, then XP),
 # restored in DOSBox.
+NEMURIS_WINDOWS_VERSION=win95 tools/roundtrip.sh
 NEMURIS_WINDOWS_VERSION=win98 tools/roundtrip.sh
 NEMURIS_WINDOWS_VERSION=winxp tools/roundtrip.sh
 echo "test: every test passed"
