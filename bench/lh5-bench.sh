@@ -85,7 +85,7 @@ if [ -n "$win32" ]; then
       "$root/tests/archiver/sfx_stub_standin.cpp" "$out.o" -o "$out"
   }
   win32_lzhtool "$work/stock.exe" i686-w64-mingw32- -O3
-  win32_lzhtool "$work/i486.exe" "$i486" -O3 -march=i486 -mtune=pentium
+  win32_lzhtool "$work/i486.exe" "$i486" -O2 -march=i486 -mtune=pentium
   export WINEPREFIX=$work/wineprefix WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml=
   wineboot -i >/dev/null 2>&1
   wineserver -p  # one server for every run: the times are the archiver's, not Wine's start-up

@@ -15,6 +15,17 @@ if(NOT NEMURIS_TOOLCHAIN_DIR)
 endif()
 # CMake's compiler checks read this file again in their own projects.
 set(CMAKE_TRY_COMPILE_PLATFORM_VARIABLES NEMURIS_TOOLCHAIN_DIR)
+# CMake keeps the compilers it found in a build folder; when the toolchain is another one now
+# (new Debian sources, another recipe), it must find them again.
+set(found_compiler ${CMAKE_BINARY_DIR}/CMakeFiles/${CMAKE_VERSION}/CMakeCXXCompiler.cmake)
+if(EXISTS ${found_compiler})
+  file(STRINGS ${found_compiler} found LIMIT_COUNT 1 REGEX "^set\\(CMAKE_CXX_COMPILER ")
+  if(NOT found MATCHES "\"${NEMURIS_TOOLCHAIN_DIR}/bin/")
+    message(STATUS "The i486 cross compilers are now ${NEMURIS_TOOLCHAIN_DIR}: finding them again")
+    file(GLOB found_compilers ${CMAKE_BINARY_DIR}/CMakeFiles/${CMAKE_VERSION}/CMake*Compiler.cmake)
+    file(REMOVE ${found_compilers})
+  endif()
+endif()
 set(CMAKE_C_COMPILER ${NEMURIS_TOOLCHAIN_DIR}/bin/i686-w64-mingw32-gcc)
 set(CMAKE_CXX_COMPILER ${NEMURIS_TOOLCHAIN_DIR}/bin/i686-w64-mingw32-g++)
 include(${CMAKE_CURRENT_LIST_DIR}/toolchain-mingw-i686-common.cmake)

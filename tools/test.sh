@@ -14,7 +14,7 @@ cmake --preset native >/dev/null
 cmake --build build/native -j"$jobs"
 ctest --test-dir build/native --output-on-failure -j"$jobs"
 
-# What ships, built with the compilers whose runtime loads on Windows 95/98 ...
+# What ships, built with the i486 compilers, whose runtime loads on Windows 95/98 ...
 cmake --preset win32 >/dev/null
 cmake --build build/win32 -j"$jobs"
 ctest --test-dir build/win32 --output-on-failure

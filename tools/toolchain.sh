@@ -15,7 +15,7 @@ set -euo pipefail
 target=i686-w64-mingw32
 arch_flags="-march=i486 -mtune=pentium"
 # Raise when the way of building changes, so that machines build the new one.
-recipe=1
+recipe=2
 
 cache=${NEMURIS_TOOLCHAIN_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/nemuris}
 version() { dpkg-query -W -f="\${$1}" "$2"; }
@@ -116,8 +116,11 @@ ln -s "$target" "$partial/mingw"
 # Configured as Debian's cross compiler is (win32 threads, DWARF-2 unwinding, the same
 # libstdc++ choices), but for the i486, and with only what our build links: static libraries,
 # C and C++, no plugin, no LTO, no languages' or tools' extra libraries, no translations.
-# The verbose terminate handler would link the demangler into every program.
-target_flags="-O2 -ffunction-sections -fdata-sections"
+# The verbose terminate handler would link the demangler into every program. The old string ABI
+# is left out: the exception classes then hold the one std::string that programs use, and no
+# second string implementation is linked in for them. libstdc++ is built for size: the linker
+# keeps each of its objects whole (the unwind tables of an object refer to all its functions).
+target_flags="-ffunction-sections -fdata-sections"
 mkdir -p "$work/gcc-build"
 step "configuring gcc" sh -c 'cd "$1" && shift && "$@"' sh "$work/gcc-build" \
   "$gcc_src/configure" --build=x86_64-linux-gnu --host=x86_64-linux-gnu --target=$target \
@@ -128,10 +131,11 @@ step "configuring gcc" sh -c 'cd "$1" && shift && "$@"' sh "$work/gcc-build" \
   --disable-shared --enable-static --disable-multilib --disable-nls --disable-lto \
   --disable-plugin --disable-libcc1 --disable-libgomp --disable-libquadmath --disable-libssp \
   --disable-libatomic --disable-libvtv --disable-libsanitizer --disable-libstdcxx-pch \
-  --disable-libstdcxx-verbose --enable-libstdcxx-time=yes --enable-fully-dynamic-string \
+  --disable-libstdcxx-verbose --disable-libstdcxx-dual-abi --enable-libstdcxx-time=yes \
+  --enable-fully-dynamic-string \
   --disable-win32-registry --with-system-zlib --without-isl --disable-werror \
   MAKEINFO=true CFLAGS=-O2 CXXFLAGS=-O2 \
-  CFLAGS_FOR_TARGET="$target_flags" CXXFLAGS_FOR_TARGET="$target_flags"
+  CFLAGS_FOR_TARGET="-O2 $target_flags" CXXFLAGS_FOR_TARGET="-Os $target_flags"
 step "building gcc's compilers" make -C "$work/gcc-build" -j"$jobs" all-gcc
 step "installing gcc's compilers" make -C "$work/gcc-build" install-gcc
 
@@ -141,11 +145,14 @@ mkdir -p "$work/crt-build"
 step "configuring the mingw-w64 runtime" sh -c 'cd "$1" && shift && "$@"' sh "$work/crt-build" \
   "$work/crt-src/src/mingw-w64-crt/configure" --host=$target --prefix="$partial/$target" \
   --with-sysroot="$partial" --enable-lib32 --disable-lib64 --disable-libarm32 --disable-libarm64 \
-  CFLAGS="$arch_flags $target_flags" CXXFLAGS="$arch_flags $target_flags"
+  CFLAGS="-O2 $arch_flags $target_flags" CXXFLAGS="-O2 $arch_flags $target_flags"
 step "building the mingw-w64 runtime" make -C "$work/crt-build" -j"$jobs"
 step "installing the mingw-w64 runtime" make -C "$work/crt-build" install
 
-step "building libgcc and libstdc++" make -C "$work/gcc-build" -j"$jobs"
+# std::random_device would try RDRAND and RDSEED (behind a CPUID test) before the system's
+# generator: told that the assembler lacks them, libstdc++ leaves them out.
+step "building libgcc and libstdc++" env ac_cv_x86_rdrand=no ac_cv_x86_rdseed=no \
+  make -C "$work/gcc-build" -j"$jobs"
 step "installing libgcc and libstdc++" make -C "$work/gcc-build" install
 
 # Renamed into place only once it makes a program; the compilers find their libraries and
