@@ -174,7 +174,7 @@ for f in nemuris.exe Unlha32.dll; do
   fi
   if [ -n "$found" ]; then
     total=$(sed -n 's/^TOTAL //p' <<<"$found")
-    echo "check-binaries: $f holds $total instructions that an i486 lacks, in these functions:" >&2
+    echo "check-binaries: $f holds instructions that an i486 lacks ($total), in these functions:" >&2
     grep -v '^TOTAL ' <<<"$found" | sed 's/^/  /' >&2
     fail=1
   fi

@@ -4,6 +4,10 @@
 # or, with --patch, on a copy of a bin folder that the check accepts, with one fault put in:
 #   subsystem5  nemuris.exe marked for Windows 5.0 (subsystem version), which 9x does not load
 #   tls         Unlha32.dll given a TLS directory, which Windows 95 does not load
+#   cmov        one instruction of nemuris.exe's start-up code made a cmove (in both copies)
+#   import      the first function nemuris.exe imports renamed to one off the allow list
+#   unstripped  nemuris.exe shipped with its symbol table
+#   stale       the cmove in the shipped nemuris.exe only: its copy with symbols no longer matches
 #   check_refuses.sh PATTERN BIN_FOLDER [--patch KIND]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -22,21 +26,61 @@ if [ -n "$patch" ]; then
     cat "$scratch/before" >&2
     exit 1
   fi
-  python3 - "$patch" "$scratch/bin" <<'PY'
-import struct, sys
-kind, folder = sys.argv[1], sys.argv[2]
-name = {"subsystem5": "nemuris.exe", "tls": "Unlha32.dll"}[kind]
-path = f"{folder}/{name}"
-data = bytearray(open(path, "rb").read())
-pe = struct.unpack_from("<I", data, 0x3C)[0]
-opt = pe + 24
+  python3 - "$patch" "$scratch" <<'PY'
+import os, re, struct, subprocess, sys
+kind, scratch = sys.argv[1], sys.argv[2]
+name = "Unlha32.dll" if kind == "tls" else "nemuris.exe"
+
+def load(path):
+    data = bytearray(open(path, "rb").read())
+    pe = struct.unpack_from("<I", data, 0x3C)[0]
+    opt = pe + 24
+    count, opt_size = struct.unpack_from("<H", data, pe + 6)[0], struct.unpack_from("<H", data, pe + 20)[0]
+    sections = [struct.unpack_from("<8sIIII", data, opt + opt_size + i * 40) for i in range(count)]
+    def offset(rva):
+        for _, vsize, va, rsize, raw in sections:
+            if va <= rva < va + max(vsize, rsize):
+                return raw + rva - va
+        sys.exit(f"RVA {rva:#x} outside every section of {path}")
+    return data, opt, sections, offset
+
+shipped = f"{scratch}/bin/{name}"
+twin = f"{scratch}/symbols/{name}"
+if kind == "unstripped":
+    subprocess.run(["i686-w64-mingw32-strip", "--strip-debug", "-o", shipped, twin], check=True)
+    sys.exit(0)
+data, opt, sections, offset = load(shipped)
 if kind == "subsystem5":
-    struct.pack_into("<H", data, opt + 48, 5)      # MajorSubsystemVersion
+    struct.pack_into("<H", data, opt + 48, 5)  # MajorSubsystemVersion
+elif kind == "tls":
+    struct.pack_into("<II", data, opt + 96 + 9 * 8, sections[0][2], 24)  # a TLS directory entry
+elif kind == "import":
+    imports = struct.unpack_from("<I", data, opt + 96 + 1 * 8)[0]
+    names = struct.unpack_from("<I", data, offset(imports))[0]  # the first DLL's name table
+    hint_name = offset(struct.unpack_from("<I", data, offset(names))[0])
+    end = data.index(b"\0", hint_name + 2)
+    data[end - 1] = ord("Q") if data[end - 1] != ord("Q") else ord("J")
 else:
-    first_section = opt + struct.unpack_from("<H", data, pe + 20)[0]
-    rva = struct.unpack_from("<I", data, first_section + 12)[0]
-    struct.pack_into("<II", data, opt + 96 + 9 * 8, rva, 24)  # a TLS directory entry
-open(path, "wb").write(bytes(data))
+    # A three-byte instruction of the start-up code becomes cmove %eax,%eax: in the shipped
+    # binary and in the copy with symbols (cmov), so that both still hold the same code, or in
+    # the shipped one only (stale).
+    dump = subprocess.run(["i686-w64-mingw32-objdump", "-d", twin], capture_output=True, text=True,
+                          check=True, env=dict(os.environ, LC_ALL="C")).stdout
+    body = dump.split("<___tmainCRTStartup>:\n", 1)[1].split("\n\n", 1)[0]
+    image_base = struct.unpack_from("<I", data, opt + 28)[0]
+    for line in body.splitlines():
+        m = re.match(r"\s*([0-9a-f]+):\t((?:[0-9a-f]{2} )+)\s*\t", line)
+        if m and len(m.group(2).split()) == 3:
+            rva = int(m.group(1), 16) - image_base
+            break
+    else:
+        sys.exit("no three-byte instruction in ___tmainCRTStartup")
+    if kind == "cmov":
+        twin_data, _, _, twin_offset = load(twin)
+        twin_data[twin_offset(rva):twin_offset(rva) + 3] = b"\x0f\x44\xc0"
+        open(twin, "wb").write(bytes(twin_data))
+    data[offset(rva):offset(rva) + 3] = b"\x0f\x44\xc0"
+open(shipped, "wb").write(bytes(data))
 PY
   bin=$scratch/bin
 fi
