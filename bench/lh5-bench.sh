@@ -7,7 +7,7 @@
 # Ours is the real `a` command of lzhtool (reading the files, encoding, writing the archive and
 # decoding it again for the check), also with -zf (speed over size) where the sources have it,
 # and `t` for decoding. Every time is the median of RUNS
-# runs, on one CPU (taskset -c 0) and on all; peers are measured in the same run. Prints sizes,
+# runs, on one CPU (taskset -c 0, or LH5_BENCH_CPU) and on all; peers are measured in the same run. Prints sizes,
 # times and ours as ratios to each peer. Asserts nothing; it is a measurement.
 #   bench/lh5-bench.sh [RUNS]                            (default 5)
 # LH5_BENCH_WIN32=1 also times the Win32 archiver as each compiler makes it, under Wine: built by
@@ -21,6 +21,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 src=${LH5_BENCH_SOURCES:-$root}
 runs=${1:-5}
 cpus=${LH5_BENCH_CPUS:-one all}
+one_cpu=${LH5_BENCH_CPU:-0}
 work=$(mktemp -d "${TMPDIR:-/tmp}/lh5-bench.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 for t in gzip jlha lhasa openssl bc taskset; do
@@ -137,11 +138,11 @@ bench_corpus() {  # bench_corpus NAME PREFIX...
   local all; all=$(taskset -pc $$ | sed 's/.*: //')
   for c in $cpus; do
     # Pinning this shell pins every command it starts.
-    if [ "$c" = one ]; then taskset -pc 0 $$ > /dev/null; else taskset -pc "$all" $$ > /dev/null; fi
+    if [ "$c" = one ]; then taskset -pc "$one_cpu" $$ > /dev/null; else taskset -pc "$all" $$ > /dev/null; fi
     local t_gz9 t_gz6 t_jl t_us t_ust t_lht
     t_gz9=$(median_of gz 9); t_gz6=$(median_of gz 6); t_jl=$(median_of jl)
     t_us=$(median_of us); t_ust=$(median_of ust); t_lht=$(median_of lht)
-    echo "-- $name, $([ "$c" = one ] && echo "one CPU (taskset -c 0)" || echo "all $(nproc) CPUs"), median of $runs runs"
+    echo "-- $name, $([ "$c" = one ] && echo "one CPU (taskset -c $one_cpu)" || echo "all $(nproc) CPUs"), median of $runs runs"
     printf '%-24s %9s %12s\n' "" seconds "ours/seconds"
     printf '%-24s %9.3f %12s\n' "gzip -9" "$t_gz9" "$(ratio "$t_us" "$t_gz9")" "gzip -6" "$t_gz6" "$(ratio "$t_us" "$t_gz6")" \
       "jlha ao5" "$t_jl" "$(ratio "$t_us" "$t_jl")"
