@@ -94,7 +94,7 @@ done
 # Instructions that an i486 lacks: the Pentium Pro's conditional moves and fcomi family, MMX,
 # SSE and 3DNow! (their registers or their memory-only forms), the long NOPs and hint space,
 # the fast system calls, cmpxchg8b, the model-specific registers and everything later. cpuid
-# and rdtsc are allowed only in a function that first tests the EFLAGS ID bit (0x200000): an
+# and rdtsc are allowed only after a test of the EFLAGS ID bit (0x200000) in the same function: an
 # i486 without cpuid has no such bit. An exception names one function exactly, with its reason,
 # in tools/i486-exceptions.txt.
 if [ ! -f "$cpu_exceptions" ] || grep -Ev '^[[:space:]]*(#|$)' "$cpu_exceptions" | awk 'NF < 2 {bad=1} END {exit !bad}'; then
@@ -129,7 +129,7 @@ for f in nemuris.exe Unlha32.dll; do
     }
     function flush() {
       if (fn != "" && !(fn in excused)) {
-        if (gated != "" && !id_test) { bad = bad " " gated; count += gated_count }
+        if (gated != "") { bad = bad gated; count += gated_count }
         if (bad != "") { printf "%s:%s (%d)\n", fn, bad, count; total += count }
       }
       fn = ""; bad = ""; count = 0; gated = ""; gated_count = 0; id_test = 0; seen_pushf = 0; seen_bit = 0

@@ -8,6 +8,7 @@
 #   import      the first function nemuris.exe imports renamed to one off the allow list
 #   unstripped  nemuris.exe shipped with its symbol table
 #   stale       the cmove in the shipped nemuris.exe only: its copy with symbols no longer matches
+#   cpuid       one two-byte instruction of the start-up code made a cpuid, with no ID-bit test
 #   check_refuses.sh PATTERN BIN_FOLDER [--patch KIND]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -61,25 +62,26 @@ elif kind == "import":
     end = data.index(b"\0", hint_name + 2)
     data[end - 1] = ord("Q") if data[end - 1] != ord("Q") else ord("J")
 else:
-    # A three-byte instruction of the start-up code becomes cmove %eax,%eax: in the shipped
-    # binary and in the copy with symbols (cmov), so that both still hold the same code, or in
-    # the shipped one only (stale).
+    # An instruction of the start-up code becomes cmove %eax,%eax (three bytes) or cpuid (two):
+    # in the shipped binary and in the copy with symbols, so that both still hold the same code,
+    # or in the shipped one only (stale).
+    fault = b"\x0f\xa2" if kind == "cpuid" else b"\x0f\x44\xc0"
     dump = subprocess.run(["i686-w64-mingw32-objdump", "-d", twin], capture_output=True, text=True,
                           check=True, env=dict(os.environ, LC_ALL="C")).stdout
     body = dump.split("<___tmainCRTStartup>:\n", 1)[1].split("\n\n", 1)[0]
     image_base = struct.unpack_from("<I", data, opt + 28)[0]
     for line in body.splitlines():
         m = re.match(r"\s*([0-9a-f]+):\t((?:[0-9a-f]{2} )+)\s*\t", line)
-        if m and len(m.group(2).split()) == 3:
+        if m and len(m.group(2).split()) == len(fault):
             rva = int(m.group(1), 16) - image_base
             break
     else:
-        sys.exit("no three-byte instruction in ___tmainCRTStartup")
-    if kind == "cmov":
+        sys.exit(f"no {len(fault)}-byte instruction in ___tmainCRTStartup")
+    if kind != "stale":
         twin_data, _, _, twin_offset = load(twin)
-        twin_data[twin_offset(rva):twin_offset(rva) + 3] = b"\x0f\x44\xc0"
+        twin_data[twin_offset(rva):twin_offset(rva) + len(fault)] = fault
         open(twin, "wb").write(bytes(twin_data))
-    data[offset(rva):offset(rva) + 3] = b"\x0f\x44\xc0"
+    data[offset(rva):offset(rva) + len(fault)] = fault
 open(shipped, "wb").write(bytes(data))
 PY
   bin=$scratch/bin
