@@ -76,20 +76,22 @@ g++ -std=c++17 -O2 -DNDEBUG -I"$src" -pthread "$src"/archiver/lzhtool.cpp "$src"
 win32=${LH5_BENCH_WIN32:-}
 if [ -n "$win32" ]; then
   i486=$("$root/tools/toolchain.sh")/bin/i686-w64-mingw32-
-  win32_lzhtool() {  # win32_lzhtool OUT PREFIX FLAGS...
-    local out=$1 cc=$2; shift 2
-    echo "building $(basename "$out") (${cc}g++ $*)"
-    "${cc}gcc" "$@" -DNDEBUG -I"$src" -c "$src"/archiver/lzh_decode.c -o "$out.o"
-    "${cc}g++" -std=c++17 "$@" -DNDEBUG -I"$src" -static "$src"/archiver/lzhtool.cpp \
+  win32_lzhtool() {  # win32_lzhtool OUT CC CXX FLAGS...
+    local out=$1 cc=$2 cxx=$3; shift 3
+    echo "building $(basename "$out") ($cxx $*)"
+    "$cc" "$@" -DNDEBUG -I"$src" -c "$src"/archiver/lzh_decode.c -o "$out.o"
+    "$cxx" -std=c++17 "$@" -DNDEBUG -I"$src" -static "$src"/archiver/lzhtool.cpp \
       "$src"/archiver/unlha.cpp "$src"/archiver/lh5_encoder.cpp "$src"/archiver/lzh_archive.cpp \
       "$src"/archiver/archive_files_win32.cpp $(ls "$src"/archiver/archive_files.cpp 2>/dev/null) \
       "$root/tests/archiver/sfx_stub_standin.cpp" "$out.o" -o "$out"
   }
-  win32_lzhtool "$work/stock.exe" i686-w64-mingw32- -O3
-  win32_lzhtool "$work/i486.exe" "$i486" -O2 -march=i486 -mtune=pentium
+  win32_lzhtool "$work/stock.exe" i686-w64-mingw32-gcc-win32 i686-w64-mingw32-g++-win32 -O3
+  # The shipped library builds its packing and unpacking loops with -O2 (LH5_BENCH_I486_OPT).
+  win32_lzhtool "$work/i486.exe" "${i486}gcc" "${i486}g++" "${LH5_BENCH_I486_OPT:--O2}" -march=i486 -mtune=pentium
   export WINEPREFIX=$work/wineprefix WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml=
-  wineboot -i >/dev/null 2>&1
+  mkdir -p "$WINEPREFIX"
   wineserver -p  # one server for every run: the times are the archiver's, not Wine's start-up
+  wineboot -i >/dev/null 2>&1
   trap 'wineserver -k 2>/dev/null; rm -rf "$work"' EXIT
 fi
 winpath() { local p=${1//\//\\}; printf 'Z:%s' "$p"; }
