@@ -128,13 +128,14 @@ for f in nemuris.exe Unlha32.dll; do
       prefix["cs"]; prefix["ds"]; prefix["es"]; prefix["fs"]; prefix["gs"]; prefix["ss"]
     }
     function flush() {
+      if (fn != "") functions++
       if (fn != "" && !(fn in excused)) {
         if (gated != "") { bad = bad gated; count += gated_count }
         if (bad != "") { printf "%s:%s (%d)\n", fn, bad, count; total += count }
       }
       fn = ""; bad = ""; count = 0; gated = ""; gated_count = 0; id_test = 0; seen_pushf = 0; seen_bit = 0
     }
-    /^Disassembly of section / { flush(); code = 1; next }
+    /^Disassembly of section / { flush(); code = 1; fn = "(the start of " substr($4, 1, length($4) - 1) ")"; next }
     # The linker puts the constructor lists and the exception tables at the end of .text: data.
     /^[0-9a-f]+ <.*>:$/ {
       flush()
@@ -147,6 +148,7 @@ for f in nemuris.exe Unlha32.dll; do
     {
       n = split($0, part, "\t")
       if (n < 2) next
+      instructions++
       text = part[2]
       k = split(text, word, " ")
       i = 1
@@ -167,16 +169,23 @@ for f in nemuris.exe Unlha32.dll; do
         count++
       }
     }
-    END { flush(); if (total) printf "TOTAL %d\n", total }'); then
+    END { flush(); printf "READ %d instructions in %d functions\n", instructions, functions
+          if (total) printf "TOTAL %d\n", total }'); then
     echo "check-binaries: $f: its code could not be read" >&2
     fail=1
     continue
   fi
-  if [ -n "$found" ]; then
+  read_line=$(sed -n 's/^READ //p' <<<"$found")
+  if grep -q '^TOTAL ' <<<"$found"; then
     total=$(sed -n 's/^TOTAL //p' <<<"$found")
     echo "check-binaries: $f holds instructions that an i486 lacks ($total), in these functions:" >&2
-    grep -v '^TOTAL ' <<<"$found" | sed 's/^/  /' >&2
+    grep -v '^TOTAL \|^READ ' <<<"$found" | sed 's/^/  /' >&2
     fail=1
+  else
+    echo "check-binaries: $f: $read_line read, none that an i486 lacks"
   fi
 done
+if [ "$fail" -eq 0 ]; then
+  echo "check-binaries: $bin: both binaries pass (imports on the list, Windows 4.0, stripped, i486 code, no TLS directory in Unlha32.dll)"
+fi
 exit $fail
