@@ -46,13 +46,17 @@ log=$work/build.log
 started=$(date +%s)
 say() { echo "toolchain: $*" >&2; }
 elapsed() { local s=$(( $(date +%s) - started )); printf '%dm%02ds' $((s / 60)) $((s % 60)); }
-# Runs one step with its output in the log, telling every 30 s how far it is.
+# Runs one step with its output in the log, telling every 30 s how far it is. A step still
+# running when this script ends (interrupted, failed) is stopped with it.
+step_pid=""
+trap '[ -z "$step_pid" ] || kill "$step_pid" 2>/dev/null || true' EXIT
 step() {
   local name=$1; shift
   say "$name ($(elapsed) so far)"
   echo "=== $name" >>"$log"
   "$@" >>"$log" 2>&1 &
-  local pid=$! rc=0 ticks=0
+  step_pid=$!
+  local pid=$step_pid rc=0 ticks=0
   while kill -0 "$pid" 2>/dev/null; do
     sleep 1
     ticks=$((ticks + 1))
@@ -61,6 +65,7 @@ step() {
     fi
   done
   wait "$pid" || rc=$?
+  step_pid=""
   if [ "$rc" -ne 0 ]; then
     say "$name failed (exit $rc); the last lines of $log:"
     tail -n 30 "$log" >&2
