@@ -46,10 +46,12 @@ log=$work/build.log
 started=$(date +%s)
 say() { echo "toolchain: $*" >&2; }
 elapsed() { local s=$(( $(date +%s) - started )); printf '%dm%02ds' $((s / 60)) $((s % 60)); }
-# Runs one step with its output in the log, telling every 30 s how far it is. A step still
-# running when this script ends (interrupted, failed) is stopped with it.
+# Runs one step with its output in the log, telling every 30 s how far it is. A step runs in
+# its own process group (job control on), which is stopped whole when this script ends before
+# it (interrupted).
+set -m
 step_pid=""
-trap '[ -z "$step_pid" ] || kill "$step_pid" 2>/dev/null || true' EXIT
+trap '[ -z "$step_pid" ] || kill -- "-$step_pid" 2>/dev/null || true' EXIT
 step() {
   local name=$1; shift
   say "$name ($(elapsed) so far)"
