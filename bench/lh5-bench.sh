@@ -154,16 +154,23 @@ bench_corpus() {  # bench_corpus NAME PREFIX...
     printf '%-24s %9.3f %12s\n' "lhasa t (decode)" "$t_lht" "$(ratio "$t_ust" "$t_lht")"
     printf '%-24s %9.3f\n' "ours t (decode)" "$t_ust"
     if [ -n "$win32" ]; then
+      # The Wine server runs on the CPUs of this pass; a run that only starts the program (its
+      # usage text) is the start-up cost taken off both builds' times in the ratios.
+      wineserver -k 2>/dev/null || true; wineserver -w; wineserver -p
+      w0() { wine "$work/stock.exe" > /dev/null 2>&1 || true; }
       wa() { rm -f "$out/$1.lzh"; wine "$work/$1.exe" a "$(winpath "$out/$1.lzh")" "$(winpath "$dir")\\*" > /dev/null; }
       wt() { wine "$work/$1.exe" t "$(winpath "$out/$1.lzh")" > /dev/null; }
       wa stock; wa i486
       cmp -s "$out/stock.lzh" "$out/i486.lzh" || echo "lh5-bench: the two Win32 builds wrote different archives" >&2
-      local t_sa t_ia t_st t_it
+      local t_w0 t_sa t_ia t_st t_it
+      t_w0=$(median_of w0)
       t_sa=$(median_of wa stock); t_ia=$(median_of wa i486); t_st=$(median_of wt stock); t_it=$(median_of wt i486)
+      net() { echo "$1 - $t_w0" | bc -l; }
+      printf '%-24s %9.3f\n' "Wine start (usage only)" "$t_w0"
       printf '%-24s %9.3f\n' "Win32 stock a (Wine)" "$t_sa"
-      printf '%-24s %9.3f %12s\n' "Win32 i486 a (Wine)" "$t_ia" "$(ratio "$t_ia" "$t_sa") x stock"
+      printf '%-24s %9.3f %12s\n' "Win32 i486 a (Wine)" "$t_ia" "$(ratio "$(net "$t_ia")" "$(net "$t_sa")") x stock, start taken off"
       printf '%-24s %9.3f\n' "Win32 stock t (Wine)" "$t_st"
-      printf '%-24s %9.3f %12s\n' "Win32 i486 t (Wine)" "$t_it" "$(ratio "$t_it" "$t_st") x stock"
+      printf '%-24s %9.3f %12s\n' "Win32 i486 t (Wine)" "$t_it" "$(ratio "$(net "$t_it")" "$(net "$t_st")") x stock, start taken off"
     fi
   done
   taskset -pc "$all" $$ > /dev/null

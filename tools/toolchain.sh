@@ -141,7 +141,7 @@ step "configuring gcc" sh -c 'cd "$1" && shift && "$@"' sh "$work/gcc-build" \
   --disable-libstdcxx-verbose --disable-libstdcxx-dual-abi --enable-libstdcxx-time=yes \
   --enable-fully-dynamic-string \
   --disable-win32-registry --with-system-zlib --without-isl --disable-werror \
-  MAKEINFO=true CFLAGS=-O2 CXXFLAGS=-O2 \
+  CFLAGS=-O2 CXXFLAGS=-O2 \
   CFLAGS_FOR_TARGET="-O2 $target_flags" CXXFLAGS_FOR_TARGET="-Os $target_flags"
 step "building gcc's compilers" make -C "$work/gcc-build" -j"$jobs" all-gcc
 step "installing gcc's compilers" make -C "$work/gcc-build" install-gcc
