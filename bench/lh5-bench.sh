@@ -18,6 +18,10 @@
 # median of the rounds' ratios. Prints sizes, times, MB/s and ours as ratios to each peer.
 # Asserts nothing; it is a measurement.
 #   bench/lh5-bench.sh [RUNS]                            (default 5)
+# LH5_BENCH_WIN32=1 also times the Win32 archiver as each compiler makes it, under Wine: built by
+# Debian's mingw compiler with its defaults (Pentium Pro code and runtime, as shipped before)
+# and by the i486 cross compilers of tools/toolchain.sh with the shipped build's flags; the
+# ratio i486/stock is the cost of running on the machines' processors.
 # LH5_BENCH_SOURCES=DIR builds the archiver from another source tree (an older version, to
 # compare before and after); LH5_BENCH_CPUS="one" measures on one CPU only, LH5_BENCH_CPU=N on
 # which (default 0);
@@ -115,6 +119,29 @@ g++ -std=c++17 -O2 -DNDEBUG $extra_flags -I"$src" -pthread "$src"/archiver/lzhto
   "$src"/archiver/lh5_encoder.cpp "$src"/archiver/lzh_archive.cpp "$src"/archiver/archive_files_posix.cpp \
   $(ls "$src"/archiver/archive_files.cpp 2>/dev/null) "$root/tests/archiver/sfx_stub_standin.cpp" "$work/lzh_decode.o" -o "$work/lzhtool"
 
+win32=${LH5_BENCH_WIN32:-}
+if [ -n "$win32" ]; then
+  i486=$("$root/tools/toolchain.sh")/bin/i686-w64-mingw32-
+  win32_lzhtool() {  # win32_lzhtool OUT CC CXX FLAGS...
+    local out=$1 cc=$2 cxx=$3; shift 3
+    echo "building $(basename "$out") ($cxx $*)"
+    "$cc" "$@" -DNDEBUG -I"$src" -c "$src"/archiver/lzh_decode.c -o "$out.o"
+    "$cxx" -std=c++17 "$@" -DNDEBUG -I"$src" -static "$src"/archiver/lzhtool.cpp \
+      "$src"/archiver/unlha.cpp "$src"/archiver/lh5_encoder.cpp "$src"/archiver/lzh_archive.cpp \
+      "$src"/archiver/archive_files_win32.cpp $(ls "$src"/archiver/archive_files.cpp 2>/dev/null) \
+      "$root/tests/archiver/sfx_stub_standin.cpp" "$out.o" -o "$out"
+  }
+  win32_lzhtool "$work/stock.exe" i686-w64-mingw32-gcc-win32 i686-w64-mingw32-g++-win32 -O3
+  # The shipped library builds its packing and unpacking loops with -O2 (LH5_BENCH_I486_OPT).
+  win32_lzhtool "$work/i486.exe" "${i486}gcc" "${i486}g++" "${LH5_BENCH_I486_OPT:--O2}" -march=i486 -mtune=pentium
+  export WINEPREFIX=$work/wineprefix WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml=
+  mkdir -p "$WINEPREFIX"
+  wineserver -p  # one server for every run: the times are the archiver's, not Wine's start-up
+  wineboot -i >/dev/null 2>&1
+  trap 'wineserver -k 2>/dev/null; rm -rf "$work"' EXIT
+fi
+winpath() { local p=${1//\//\\}; printf 'Z:%s' "$p"; }
+
 # ---- timing ----------------------------------------------------------------------------------
 # Each round runs every command once, in turn, so that a machine that slows down or speeds up
 # weighs on all alike; a time is the CPU time (user + system) the command and its children
@@ -143,6 +170,16 @@ ratio_of() {  # ratio_of A B : median of the rounds' A/B, and its spread
   median_spread "${r[@]}"
 }
 ratio() { echo "scale=3; $1 / $2" | bc -l; }
+# The Win32 builds run under Wine, whose work is shared with its server process, so they are
+# timed by the wall clock, each the median of $runs runs.
+wall_median_of() {  # wall_median_of COMMAND... : median wall time of $runs runs
+  local times=() t0 t1
+  for _ in $(seq "$runs"); do
+    t0=$(date +%s.%N); "$@"; t1=$(date +%s.%N)
+    times+=("$(echo "$t1 - $t0" | bc -l)")
+  done
+  median_spread "${times[@]}" | cut -d' ' -f1
+}
 timed() {  # timed LABEL COMMAND [RATIO-TEXT]
   local ms m sp
   ms=$(median_spread ${T[$2]}); m=${ms% *}; sp=${ms#* }
@@ -206,6 +243,25 @@ bench_corpus() {  # bench_corpus NAME
     [ $fast = 0 ] || timed "ours a -zf" usf "$(as_ratio usf gz6 "x gzip -6")"
     timed "lhasa t (decode)" lht "$(as_ratio ust lht "ours t / lhasa t")"
     timed "ours t (decode)" ust
+    if [ -n "$win32" ]; then
+      # The Wine server runs on the CPUs of this pass; a run that only starts the program (its
+      # usage text) is the start-up cost taken off both builds' times in the ratios.
+      wineserver -k 2>/dev/null || true; wineserver -w; wineserver -p
+      w0() { wine "$work/stock.exe" > /dev/null 2>&1 || true; }
+      wa() { rm -f "$out/$1.lzh"; wine "$work/$1.exe" a "$(winpath "$out/$1.lzh")" "$(winpath "$dir")\\*" > /dev/null; }
+      wt() { wine "$work/$1.exe" t "$(winpath "$out/$1.lzh")" > /dev/null; }
+      wa stock; wa i486
+      cmp -s "$out/stock.lzh" "$out/i486.lzh" || echo "lh5-bench: the two Win32 builds wrote different archives" >&2
+      local t_w0 t_sa t_ia t_st t_it
+      t_w0=$(wall_median_of w0)
+      t_sa=$(wall_median_of wa stock); t_ia=$(wall_median_of wa i486); t_st=$(wall_median_of wt stock); t_it=$(wall_median_of wt i486)
+      net() { echo "$1 - $t_w0" | bc -l; }
+      printf '%-24s %9.3f\n' "Wine start (usage only)" "$t_w0"
+      printf '%-24s %9.3f\n' "Win32 stock a (Wine)" "$t_sa"
+      printf '%-24s %9.3f %12s\n' "Win32 i486 a (Wine)" "$t_ia" "$(ratio "$(net "$t_ia")" "$(net "$t_sa")") x stock, start taken off"
+      printf '%-24s %9.3f\n' "Win32 stock t (Wine)" "$t_st"
+      printf '%-24s %9.3f %12s\n' "Win32 i486 t (Wine)" "$t_it" "$(ratio "$(net "$t_it")" "$(net "$t_st")") x stock, start taken off"
+    fi
   done
   taskset -pc "$all" $$ > /dev/null
 }

@@ -2,13 +2,19 @@
 # Checks what the Win32 build ships: nemuris.exe a PE32 i386 GUI program, Unlha32.dll exporting
 # Unlha and UnlhaGetVersion by their plain names, neither needing a DLL that a bare Windows
 # lacks (no libstdc++, libgcc or winpthread), both marked for Windows 4.0, every import of each
-# on the allow list tools/win32-imports.txt (what Windows 95/98 have), and no static TLS data in
-# Unlha32.dll (a DLL loaded at run time gets no static TLS before Vista).
-#   tools/check-binaries.sh BIN_FOLDER
+# on the allow list tools/win32-imports.txt (what Windows 95/98 have), both stripped, no
+# instruction that an i486 lacks anywhere in their code (the runtime's included), and no TLS
+# directory in Unlha32.dll (Windows 95 refuses to load a DLL that has one).
+#   tools/check-binaries.sh BIN_FOLDER [SYMBOLS_FOLDER]
+# The shipped binaries carry no symbols; the instruction check names functions from the copies
+# the build keeps with their symbols (SYMBOLS_FOLDER, by default BIN_FOLDER/../symbols), after
+# making sure that their code is the shipped code byte for byte.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 bin=$1
+symbols=${2:-$bin/../symbols}
 allow=$here/win32-imports.txt
+cpu_exceptions=$here/i486-exceptions.txt
 export LC_ALL=C
 fail=0
 check() { if ! grep -q -- "$2" <<<"$3"; then echo "check-binaries: $1: missing '$2'" >&2; fail=1; fi; }
@@ -56,32 +62,130 @@ for f in nemuris.exe Unlha32.dll; do
   fi
 done
 
-# Unlha32.dll: the TLS template may hold only the runtime's own two zero markers (4 bytes with
-# their alignment), which no code reads.
-if ! python3 - "$bin/Unlha32.dll" <<'PY'
+# Unlha32.dll: no TLS directory at all. Windows 95 fails LoadLibrary of a DLL that has one,
+# whatever it holds.
+tls=$(python3 - "$bin/Unlha32.dll" <<'PY'
 import struct, sys
 data = open(sys.argv[1], "rb").read()
 pe = struct.unpack_from("<I", data, 0x3C)[0]
-sections, optional_size = struct.unpack_from("<H", data, pe + 6)[0], struct.unpack_from("<H", data, pe + 20)[0]
-opt = pe + 24
-image_base = struct.unpack_from("<I", data, opt + 28)[0]
-tls_rva, tls_size = struct.unpack_from("<II", data, opt + 96 + 9 * 8)
-table = [struct.unpack_from("<8sIIII", data, opt + optional_size + i * 40) for i in range(sections)]
-def offset(rva):
-    for _, vsize, va, rsize, raw in table:
-        if va <= rva < va + max(vsize, rsize):
-            return raw + rva - va
-    raise SystemExit("TLS directory outside every section")
-if tls_rva == 0:
-    sys.exit(0)
-start, end, _, _, zero_fill, _ = struct.unpack_from("<IIIIII", data, offset(tls_rva))
-template = data[offset(start - image_base):offset(start - image_base) + (end - start)] if end > start else b""
-if zero_fill != 0 or len(template) > 4 or any(template):
-    print(f"check-binaries: Unlha32.dll has static TLS data ({end - start} bytes, {zero_fill} zero-filled)",
-          file=sys.stderr)
-    sys.exit(1)
+if data[pe:pe + 4] != b"PE\0\0":
+    sys.exit("not a PE file")
+rva, size = struct.unpack_from("<II", data, pe + 24 + 96 + 9 * 8)
+print(f"{rva:x} {size:x}")
 PY
-then
+)
+if [ "$tls" != "0 0" ]; then
+  echo "check-binaries: Unlha32.dll has a TLS directory (at $tls): Windows 95 does not load it" >&2
   fail=1
+fi
+
+# Stripped: symbols and debugging data only make the download larger.
+for f in nemuris.exe Unlha32.dll; do
+  if LC_ALL=C i686-w64-mingw32-objdump -h "$bin/$f" | grep -q ' \.debug_'; then
+    echo "check-binaries: $f carries debugging data" >&2
+    fail=1
+  fi
+  if [ -n "$(LC_ALL=C i686-w64-mingw32-nm "$bin/$f" 2>/dev/null | head -1)" ]; then
+    echo "check-binaries: $f carries a symbol table" >&2
+    fail=1
+  fi
+done
+
+# Instructions that an i486 lacks: the Pentium Pro's conditional moves and fcomi family, MMX,
+# SSE and 3DNow! (their registers or their memory-only forms), the long NOPs and hint space,
+# the fast system calls, cmpxchg8b, the model-specific registers and everything later. cpuid
+# and rdtsc are allowed only after a test of the EFLAGS ID bit (0x200000) in the same function: an
+# i486 without cpuid has no such bit. An exception names one function exactly, with its reason,
+# in tools/i486-exceptions.txt.
+if [ ! -f "$cpu_exceptions" ] || grep -Ev '^[[:space:]]*(#|$)' "$cpu_exceptions" | awk 'NF < 2 {bad=1} END {exit !bad}'; then
+  echo "check-binaries: $cpu_exceptions is missing or has an exception without its reason" >&2
+  fail=1
+fi
+code_section() { i686-w64-mingw32-objcopy -O binary --only-section=.text "$1" "$2"; }
+for f in nemuris.exe Unlha32.dll; do
+  twin=$symbols/$f
+  if [ ! -f "$twin" ]; then
+    echo "check-binaries: $twin is missing (the copy with symbols that names the functions)" >&2
+    fail=1
+    continue
+  fi
+  scratch=$(mktemp -d)
+  code_section "$bin/$f" "$scratch/shipped"
+  code_section "$twin" "$scratch/named"
+  if ! cmp -s "$scratch/shipped" "$scratch/named"; then
+    echo "check-binaries: $twin does not hold the code of $bin/$f" >&2
+    fail=1
+  fi
+  rm -rf "$scratch"
+  if ! found=$(i686-w64-mingw32-objdump -d --no-show-raw-insn "$twin" | awk -v exceptions="$cpu_exceptions" '
+    BEGIN {
+      while ((getline line < exceptions) > 0) {
+        sub(/#.*/, "", line)
+        if (split(line, w, " ") >= 2) excused[w[1]] = 1
+      }
+      prefix["rep"]; prefix["repz"]; prefix["repe"]; prefix["repnz"]; prefix["repne"]
+      prefix["lock"]; prefix["data16"]; prefix["addr16"]; prefix["notrack"]; prefix["bnd"]
+      prefix["cs"]; prefix["ds"]; prefix["es"]; prefix["fs"]; prefix["gs"]; prefix["ss"]
+    }
+    function flush() {
+      if (fn != "") functions++
+      if (fn != "" && !(fn in excused)) {
+        if (gated != "") { bad = bad gated; count += gated_count }
+        if (bad != "") { printf "%s:%s (%d)\n", fn, bad, count; total += count }
+      }
+      fn = ""; bad = ""; count = 0; gated = ""; gated_count = 0; id_test = 0; seen_pushf = 0; seen_bit = 0
+    }
+    /^Disassembly of section / { flush(); code = 1; fn = "(the start of " substr($4, 1, length($4) - 1) ")"; next }
+    # The linker puts the constructor lists and the exception tables at the end of .text: data.
+    /^[0-9a-f]+ <.*>:$/ {
+      flush()
+      name = substr($2, 2, length($2) - 3)
+      if (name ~ /^_*CTOR_LIST__$/) code = 0
+      if (code) fn = name
+      next
+    }
+    !code || fn == "" { next }
+    {
+      n = split($0, part, "\t")
+      if (n < 2) next
+      instructions++
+      text = part[2]
+      k = split(text, word, " ")
+      i = 1
+      while (i <= k && (word[i] in prefix)) i++
+      op = word[i]
+      args = ""
+      for (j = i + 1; j <= k; j++) args = args " " word[j]
+      if (op == "pushf" || op == "pushfl" || op == "popf" || op == "popfl") seen_pushf = 1
+      if (args ~ /\$0x200000(,|$)/) seen_bit = 1
+      id_test = seen_pushf && seen_bit
+      if (op ~ /^(cpuid|rdtsc)$/) {
+        if (!id_test) { if (index(gated " ", " " op " ") == 0) gated = gated " " op; gated_count++ }
+        next
+      }
+      if (op ~ /^(cmov|fcmov|f(u)?comip?$|sysenter|sysexit|syscall|sysret|rdpmc|rdmsr|wrmsr|rdtscp|cmpxchg(8|16)b|emms|femms|[ls]dmxcsr|stmxcsr|fxsave|fxrstor|xsave|xrstor|xgetbv|clflush|movnti|[lms]fence|prefetch|popcnt|lzcnt|tzcnt|movbe|crc32|rdrand|rdseed|fisttp|nop[lw]|endbr|ud1|andn|bextr|bls|bzhi|sarx|shlx|shrx|rorx|mulx|pdep|pext|adcx|adox|monitor|mwait)/ ||
+          args ~ /%[xyz]?mm[0-9]/) {
+        if (index(bad " ", " " op " ") == 0) bad = bad " " op
+        count++
+      }
+    }
+    END { flush(); printf "READ %d instructions in %d functions\n", instructions, functions
+          if (total) printf "TOTAL %d\n", total }'); then
+    echo "check-binaries: $f: its code could not be read" >&2
+    fail=1
+    continue
+  fi
+  read_line=$(sed -n 's/^READ //p' <<<"$found")
+  if grep -q '^TOTAL ' <<<"$found"; then
+    total=$(sed -n 's/^TOTAL //p' <<<"$found")
+    echo "check-binaries: $f holds instructions that an i486 lacks ($total), in these functions:" >&2
+    grep -v '^TOTAL \|^READ ' <<<"$found" | sed 's/^/  /' >&2
+    fail=1
+  else
+    echo "check-binaries: $f: $read_line read, none that an i486 lacks"
+  fi
+done
+if [ "$fail" -eq 0 ]; then
+  echo "check-binaries: $bin: both binaries pass (imports on the list, Windows 4.0, stripped, i486 code, no TLS directory in Unlha32.dll)"
 fi
 exit $fail

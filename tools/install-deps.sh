@@ -7,6 +7,7 @@ PACKAGES=(
   cmake g++ make pkg-config googletest
   mingw-w64 g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix
   g++-mingw-w64-i686-win32 gcc-mingw-w64-i686-win32
+  gcc-12-source libgmp-dev libmpfr-dev libmpc-dev texinfo dpkg-dev patch xz-utils
   wine wine32:i386 xvfb xauth x11-utils imagemagick
   locales fonts-ipafont-gothic fonts-wine
   lhasa p7zip-full libarchive-tools jlha-utils

@@ -46,6 +46,7 @@ if [ -z "$bin" ] || [ -z "$lzhtool" ]; then
   tools/install-deps.sh
 fi
 if [ -z "$bin" ]; then
+  tools/toolchain.sh >/dev/null
   cmake --preset win32 >/dev/null
   cmake --build "$root/build/win32" -j"$(nproc)" --target nemuris Unlha32 nemuris_help >/dev/null
   bin=$root/build/win32/bin

@@ -8,6 +8,8 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 tools/install-deps.sh
+# The i486 cross compilers of what ships: built once per machine, then reused.
+tools/toolchain.sh >/dev/null
 cmake --preset win32 >/dev/null
 cmake --build build/win32 -j"$(nproc)" --target nemuris Unlha32 nemuris_help nemuris-driver >/dev/null
 

@@ -1,0 +1,101 @@
+#!/usr/bin/env bash
+# Passes only when tools/check-binaries.sh refuses the binaries: it must exit non-zero and say
+# why (PATTERN, an extended regular expression, in its output). Either on a bin folder as it is,
+# or, with --patch, on a copy of a bin folder that the check accepts, with one fault put in:
+#   subsystem5  nemuris.exe marked for Windows 5.0 (subsystem version), which 9x does not load
+#   tls         Unlha32.dll given a TLS directory, which Windows 95 does not load
+#   cmov        one instruction of nemuris.exe's start-up code made a cmove (in both copies)
+#   import      the first function nemuris.exe imports renamed to one off the allow list
+#   unstripped  nemuris.exe shipped with its symbol table
+#   stale       the cmove in the shipped nemuris.exe only: its copy with symbols no longer matches
+#   cpuid       one two-byte instruction of the start-up code made a cpuid, with no ID-bit test
+#   check_refuses.sh PATTERN BIN_FOLDER [--patch KIND]
+set -euo pipefail
+root=$(cd "$(dirname "$0")/../.." && pwd)
+pattern=$1 bin=$2 patch=""
+if [ "${3:-}" = --patch ]; then patch=$4; fi
+
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+symbols=$bin/../symbols
+if [ -n "$patch" ]; then
+  mkdir "$scratch/bin" "$scratch/symbols"
+  cp "$bin/nemuris.exe" "$bin/Unlha32.dll" "$scratch/bin/"
+  cp "$symbols/nemuris.exe" "$symbols/Unlha32.dll" "$scratch/symbols/"
+  if ! "$root/tools/check-binaries.sh" "$scratch/bin" >"$scratch/before" 2>&1; then
+    echo "check_refuses: the check already refuses the unchanged copy of $bin:" >&2
+    cat "$scratch/before" >&2
+    exit 1
+  fi
+  python3 - "$patch" "$scratch" <<'PY'
+import os, re, struct, subprocess, sys
+kind, scratch = sys.argv[1], sys.argv[2]
+name = "Unlha32.dll" if kind == "tls" else "nemuris.exe"
+
+def load(path):
+    data = bytearray(open(path, "rb").read())
+    pe = struct.unpack_from("<I", data, 0x3C)[0]
+    opt = pe + 24
+    count, opt_size = struct.unpack_from("<H", data, pe + 6)[0], struct.unpack_from("<H", data, pe + 20)[0]
+    sections = [struct.unpack_from("<8sIIII", data, opt + opt_size + i * 40) for i in range(count)]
+    def offset(rva):
+        for _, vsize, va, rsize, raw in sections:
+            if va <= rva < va + max(vsize, rsize):
+                return raw + rva - va
+        sys.exit(f"RVA {rva:#x} outside every section of {path}")
+    return data, opt, sections, offset
+
+shipped = f"{scratch}/bin/{name}"
+twin = f"{scratch}/symbols/{name}"
+if kind == "unstripped":
+    subprocess.run(["i686-w64-mingw32-strip", "--strip-debug", "-o", shipped, twin], check=True)
+    sys.exit(0)
+data, opt, sections, offset = load(shipped)
+if kind == "subsystem5":
+    struct.pack_into("<H", data, opt + 48, 5)  # MajorSubsystemVersion
+elif kind == "tls":
+    struct.pack_into("<II", data, opt + 96 + 9 * 8, sections[0][2], 24)  # a TLS directory entry
+elif kind == "import":
+    imports = struct.unpack_from("<I", data, opt + 96 + 1 * 8)[0]
+    names = struct.unpack_from("<I", data, offset(imports))[0]  # the first DLL's name table
+    hint_name = offset(struct.unpack_from("<I", data, offset(names))[0])
+    end = data.index(b"\0", hint_name + 2)
+    data[end - 1] = ord("Q") if data[end - 1] != ord("Q") else ord("J")
+else:
+    # An instruction of the start-up code becomes cmove %eax,%eax (three bytes) or cpuid (two):
+    # in the shipped binary and in the copy with symbols, so that both still hold the same code,
+    # or in the shipped one only (stale).
+    fault = b"\x0f\xa2" if kind == "cpuid" else b"\x0f\x44\xc0"
+    dump = subprocess.run(["i686-w64-mingw32-objdump", "-d", twin], capture_output=True, text=True,
+                          check=True, env=dict(os.environ, LC_ALL="C")).stdout
+    body = dump.split("<___tmainCRTStartup>:\n", 1)[1].split("\n\n", 1)[0]
+    image_base = struct.unpack_from("<I", data, opt + 28)[0]
+    for line in body.splitlines():
+        m = re.match(r"\s*([0-9a-f]+):\t((?:[0-9a-f]{2} )+)\s*\t", line)
+        if m and len(m.group(2).split()) == len(fault):
+            rva = int(m.group(1), 16) - image_base
+            break
+    else:
+        sys.exit(f"no {len(fault)}-byte instruction in ___tmainCRTStartup")
+    if kind != "stale":
+        twin_data, _, _, twin_offset = load(twin)
+        twin_data[twin_offset(rva):twin_offset(rva) + len(fault)] = fault
+        open(twin, "wb").write(bytes(twin_data))
+    data[offset(rva):offset(rva) + len(fault)] = fault
+open(shipped, "wb").write(bytes(data))
+PY
+  bin=$scratch/bin
+fi
+
+rc=0
+"$root/tools/check-binaries.sh" "$bin" >"$scratch/out" 2>&1 || rc=$?
+cat "$scratch/out"
+if [ "$rc" -eq 0 ]; then
+  echo "check_refuses: the check accepted $bin (exit 0)" >&2
+  exit 1
+fi
+if ! grep -Eq -- "$pattern" "$scratch/out"; then
+  echo "check_refuses: the check refused $bin (exit $rc) without saying '$pattern'" >&2
+  exit 1
+fi
+echo "check_refuses: refused as expected (exit $rc, '$pattern')"
