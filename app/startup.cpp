@@ -1,7 +1,6 @@
 #include "app/startup.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <exception>
 
 #include "gui/cls_progress_bar.h"
@@ -160,13 +159,21 @@ void CheckMachineSettings(gui::MainWindow& w) {
 }  // namespace
 
 std::string DateText(const platform::Date& d, bool withYear) {
-  char buf[16];
-  if (withYear) {
-    std::snprintf(buf, sizeof buf, "%04d%02d%02d", d.year, d.month, d.day);
-  } else {
-    std::snprintf(buf, sizeof buf, "%02d%02d", d.month, d.day);
-  }
-  return buf;
+  // Digits by hand: a printf here would bring the C runtime's whole formatter into the program.
+  std::string text;
+  const auto digits = [&text](int value, size_t width) {  // at least width digits, zeros in front
+    std::string part;
+    do {
+      part.insert(part.begin(), static_cast<char>('0' + value % 10));
+      value /= 10;
+    } while (value > 0);
+    if (part.size() < width) part.insert(0, width - part.size(), '0');
+    text += part;
+  };
+  if (withYear) digits(d.year, 4);
+  digits(d.month, 2);
+  digits(d.day, 2);
+  return text;
 }
 
 void DiscoverSystemFolders(gui::MainWindow& w) {

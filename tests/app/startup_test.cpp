@@ -664,5 +664,17 @@ TEST_F(MainWindowTest, RunNemurisEndsWhenTheWindowCannotBeMade) {
   EXPECT_EQ(1, RunNemuris(platform));
 }
 
+TEST(DateText, PadsEachPartWithZeros) {
+  struct Case {
+    platform::Date date;
+    bool withYear;
+    std::string text;
+  } cases[] = {
+      {{2026, 12, 20}, true, "20261220"}, {{1999, 1, 5}, true, "19990105"}, {{980, 10, 1}, true, "09801001"},
+      {{2000, 3, 7}, false, "0307"},      {{2000, 11, 30}, false, "1130"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.text, app::DateText(c.date, c.withYear)) << c.text;
+}
+
 }  // namespace
 }  // namespace nemuris
