@@ -1,5 +1,5 @@
 // The program itself, as each platform's entry point starts it. The entry point lives with its
-// platform and the program above every Part, so it is named here, below both.
+// platform and the program above every area of it, so it is named here, below both.
 #pragma once
 #include "platform/platform.h"
 

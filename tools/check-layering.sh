@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # The floors of the program, from the top: app/ wires the windows together; backup/, list/ and
-# settings/ are the Parts; gui/ is what the Parts share of the window; core/ and platform/ lie
-# below all of them.
+# settings/ are the program's areas; gui/ is what the areas share of the window; core/ and
+# platform/ lie below all of them.
 # - Nothing above platform/win32 may include a Windows header: the logic builds and runs natively.
-# - Nothing below app/ includes anything from app/, and nothing below the Parts includes a Part,
-#   so every Part can also be driven without the main window (the automatic backup runs without it).
+# - Nothing below app/ includes anything from app/, and nothing below the areas includes an area,
+#   so every area can also be driven without the main window (the automatic backup runs without it).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 failed=0
@@ -25,7 +25,7 @@ if [ -n "$hits" ]; then
 fi
 hits=$(grep -rEn '#include *"(backup|list|settings)/' "$root/gui" "$root/core" "$root/platform" || true)
 if [ -n "$hits" ]; then
-  echo "check-layering: below the Parts, these include a Part:" >&2
+  echo "check-layering: below backup/, list/ and settings/, these include one of them:" >&2
   echo "$hits" >&2
   failed=1
 fi
