@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <vector>
 
 #include "archiver/archive_files.h"
 
@@ -48,15 +49,18 @@ bool HasQuestionMark(const char* name) {
   return found;
 }
 
-// The name in upper case (the system's own rule for the code page) as UTF-16, so that the
-// wildcard match sees whole characters.
-std::wstring MatchForm(const std::string& s) {
-  if (s.empty()) return std::wstring();
+// The name in upper case (the system's own rule for the code page) as UTF-16 with its closing
+// NUL, so that the wildcard match sees whole characters. A vector, not std::wstring: that would
+// link the C++ library's whole prebuilt wide string into the DLL for this one use.
+std::vector<wchar_t> MatchForm(const std::string& s) {
+  std::vector<wchar_t> w(1, L'\0');
+  if (s.empty()) return w;
   std::string upper = s;
   CharUpperBuffA(&upper[0], DWORD(upper.size()));
   const int n = MultiByteToWideChar(CP_ACP, 0, upper.data(), int(upper.size()), nullptr, 0);
-  std::wstring w(std::size_t(n > 0 ? n : 0), L'\0');
-  if (n > 0) MultiByteToWideChar(CP_ACP, 0, upper.data(), int(upper.size()), &w[0], n);
+  if (n <= 0) return w;
+  w.assign(std::size_t(n) + 1, L'\0');
+  MultiByteToWideChar(CP_ACP, 0, upper.data(), int(upper.size()), w.data(), n);
   return w;
 }
 
@@ -119,13 +123,13 @@ bool Exists(const std::string& path, DWORD* attr) {
 }
 
 // Adds the found entry to out when it is a file whose name matches want; true when it did.
-bool Take(const std::string& folder, const std::wstring& want, const WIN32_FIND_DATAA& fd,
+bool Take(const std::string& folder, const std::vector<wchar_t>& want, const WIN32_FIND_DATAA& fd,
           std::vector<FoundFile>* out) {
   if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return false;
   // On NT a name with no ANSI form arrives with '?' in it; its short name has one.
   std::string name = fd.cFileName;
   if (HasQuestionMark(fd.cFileName) && fd.cAlternateFileName[0]) name = fd.cAlternateFileName;
-  if (!WildcardMatch(want.c_str(), MatchForm(name).c_str(), Same)) return false;
+  if (!WildcardMatch(want.data(), MatchForm(name).data(), Same)) return false;
   FILETIME local;
   WORD date = 0, time = 0;
   FileTimeToLocalFileTime(&fd.ftLastWriteTime, &local);
@@ -146,7 +150,7 @@ class Win32Files : public ArchiveFiles {
     std::string design = pattern.substr(fl);
     if (design == "*.*") design = "*";
     if (design.empty()) return false;
-    const std::wstring want = MatchForm(design);
+    const std::vector<wchar_t> want = MatchForm(design);
     WIN32_FIND_DATAA fd;
     // A plain name (no wildcard) is looked up by itself, not by listing the whole folder: a
     // program that names thousands of files one by one would otherwise list it once per name.

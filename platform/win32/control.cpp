@@ -477,7 +477,7 @@ bool Win32Control::Intercept(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) {
         }
         if (hdr->code == TTN_GETDISPINFOW) {
           auto* info = reinterpret_cast<NMTTDISPINFOW*>(lp);
-          static std::wstring tip;
+          static WideText tip;
           tip = Wide(ToolbarTip(static_cast<int>(hdr->idFrom)));
           info->lpszText = tip.data();
           result = 0;
@@ -509,7 +509,7 @@ std::string Win32Control::ToolbarTip(int commandId) const {
 }
 
 bool Win32Control::TypeCharacter(const std::string& bytes, LPARAM lp, LRESULT& result) {
-  const std::wstring w = Wide(FromSys(bytes));
+  const WideText w = Wide(FromSys(bytes));
   if (w.size() != 1) return CallWithBytes(bytes, lp, result);  // not a character of the code page
   char32_t key = w[0];
   const char32_t typed = key;

@@ -118,7 +118,7 @@ class Win32Shell : public platform::Shell {
     // system code page, which Windows 95 converts as well as NT does.
     const int length = MultiByteToWideChar(CP_ACP, 0, sysLink.c_str(), -1, nullptr, 0);
     if (length <= 0) return false;
-    std::wstring wideLink(static_cast<size_t>(length), L'\0');
+    WideText wideLink(static_cast<size_t>(length), L'\0');
     MultiByteToWideChar(CP_ACP, 0, sysLink.c_str(), -1, &wideLink[0], length);
     IShellLinkA* shellLink = nullptr;
     if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA,

@@ -21,7 +21,7 @@ class Win32TextCodec : public platform::TextCodec {
       if (SysExact(utf8) != bytes) return std::nullopt;
       return utf8;
     }
-    std::wstring w(static_cast<size_t>(n), L'\0');
+    WideText w(static_cast<size_t>(n), L'\0');
     MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, bytes.data(), static_cast<int>(bytes.size()), w.data(), n);
     return Utf8(w);
   }

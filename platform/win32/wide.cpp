@@ -5,11 +5,11 @@
 namespace nemuris::win32 {
 namespace {
 
-std::wstring ToWide(UINT codePage, DWORD flags, const char* bytes, size_t length) {
+WideText ToWide(UINT codePage, DWORD flags, const char* bytes, size_t length) {
   if (length == 0) return {};
   const int n = MultiByteToWideChar(codePage, flags, bytes, static_cast<int>(length), nullptr, 0);
   if (n <= 0) return {};
-  std::wstring out(static_cast<size_t>(n), L'\0');
+  WideText out(static_cast<size_t>(n), L'\0');
   MultiByteToWideChar(codePage, flags, bytes, static_cast<int>(length), out.data(), n);
   return out;
 }
@@ -29,8 +29,8 @@ std::string FromWide(UINT codePage, const wchar_t* wide, size_t length, BOOL* us
 // UTF-8 and UTF-16 are converted here, not with CP_UTF8: Windows 95 knows no CP_UTF8, and
 // Windows 98 and Me convert only one way with it. A byte that starts no valid sequence (an
 // overlong form, a surrogate, past U+10FFFF, a cut-off sequence) becomes U+FFFD.
-std::wstring Wide(const std::string& utf8) {
-  std::wstring out;
+WideText Wide(const std::string& utf8) {
+  WideText out;
   out.reserve(utf8.size());
   const auto* b = reinterpret_cast<const unsigned char*>(utf8.data());
   const size_t n = utf8.size();
@@ -92,10 +92,10 @@ std::string Utf8(const wchar_t* wide, size_t length) {
   return out;
 }
 
-std::string Utf8(const std::wstring& wide) { return Utf8(wide.data(), wide.size()); }
+std::string Utf8(std::wstring_view wide) { return Utf8(wide.data(), wide.size()); }
 
 std::optional<std::string> SysExact(const std::string& utf8) {
-  const std::wstring w = Wide(utf8);
+  const WideText w = Wide(utf8);
   if (w.empty()) return utf8.empty() ? std::optional<std::string>(std::string()) : std::nullopt;
   BOOL usedDefault = FALSE;
   std::string out = FromWide(CP_ACP, w.data(), w.size(), &usedDefault);
@@ -106,7 +106,7 @@ std::optional<std::string> SysExact(const std::string& utf8) {
 }
 
 std::string Sys(const std::string& utf8) {
-  const std::wstring w = Wide(utf8);
+  const WideText w = Wide(utf8);
   return FromWide(CP_ACP, w.data(), w.size(), nullptr);
 }
 

@@ -12,13 +12,30 @@
 #undef GetDiskFreeSpace
 #undef DrawText
 
+#include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace nemuris::win32 {
 
-std::wstring Wide(const std::string& utf8);
-std::string Utf8(const std::wstring& wide);
+// UTF-16 text inside this layer. Its own allocator makes it a string type of its own, so only the
+// members used here are compiled in: std::wstring would link the C++ library's whole prebuilt
+// copy into a program that must stay small.
+template <class T>
+struct WideAllocator : std::allocator<T> {
+  template <class U>
+  struct rebind {
+    using other = WideAllocator<U>;
+  };
+  WideAllocator() = default;
+  template <class U>
+  WideAllocator(const WideAllocator<U>&) {}
+};
+using WideText = std::basic_string<wchar_t, std::char_traits<wchar_t>, WideAllocator<wchar_t>>;
+
+WideText Wide(const std::string& utf8);
+std::string Utf8(std::wstring_view wide);
 std::string Utf8(const wchar_t* wide, size_t length);
 
 // UTF-8 to the system code page, or nothing when a character has no form there (no best-fit

@@ -23,7 +23,11 @@ namespace nemuris {
 namespace {
 
 using driver::Process;
-using win32::Wide;
+// The layer's UTF-16 text as the std::wstring this test's own Windows calls take.
+std::wstring Wide(const std::string& utf8) {
+  const win32::WideText w = win32::Wide(utf8);
+  return std::wstring(w.begin(), w.end());
+}
 
 constexpr const char* kKey = "Software\\Kumotobi\\Nemuris";
 const DWORD kWait = 30000;

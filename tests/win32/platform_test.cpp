@@ -28,7 +28,11 @@
 namespace nemuris {
 namespace {
 
-using win32::Wide;
+// The layer's UTF-16 text as the std::wstring this test's own Windows calls take.
+std::wstring Wide(const std::string& utf8) {
+  const win32::WideText w = win32::Wide(utf8);
+  return std::wstring(w.begin(), w.end());
+}
 
 class Win32PlatformTest : public ::testing::Test {
  protected:
@@ -163,17 +167,17 @@ TEST(Win32Text, Utf8AndUtf16AgreeWithTheSystemAndMarkBrokenSequences) {
   for (const std::string& text : {std::string(), std::string("C:\\WINDOWS\\Win.ini"), std::string("表ソ能バックアップ"),
                                  std::string("\xF0\xA0\xAE\xB7 (U+20BB7)"), std::string("\xC2\xA5 \xE2\x80\xBE \xEF\xBF\xBD")}) {
     const int n = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-    std::wstring system(static_cast<size_t>(n), L'\0');
+    win32::WideText system(static_cast<size_t>(n), L'\0');
     MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), system.data(), n);
     EXPECT_EQ(system, win32::Wide(text)) << text;
     EXPECT_EQ(text, win32::Utf8(system)) << text;
   }
-  struct Broken { const char* bytes; std::wstring wide; };
+  struct Broken { const char* bytes; win32::WideText wide; };
   for (const Broken& c : {Broken{"a\xC0\xAFz", L"a\xFFFDz"}, Broken{"\xE3\x81", L"\xFFFD"}, Broken{"\x80x", L"\xFFFDx"},
                           Broken{"\xED\xA0\x80", L"\xFFFD"}, Broken{"\xF4\x90\x80\x80", L"\xFFFD"}}) {
     EXPECT_EQ(c.wide, win32::Wide(c.bytes)) << c.bytes;
   }
-  EXPECT_EQ("\xEF\xBF\xBD!", win32::Utf8(std::wstring(L"\xD800!")));
+  EXPECT_EQ("\xEF\xBF\xBD!", win32::Utf8(win32::WideText(L"\xD800!")));
 }
 
 TEST_F(Win32PlatformTest, SystemQueries) {
