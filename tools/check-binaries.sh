@@ -62,6 +62,47 @@ for f in nemuris.exe Unlha32.dll; do
   fi
 done
 
+# Every directory the loader reads (imports, resources, TLS, ...) must lie inside the image, and a
+# TLS directory's addresses too: Windows refuses a program whose directory points elsewhere
+# (the linker leaves it so when it has dropped the runtime's _tls_used), while Wine never looks.
+for f in nemuris.exe Unlha32.dll; do
+  if ! outside=$(python3 - "$bin/$f" <<'PY'
+import struct, sys
+data = open(sys.argv[1], "rb").read()
+pe = struct.unpack_from("<I", data, 0x3C)[0]
+if data[pe:pe + 4] != b"PE\0\0":
+    sys.exit("not a PE file")
+count, opt_size = struct.unpack_from("<H", data, pe + 6)[0], struct.unpack_from("<H", data, pe + 20)[0]
+opt = pe + 24
+image_base, = struct.unpack_from("<I", data, opt + 28)
+sections = [struct.unpack_from("<II", data, opt + opt_size + i * 40 + 8) for i in range(count)]  # size, RVA
+def inside(rva, size=1):
+    return any(va <= rva and rva + size <= va + vsize for vsize, va in sections)
+def offset(rva):
+    for i, (vsize, va) in enumerate(sections):
+        if va <= rva < va + vsize:
+            raw, = struct.unpack_from("<I", data, opt + opt_size + i * 40 + 20)
+            return raw + rva - va
+names = {1: "import", 2: "resource", 5: "relocation", 9: "TLS", 12: "import address"}
+for entry in range(struct.unpack_from("<I", data, opt + 92)[0]):
+    rva, size = struct.unpack_from("<II", data, opt + 96 + entry * 8)
+    if size == 0 or entry == 4:  # entry 4 holds a file offset, not an address
+        continue
+    what = names.get(entry, f"entry {entry}")
+    if not inside(rva, size):
+        print(f"its {what} directory (at {rva:#x}, {size} bytes) lies outside the image")
+    elif entry == 9:
+        for field, va in zip(("data start", "data end", "index", "callbacks"),
+                             struct.unpack_from("<4I", data, offset(rva))):
+            if va and not inside(va - image_base):
+                print(f"its TLS directory's {field} address {va:#x} lies outside the image")
+PY
+  ) || [ -n "$outside" ]; then
+    echo "check-binaries: $f: ${outside:-its header cannot be read}: Windows does not load it" >&2
+    fail=1
+  fi
+done
+
 # Unlha32.dll: no TLS directory at all. Windows 95 fails LoadLibrary of a DLL that has one,
 # whatever it holds.
 tls=$(python3 - "$bin/Unlha32.dll" <<'PY'

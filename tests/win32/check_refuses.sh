@@ -4,6 +4,8 @@
 # or, with --patch, on a copy of a bin folder that the check accepts, with one fault put in:
 #   subsystem5  nemuris.exe marked for Windows 5.0 (subsystem version), which 9x does not load
 #   tls         Unlha32.dll given a TLS directory, which Windows 95 does not load
+#   tlsoutside  nemuris.exe's TLS directory entry pointed outside the image, as the linker leaves
+#               it when it has dropped the runtime's directory
 #   cmov        one instruction of nemuris.exe's start-up code made a cmove (in both copies)
 #   import      the first function nemuris.exe imports renamed to one off the allow list
 #   unstripped  nemuris.exe shipped with its symbol table
@@ -55,6 +57,9 @@ if kind == "subsystem5":
     struct.pack_into("<H", data, opt + 48, 5)  # MajorSubsystemVersion
 elif kind == "tls":
     struct.pack_into("<II", data, opt + 96 + 9 * 8, sections[0][2], 24)  # a TLS directory entry
+elif kind == "tlsoutside":
+    image_base = struct.unpack_from("<I", data, opt + 28)[0]
+    struct.pack_into("<I", data, opt + 96 + 9 * 8, (0 - image_base) & 0xFFFFFFFF)  # the RVA of address 0
 elif kind == "import":
     imports = struct.unpack_from("<I", data, opt + 96 + 1 * 8)[0]
     names = struct.unpack_from("<I", data, offset(imports))[0]  # the first DLL's name table
