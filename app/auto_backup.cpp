@@ -13,7 +13,6 @@
 #include "list/backup_list.h"
 #include "list/list_files.h"
 #include "settings/auto_backup_settings.h"
-#include "settings/mod_regist.h"
 
 namespace nemuris::app {
 namespace {
@@ -94,9 +93,7 @@ class AutoRun : public gui::RunContext {
 // The default destination folder of the settings, as start-up proposes it, always with the date:
 // the dated folders are what the automatic backup counts and keeps.
 std::string DatedDestination(gui::MainWindow& w, const std::string& today) {
-  std::string folder = settings::RegReadText(w.platform, settings::kApplication, "Settings", "DefaultDirName", "Nothing");
-  if (folder == "Nothing") folder = w.state.WinFolder + "\\Nemuris";
-  return folder + "\\" + today;
+  return DefaultDestinationParent(w) + "\\" + today;
 }
 
 int ExitCodeOf(backup::RunOutcome outcome, bool cancelClicked) {

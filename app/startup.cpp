@@ -103,12 +103,11 @@ void OfferOldListRename(gui::MainWindow& w) {
 }
 
 void ProposeDestination(gui::MainWindow& w, const std::string& today) {
-  std::string s = Read(w, "Settings", "DefaultDirName", "Nothing") + "\\";
-  if (s != "Nothing\\") {
-    if (numbers::ReadNumber(Read(w, "Settings", "DefaultDirNameDate", "1")) == 1) s += today;
-  } else {
-    s = w.state.WinFolder + "\\Nemuris\\" + today;
-  }
+  // Under the Windows folder's Nemuris the date is always added; under a folder of the settings,
+  // as the settings say.
+  const bool set = Read(w, "Settings", "DefaultDirName", "Nothing") != "Nothing";
+  std::string s = DefaultDestinationParent(w) + "\\";
+  if (!set || numbers::ReadNumber(Read(w, "Settings", "DefaultDirNameDate", "1")) == 1) s += today;
   w.form("TxtBackUpDir").SetText(s);
   gui::SelectDestinationText(w, false);
 }
@@ -157,6 +156,11 @@ void CheckMachineSettings(gui::MainWindow& w) {
 }
 
 }  // namespace
+
+std::string DefaultDestinationParent(gui::MainWindow& w) {
+  const std::string folder = Read(w, "Settings", "DefaultDirName", "Nothing");
+  return folder == "Nothing" ? w.state.WinFolder + "\\Nemuris" : folder;
+}
 
 std::string DateText(const platform::Date& d, bool withYear) {
   // Digits by hand: a printf here would bring the C runtime's whole formatter into the program.

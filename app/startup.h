@@ -39,6 +39,10 @@ int KeyboardMachineIndex(platform::System& system);
 void DiscoverSystemFolders(gui::MainWindow& window);
 void DiscoverProgramFolder(gui::MainWindow& window);
 
+// The folder the backups go under by default: the settings' default destination folder, or the
+// Windows folder's Nemuris when none is set.
+std::string DefaultDestinationParent(gui::MainWindow& window);
+
 // A date as "yyyymmdd", or as "mmdd" without the year.
 std::string DateText(const platform::Date& date, bool withYear);
 

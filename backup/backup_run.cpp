@@ -41,9 +41,7 @@ bool IsStagedCopyName(const std::string& name) {
   for (size_t i = 0; i < dot; ++i) {
     if (name[i] < '0' || name[i] > '9') return false;
   }
-  std::string extension = name.substr(dot);
-  for (char& c : extension) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-  return extension == ".ast";
+  return text::UpperAscii(name.substr(dot)) == ".AST";
 }
 
 // One run's own state; nothing of it carries over to the next run.
