@@ -114,12 +114,9 @@ class Win32Shell : public platform::Shell {
     const std::string sysLink = SysPath(link), sysTarget = SysPath(target), sysArgs = Sys(arguments),
                       sysFolder = SysPath(workingFolder);
     if (sysLink.empty() || sysTarget.empty()) return false;
-    // IPersistFile names its file in UTF-16 on every Windows; the conversion is from the
-    // system code page, which Windows 95 converts as well as NT does.
-    const int length = MultiByteToWideChar(CP_ACP, 0, sysLink.c_str(), -1, nullptr, 0);
-    if (length <= 0) return false;
-    WideText wideLink(static_cast<size_t>(length), L'\0');
-    MultiByteToWideChar(CP_ACP, 0, sysLink.c_str(), -1, &wideLink[0], length);
+    // IPersistFile names its file in UTF-16 on every Windows. The link's name has its exact
+    // form in the code page (checked above), so its UTF-16 is the same whichever way it is made.
+    const WideText wideLink = Wide(link);
     IShellLinkA* shellLink = nullptr;
     if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA,
                                 reinterpret_cast<void**>(&shellLink)))) {
