@@ -21,8 +21,10 @@ constexpr unsigned kAllLengths = 32;  // the parse tries every length of a match
 // is rare, and the search was the larger part of the encoder's time.
 constexpr unsigned kFollowLength = 12;
 // Input bytes parsed at a time (matches found, then the cheapest path); the block header
-// counts symbols in 16 bits, so this also bounds what one parse yields.
-constexpr int kBlockBytes = 65535;
+// counts symbols in 16 bits, so this also bounds what one parse yields, and the parse's
+// 32-bit keys (costs up to 256 a byte, shifted by 8) need kBlockBytes * 256 + the dearest
+// match below 2^24.
+constexpr int kBlockBytes = 65532;
 constexpr std::size_t kMaxBlockSymbols = 65535;
 // Input is cut into segments whose match search and prices start afresh over the window
 // before them; the encoder holds one segment and that window.
@@ -38,27 +40,50 @@ struct Match {
   std::uint16_t dist;  // distance - 1
 };
 
+// Index of the highest set bit of v (v >= 1), by a table of bytes: the i486 and Pentium scan
+// for a bit (bsr, bsf) one bit at a time, up to about a hundred cycles, where a table look-up
+// takes one or two.
+struct HighBitTable {
+  std::uint8_t t[256];
+  constexpr HighBitTable() : t() {
+    for (int v = 2; v < 256; v++) t[v] = std::uint8_t(t[v / 2] + 1);
+  }
+};
+constexpr HighBitTable kHighBit;
+
+inline int HighBit(std::uint32_t v) {
+  if (v >> 16) return v >> 24 ? 24 + kHighBit.t[v >> 24] : 16 + kHighBit.t[v >> 16];
+  return v >> 8 ? 8 + kHighBit.t[v >> 8] : kHighBit.t[v];
+}
+
+// Distances 0..8191 (distance - 1) by the bit length of d: slot 0 is d == 0.
 inline int PositionSlot(unsigned d) {
-  return d == 0 ? 0 : 32 - __builtin_clz(d);
+  return d == 0 ? 0 : 1 + HighBit(d);
 }
 
 // ---- bits ---------------------------------------------------------------------------------
 
 class BitWriter {
  public:
+  // n <= 16: fewer than 8 bits wait in the accumulator between calls, so 32 bits hold them.
   void Put(std::uint32_t v, int n) {
-    acc_ = (acc_ << n) | (v & ((std::uint64_t(1) << n) - 1));
+    acc_ = (acc_ << n) | (v & ((1u << n) - 1));
     bits_ += n;
-    while (bits_ >= 8) {
-      bits_ -= 8;
-      out_.push_back(std::uint8_t(acc_ >> bits_));
+    if (bits_ >= 8) {
+      if (out_.size() < used_ + 4) out_.resize(std::max<std::size_t>(4096, 2 * out_.size()));
+      std::uint8_t* o = out_.data() + used_;
+      while (bits_ >= 8) {
+        bits_ -= 8;
+        *o++ = std::uint8_t(acc_ >> bits_);
+      }
+      used_ = std::size_t(o - out_.data());
     }
   }
   // Hands the complete bytes to sink; false when it failed.
   bool Drain(ByteSink& sink) {
-    const bool ok = out_.empty() || sink.Write(out_.data(), out_.size());
-    drained_ += out_.size();
-    out_.clear();
+    const bool ok = used_ == 0 || sink.Write(out_.data(), used_);
+    drained_ += used_;
+    used_ = 0;
     return ok;
   }
   // Pads the last byte with zero bits.
@@ -68,8 +93,9 @@ class BitWriter {
   std::uint64_t drained() const { return drained_; }
 
  private:
-  std::vector<std::uint8_t> out_;
-  std::uint64_t acc_ = 0;
+  std::vector<std::uint8_t> out_;  // out_[0, used_) waits for Drain
+  std::size_t used_ = 0;
+  std::uint32_t acc_ = 0;
   int bits_ = 0;
   std::uint64_t drained_ = 0;
 };
@@ -358,6 +384,10 @@ struct Prices {
 // Prices are in sixteenths of a bit: the parse weighs symbols by their share, not by the
 // whole bits of a code it does not have yet.
 constexpr std::uint32_t kPriceScale = 16;
+// The dearest symbol: no price exceeds kMaxBits bits (a position adds its 12 extra bits at most).
+constexpr std::uint32_t kMaxPrice = kMaxBits * kPriceScale;
+static_assert(std::uint64_t(kBlockBytes) * kMaxPrice + 2 * kMaxPrice + 12 * kPriceScale < (1u << 24),
+              "the parse's 32-bit keys hold a block's costs");
 
 void InitialPrices(Prices& p) {
   for (int i = 0; i < 256; i++) p.lit[i] = 8 * kPriceScale;
@@ -372,7 +402,7 @@ std::uint32_t Log2x64(std::uint32_t v) {
       21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 34, 35, 35, 36,
       37, 38, 39, 40, 41, 42, 43, 44, 45, 46, 47, 47, 48, 49, 50, 51,
       52, 52, 53, 54, 55, 56, 56, 57, 58, 59, 60, 60, 61, 62, 63, 63};
-  const int e = 31 - __builtin_clz(v);
+  const int e = HighBit(v);
   const std::uint32_t m = e >= 6 ? (v >> (e - 6)) & 63 : (v << (6 - e)) & 63;
   return std::uint32_t(e) * 64 + frac[m];
 }
@@ -384,7 +414,7 @@ void PricesFrom(const std::uint32_t* cfreq, const std::uint32_t* pfreq, Prices& 
   const std::uint32_t lc = Log2x64(std::max(ctotal, 1u)), lp = Log2x64(std::max(ptotal, 1u));
   auto price = [](std::uint32_t f, std::uint32_t lt) -> std::uint32_t {
     std::uint32_t b = f ? lt - Log2x64(f) : lt + 2 * 64;  // unused: above the rarest
-    b = std::clamp<std::uint32_t>(b, 64, kMaxBits * 64);
+    b = std::clamp<std::uint32_t>(b, 64, kMaxBits * 64);  // at most kMaxPrice
     return (b * kPriceScale + 32) / 64;
   };
   for (int i = 0; i < 256; i++) p.lit[i] = price(cfreq[i], lc);
@@ -487,14 +517,20 @@ class SegmentEncoder {
     head_[h] = ps;
   }
 
+  // Bytes a and b have in common, up to max: a word of the processor's own size at a time
+  // (a 32-bit build has no 64-bit bit scan but a call into the runtime).
   static unsigned Common(const std::uint8_t* a, const std::uint8_t* b, unsigned max) {
+    using Word = std::uintptr_t;
     unsigned l = 0;
-    while (l + 8 <= max) {
-      std::uint64_t x, y;
-      std::memcpy(&x, a + l, 8);
-      std::memcpy(&y, b + l, 8);
-      if (x != y) return l + unsigned(__builtin_ctzll(x ^ y) >> 3);
-      l += 8;
+    while (l + sizeof(Word) <= max) {
+      Word x, y;
+      std::memcpy(&x, a + l, sizeof x);
+      std::memcpy(&y, b + l, sizeof y);
+      if (x != y) {
+        if constexpr (sizeof(Word) == 8) return l + unsigned(__builtin_ctzll(x ^ y) >> 3);
+        else return l + unsigned(__builtin_ctz(std::uint32_t(x ^ y)) >> 3);
+      }
+      l += unsigned(sizeof(Word));
     }
     while (l < max && a[l] == b[l]) l++;
     return l;
@@ -632,32 +668,36 @@ class SegmentEncoder {
   }
 
   // Cheapest path of literals and matches through [b, e) under the prices. Each position
-  // keeps the best way to reach it as one 64-bit key: the cost in bits above, and below it
-  // 0xFFFF - length and the distance, so that the smaller key is the cheaper way and, at
-  // equal cost, the longer step (the one from further back, found first).
+  // keeps the best way to reach it as one 32-bit key: the cost above, 256 - the step's length
+  // in the low byte, so that the smaller key is the cheaper way and, at equal cost, the longer
+  // step. No distance is kept: a length from position i was tried by the first of i's matches
+  // at least that long, which the way back looks up. (A key of 32 bits is what a 32-bit
+  // processor compares in one instruction.) A way costs at most 256 a byte (a literal's
+  // highest price), so a block's keys stay below 2^32 with the highest match price on top.
   void Parse(std::size_t b, std::size_t e, const Prices& pr) {
     const std::size_t count = e - b;
-    best_.assign(count + 1, UINT64_MAX);
-    std::uint64_t* const best = best_.data();
-    std::uint64_t lenkey[kMaxMatch + 1];
-    for (int l = kMinMatch; l <= kMaxMatch; l++)
-      lenkey[l] = std::uint64_t(pr.len[l]) << 32 | std::uint64_t(0xFFFF - l) << 16;
-    constexpr std::uint64_t kLiteralKey = std::uint64_t(0xFFFF - 1) << 16;
+    best_.assign(count + 1, UINT32_MAX);
+    std::uint32_t* const best = best_.data();
+    std::uint32_t lenkey[kMaxMatch + 1];
+    for (int l = kMinMatch; l <= kMaxMatch; l++) lenkey[l] = pr.len[l] << 8 | std::uint32_t(256 - l);
+    std::uint32_t poskey[kNP];
+    for (int s = 0; s < kNP; s++) poskey[s] = pr.pos[s] << 8;
+    std::uint32_t litkey[256];
+    for (int c = 0; c < 256; c++) litkey[c] = pr.lit[c] << 8 | 255u;
     const std::uint8_t* const d = d_ + b;
     const Match* const mt = matches_.data();
     const std::uint32_t* const moff = moff_.data();
     best[0] = 0;
     for (std::size_t i = 0; i < count; i++) {
-      const std::uint64_t c0 = best[i] >> 32;
-      const std::uint64_t lit = (c0 + pr.lit[d[i]]) << 32 | kLiteralKey;
-      best[i + 1] = std::min(best[i + 1], lit);
+      const std::uint32_t c0 = best[i] & ~0xFFu;
+      best[i + 1] = std::min(best[i + 1], c0 + litkey[d[i]]);
       // Every length up to kAllLengths; of a longer match only its whole length, which is
       // nearly always the cheapest way over it and keeps the parse linear in the input.
       unsigned l = kMinMatch;
-      std::uint64_t* const to = best + i;
+      std::uint32_t* const to = best + i;
       for (std::uint32_t k = moff[i], kend = moff[i + 1]; k < kend; k++) {
         const Match m = mt[k];
-        const std::uint64_t base = (c0 + pr.pos[PositionSlot(m.dist)]) << 32 | m.dist;
+        const std::uint32_t base = c0 + poskey[PositionSlot(m.dist)];
         const unsigned upto = std::min<unsigned>(m.len, kAllLengths);
         for (; l <= upto; l++) to[l] = std::min(to[l], base + lenkey[l]);
         if (m.len > upto) {
@@ -669,14 +709,15 @@ class SegmentEncoder {
     syms_.resize(count);
     std::size_t k = count;
     for (std::size_t i = count; i > 0;) {
-      const std::uint64_t key = best[i];
-      const unsigned len = 0xFFFF - unsigned(key >> 16 & 0xFFFF);
+      const unsigned len = 256 - (best[i] & 0xFFu);
       if (len == 1) {
         syms_[--k] = {d[i - 1], 0};
         i -= 1;
       } else {
-        syms_[--k] = {std::uint16_t(256 + len - kMinMatch), std::uint16_t(key & 0xFFFF)};
         i -= len;
+        std::uint32_t m = moff[i];
+        while (mt[m].len < len) m++;
+        syms_[--k] = {std::uint16_t(256 + len - kMinMatch), mt[m].dist};
       }
     }
     syms_.erase(syms_.begin(), syms_.begin() + std::ptrdiff_t(k));
@@ -702,8 +743,11 @@ class SegmentEncoder {
   }
 
   // Writes the symbols as one block, or cut in two (recursively) where that is smaller; the
-  // cut is tried at a quarter, half and three quarters.
-  void WriteSplit(BitWriter& out, const Symbol* s, std::size_t n, int depth) {
+  // cut is tried at a quarter, half and three quarters. known, when given, holds the symbols'
+  // counts (a part's counts are sums its parent made already).
+  void WriteSplit(BitWriter& out, const Symbol* s, std::size_t n, int depth,
+                  const Freqs* known = nullptr) {
+    Freqs counted;
     if (depth < 4 && n >= 2048) {
       // Each quarter counted once; the candidate blocks are sums of quarters.
       Freqs quarter[4];
@@ -711,30 +755,37 @@ class SegmentEncoder {
         const std::size_t from = n * q / 4, to = n * (q + 1) / 4;
         Count(s + from, to - from, quarter[q].c, quarter[q].p);
       }
-      Freqs whole = quarter[0];
+      Freqs& whole = counted;
+      whole = quarter[0];
       for (int q = 1; q < 4; q++) whole += quarter[q];
       std::uint64_t best = BlockBits(whole);
       std::size_t cut = 0;
+      Freqs head, tail;
       for (std::size_t q = 1; q <= 3; q++) {
-        Freqs head = quarter[0], tail = quarter[3];
-        for (std::size_t k = 1; k < q; k++) head += quarter[k];
-        for (std::size_t k = q; k < 3; k++) tail += quarter[k];
-        const std::uint64_t bits = BlockBits(head) + BlockBits(tail);
+        Freqs h = quarter[0], t = quarter[3];
+        for (std::size_t k = 1; k < q; k++) h += quarter[k];
+        for (std::size_t k = q; k < 3; k++) t += quarter[k];
+        const std::uint64_t bits = BlockBits(h) + BlockBits(t);
         if (bits < best) {
           best = bits;
           cut = n * q / 4;
+          head = h;
+          tail = t;
         }
       }
       if (cut) {
-        WriteSplit(out, s, cut, depth + 1);
-        WriteSplit(out, s + cut, n - cut, depth + 1);
+        WriteSplit(out, s, cut, depth + 1, &head);
+        WriteSplit(out, s + cut, n - cut, depth + 1, &tail);
         return;
       }
+      known = &whole;
     }
-    std::uint32_t cfreq[kNC], pfreq[kNP];
-    Count(s, n, cfreq, pfreq);
+    if (!known) {
+      Count(s, n, counted.c, counted.p);
+      known = &counted;
+    }
     Trees t;
-    BuildTrees(cfreq, pfreq, t);
+    BuildTrees(known->c, known->p, t);
     out.Put(unsigned(n), 16);
     PutTrees(out, t);
     PutSymbols(out, t, s, n);
@@ -750,7 +801,7 @@ class SegmentEncoder {
   std::vector<std::int32_t> prev_;
   std::vector<std::uint32_t> moff_;
   std::vector<Match> matches_;
-  std::vector<std::uint64_t> best_;
+  std::vector<std::uint32_t> best_;
   std::vector<Symbol> syms_;
   std::vector<Symbol> pending_;
 };
