@@ -128,29 +128,25 @@ void MakeCodes(const std::uint8_t* len, int n, std::uint16_t* code) {
 
 // ---- Huffman code lengths -----------------------------------------------------------------
 
-void HuffmanLengths(const std::uint32_t* freq, int n, int max_len, std::uint8_t* len) {
-  std::fill(len, len + n, 0);
-  // Scratch on the stack for the alphabets the encoder has (a block's trees are built
-  // several times over); only a larger alphabet takes it from the heap.
-  constexpr int kStack = 512;
-  std::uint64_t stack[3 * (2 * kStack)];
-  std::vector<std::uint64_t> heap;
-  std::uint64_t* scratch = stack;
-  if (n > kStack) {
-    heap.resize(3 * std::size_t(2 * n));
-    scratch = heap.data();
-  }
-  // Used symbols by frequency, equal ones by symbol: the key is frequency, then symbol.
-  std::uint64_t* const syms = scratch;
+namespace {
+
+// HuffmanLengths with keys and weights of type W: each used symbol's key is its frequency
+// above the symbol (shift bits), so sorting the keys orders by frequency, then symbol. The
+// scratch holds 3 * 2n values.
+template <class W>
+void LengthsBy(const std::uint32_t* freq, int n, int shift, int max_len, std::uint8_t* len,
+               W* scratch) {
+  W* const syms = scratch;
+  const W low = (W(1) << shift) - 1;
   int m = 0;
   for (int i = 0; i < n; i++)
-    if (freq[i]) syms[m++] = std::uint64_t(freq[i]) << 32 | std::uint32_t(i);
+    if (freq[i]) syms[m++] = W(freq[i]) << shift | W(i);
   if (m <= 1) return;
   std::sort(syms, syms + m);
   // Two-queue construction: leaves in weight order, internal nodes appear in weight order too.
-  std::uint64_t* const weight = scratch + 2 * n;
-  std::uint64_t* const parent = weight + 2 * n;  // later each node's depth
-  for (int i = 0; i < m; i++) weight[i] = syms[i] >> 32;
+  W* const weight = scratch + 2 * n;
+  W* const parent = weight + 2 * n;  // later each node's depth
+  for (int i = 0; i < m; i++) weight[i] = syms[i] >> shift;
   int leaf = 0, inner = m;
   for (int k = m; k < 2 * m - 1; k++) {
     int pick[2];
@@ -159,9 +155,9 @@ void HuffmanLengths(const std::uint32_t* freq, int n, int max_len, std::uint8_t*
       else p = inner++;
     }
     weight[k] = weight[pick[0]] + weight[pick[1]];
-    parent[pick[0]] = parent[pick[1]] = std::uint64_t(k);
+    parent[pick[0]] = parent[pick[1]] = W(k);
   }
-  std::uint64_t* const depth = weight;  // weights are done with; the root is at 2m - 2
+  W* const depth = weight;  // weights are done with; the root is at 2m - 2
   depth[2 * m - 2] = 0;
   for (int k = 2 * m - 3; k >= 0; k--) depth[k] = depth[parent[k]] + 1;
   int bl_count[64] = {};
@@ -192,7 +188,25 @@ void HuffmanLengths(const std::uint32_t* freq, int n, int max_len, std::uint8_t*
   // Most frequent symbols get the shortest codes.
   int s = m - 1;
   for (int l = 1; l <= max_len; l++)
-    for (int c = 0; c < bl_count[l]; c++) len[syms[s--] & 0xFFFFFFFFu] = std::uint8_t(l);
+    for (int c = 0; c < bl_count[l]; c++) len[syms[s--] & low] = std::uint8_t(l);
+}
+
+}  // namespace
+
+void HuffmanLengths(const std::uint32_t* freq, int n, int max_len, std::uint8_t* len) {
+  std::fill(len, len + n, 0);
+  // A block's counts (at most 65535 symbols) fit keys and weights of 32 bits, which a 32-bit
+  // processor sorts and adds in one instruction each; larger counts take 64 bits.
+  std::uint64_t total = 0;
+  for (int i = 0; i < n; i++) total += freq[i];
+  constexpr int kStack = 512;
+  if (n <= kStack && total < (std::uint64_t(1) << 23)) {
+    std::uint32_t stack[3 * (2 * kStack)];
+    LengthsBy<std::uint32_t>(freq, n, 9, max_len, len, stack);
+    return;
+  }
+  std::vector<std::uint64_t> heap(3 * std::size_t(2 * n));
+  LengthsBy<std::uint64_t>(freq, n, 32, max_len, len, heap.data());
 }
 
 namespace {
@@ -729,17 +743,19 @@ class SegmentEncoder {
     const std::uint8_t* const d = d_ + b;
     const Match* const mt = matches_.data();
     const std::uint32_t* const moff = moff_.data();
-    syms_.clear();
+    syms_.resize(count);
+    Symbol* out = syms_.data();
     for (std::size_t i = 0; i < count;) {
       if (moff[i] == moff[i + 1]) {
-        syms_.push_back({d[i], 0});
+        *out++ = {d[i], 0};
         i++;
         continue;
       }
       const Match m = mt[moff[i + 1] - 1];
-      syms_.push_back({std::uint16_t(256 + m.len - kMinMatch), m.dist});
+      *out++ = {std::uint16_t(256 + m.len - kMinMatch), m.dist};
       i += m.len;
     }
+    syms_.resize(std::size_t(out - syms_.data()));
   }
 
   // Writes the symbols as one block, or cut in two (recursively) where that is smaller; the
