@@ -222,7 +222,9 @@ struct Trees {
   int psingle = -1;
 };
 
-void BuildTrees(const std::uint32_t* cfreq, const std::uint32_t* pfreq, Trees& t) {
+// The trees' lengths, and their codes unless only the bits a block takes are wanted.
+void BuildTrees(const std::uint32_t* cfreq, const std::uint32_t* pfreq, Trees& t,
+                bool codes = true) {
   HuffmanLengths(cfreq, kNC, kMaxBits, t.clen);
   HuffmanLengths(pfreq, kNP, kMaxBits, t.plen);
   t.csingle = t.psingle = -1;
@@ -234,6 +236,7 @@ void BuildTrees(const std::uint32_t* cfreq, const std::uint32_t* pfreq, Trees& t
   for (int i = 0; i < kNP; i++)
     if (pfreq[i]) { used++; t.psingle = i; }
   if (used != 1) t.psingle = used == 0 ? 0 : -1;
+  if (!codes) return;
   std::memset(t.ccode, 0, sizeof t.ccode);
   std::memset(t.pcode, 0, sizeof t.pcode);
   MakeCodes(t.clen, kNC, t.ccode);
@@ -377,7 +380,7 @@ struct Freqs {
 // Bits one block with these symbol counts takes, trees included.
 std::uint64_t BlockBits(const Freqs& f) {
   Trees t;
-  BuildTrees(f.c, f.p, t);
+  BuildTrees(f.c, f.p, t, false);
   BitCounter bc;
   PutTrees(bc, t);
   std::uint64_t bits = 16 + bc.BitCount();
