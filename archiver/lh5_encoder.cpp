@@ -14,7 +14,7 @@ constexpr int kMinMatch = 3;
 constexpr int kMaxMatch = 256;
 constexpr int kMaxBits = 16;
 constexpr int kHashBits = 15;   // chains over the first four bytes
-constexpr int kHash3Bits = 14;  // the nearest position of each three bytes
+constexpr int kHash3Bits = 15;  // the nearest position of each three bytes
 constexpr unsigned kAllLengths = 32;  // the parse tries every length of a match up to this
 // A match at least this long is taken, shortened, for the positions inside it that leave it at
 // least this long, instead of searching there: a longer match starting inside one this long
@@ -513,15 +513,23 @@ class SegmentEncoder {
   // Matches of three bytes are worth only their nearest distance, which one table of the
   // last position per three bytes gives; the chains link positions by four bytes, so a
   // chain walk meets no candidate that could give only three.
+  // The hashes fold the bytes by shifts, not by a multiplication: an i486 multiplies in up to
+  // 42 cycles and a Pentium in 10 that pair with nothing, twice a position; the folds give
+  // every byte at least seven bits of the index.
+  static std::uint32_t Fold3(std::uint32_t v) {  // the first three bytes of v (little end)
+    v &= 0xFFFFFFu;
+    return (v ^ (v >> 7) ^ (v >> 13)) & ((1u << kHash3Bits) - 1);
+  }
+  static std::uint32_t Fold4(std::uint32_t v) {
+    return (v ^ (v >> 7) ^ (v >> 15) ^ (v >> 23)) & ((1u << kHashBits) - 1);
+  }
   std::uint32_t Hash3(std::size_t p) const {
-    const std::uint32_t v = std::uint32_t(d_[p]) | std::uint32_t(d_[p + 1]) << 8 |
-                            std::uint32_t(d_[p + 2]) << 16;
-    return (v * 2654435761u) >> (32 - kHash3Bits);
+    return Fold3(std::uint32_t(d_[p]) | std::uint32_t(d_[p + 1]) << 8 | std::uint32_t(d_[p + 2]) << 16);
   }
   std::uint32_t Hash4(std::size_t p) const {
     std::uint32_t v;
     std::memcpy(&v, d_ + p, 4);
-    return (v * 2654435761u) >> (32 - kHashBits);
+    return Fold4(v);
   }
 
   void Insert(std::size_t p) {
@@ -593,8 +601,8 @@ class SegmentEncoder {
       }
       std::uint32_t v;
       std::memcpy(&v, d + p, 4);
-      const std::uint32_t h3 = ((v & 0xFFFFFFu) * 2654435761u) >> (32 - kHash3Bits);
-      const std::uint32_t h4 = (v * 2654435761u) >> (32 - kHashBits);
+      const std::uint32_t h3 = Fold3(v);
+      const std::uint32_t h4 = Fold4(v);
       // Stamped, as the tables hold them: ps - an entry is its distance.
       const std::int32_t ps = base + std::int32_t(p);
       if (p < follow_to) {
