@@ -7,6 +7,10 @@
  */
 #include "archiver/lzh_decode.h"
 
+#ifdef LZH_OWN_CRC16
+/* The DOS self-extractor's CRC-16: a byte a step from one 512-byte table, small for the stub.
+   The hosted builds leave it out and take the library's, eight bytes a step (lzh_archive.cpp
+   defines lzh_crc16 from the tables its writer uses). */
 static const unsigned short crc_table[256] = {
   0x0000, 0xC0C1, 0xC181, 0x0140, 0xC301, 0x03C0, 0x0280, 0xC241,
   0xC601, 0x06C0, 0x0780, 0xC741, 0x0500, 0xC5C1, 0xC481, 0x0440,
@@ -47,6 +51,7 @@ unsigned short lzh_crc16(unsigned short crc, const unsigned char *p, unsigned le
   while (len--) crc = (unsigned short)((crc >> 8) ^ crc_table[(crc ^ *p++) & 0xFF]);
   return crc;
 }
+#endif
 
 int lzh_method_dicbit(const char *id)
 {
