@@ -128,7 +128,8 @@ static unsigned getbits(struct lzh_decoder *d, int n)
 
 #define LONGCODE 0xFFFFU
 
-/* Builds the decoding tables of h from h->len[0..n-1]. The code must be complete. */
+/* Builds the decoding tables of h from h->len[0..n-1]; the symbols from n on have no code
+   (a block lists the lengths only up to its last used symbol). The code must be complete. */
 static int build(struct lzh_huff *h, int n)
 {
   lzh_u32 kraft = 0, code = 0;
@@ -137,9 +138,13 @@ static int build(struct lzh_huff *h, int n)
   int i, l;
   unsigned k;
   for (l = 0; l <= 16; l++) h->count[l] = 0;
+  /* Unused symbols (length 0) are most of a small member's: they are skipped, not counted. */
   for (i = 0; i < n; i++) {
-    if (h->len[i] > 16) return LZH_E_DATA;
-    h->count[h->len[i]]++;
+    unsigned len = h->len[i];
+    if (len) {
+      if (len > 16) return LZH_E_DATA;
+      h->count[len]++;
+    }
   }
   for (l = 1; l <= 16; l++) kraft += (lzh_u32)h->count[l] << (16 - l);
   if (kraft != 0x10000UL) return LZH_E_DATA;
@@ -226,9 +231,8 @@ static int read_pt_len(struct lzh_decoder *d, int nn, int nbit, int special)
       while (z--) d->plen[i++] = 0;
     }
   }
-  while (i < nn) d->plen[i++] = 0;
   if (d->err) return d->err;
-  return build(&d->p, nn);
+  return build(&d->p, i);
 }
 
 static int read_c_len(struct lzh_decoder *d)
@@ -256,9 +260,8 @@ static int read_c_len(struct lzh_decoder *d)
       d->clen[i++] = (unsigned char)(c - 2);
     }
   }
-  while (i < LZH_NC) d->clen[i++] = 0;
   if (d->err) return d->err;
-  return build(&d->c, LZH_NC);
+  return build(&d->c, n);
 }
 
 static int read_block_header(struct lzh_decoder *d)
