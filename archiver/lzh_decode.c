@@ -7,7 +7,7 @@
  */
 #include "archiver/lzh_decode.h"
 
-#ifdef LZH_OWN_CRC16
+#ifdef LZH_SMALL_CODE
 /* The DOS self-extractor's CRC-16: a byte a step from one 512-byte table, small for the stub.
    The hosted builds leave it out and take the library's, eight bytes a step (lzh_archive.cpp
    defines lzh_crc16 from the tables its writer uses). */
@@ -349,6 +349,16 @@ static int decode_lz(struct lzh_decoder *d, int dicbit, lzh_u32 original)
       if ((lzh_u32)len > original - d->produced) return LZH_E_DATA;
       d->produced += len;
       from = (d->wpos - dist - 1) & mask;
+#ifndef LZH_SMALL_CODE
+      if (len < wsize - d->wpos && len <= wsize - from) {
+        /* Neither the run nor its source reaches the window's end: no wrap and no flush to
+           look for. Forwards, byte by byte, since a run may repeat itself. */
+        unsigned char *q = d->window + d->wpos;
+        const unsigned char *p = d->window + from;
+        d->wpos += len;
+        for (; len > 0; len--) *q++ = *p++; /* leaves len 0: the general loop has nothing left */
+      }
+#endif
       while (len--) {
         d->window[d->wpos++] = d->window[from];
         from = (from + 1) & mask;
