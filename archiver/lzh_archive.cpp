@@ -11,7 +11,8 @@ namespace nemuris::lzh {
 namespace {
 
 // CRC-16 (polynomial 0xA001, reflected) eight bytes at a step: table k gives the effect of a
-// byte followed by k zero bytes. The decoder's bytewise lzh_crc16 gives the same values.
+// byte followed by k zero bytes. The decoder's check uses it too (lzh_crc16 below); the DOS
+// self-extractor has its own bytewise one, which gives the same values.
 struct CrcTables {
   std::uint16_t t[8][256];
   constexpr CrcTables() : t() {
@@ -351,3 +352,8 @@ ReadResult ReadArchive(const std::uint8_t* image, std::size_t size, std::size_t 
 }
 
 }  // namespace nemuris::lzh
+
+// The decoder's CRC-16 (lzh_decode.h) in the hosted builds: the same tables, eight bytes a step.
+extern "C" unsigned short lzh_crc16(unsigned short crc, const unsigned char* p, unsigned len) {
+  return nemuris::lzh::Crc16(p, len, crc);
+}

@@ -7,6 +7,10 @@
  */
 #include "archiver/lzh_decode.h"
 
+#ifdef LZH_SMALL_CODE
+/* The DOS self-extractor's CRC-16: a byte a step from one 512-byte table, small for the stub.
+   The hosted builds leave it out and take the library's, eight bytes a step (lzh_archive.cpp
+   defines lzh_crc16 from the tables its writer uses). */
 static const unsigned short crc_table[256] = {
   0x0000, 0xC0C1, 0xC181, 0x0140, 0xC301, 0x03C0, 0x0280, 0xC241,
   0xC601, 0x06C0, 0x0780, 0xC741, 0x0500, 0xC5C1, 0xC481, 0x0440,
@@ -47,6 +51,7 @@ unsigned short lzh_crc16(unsigned short crc, const unsigned char *p, unsigned le
   while (len--) crc = (unsigned short)((crc >> 8) ^ crc_table[(crc ^ *p++) & 0xFF]);
   return crc;
 }
+#endif
 
 int lzh_method_dicbit(const char *id)
 {
@@ -123,7 +128,8 @@ static unsigned getbits(struct lzh_decoder *d, int n)
 
 #define LONGCODE 0xFFFFU
 
-/* Builds the decoding tables of h from h->len[0..n-1]. The code must be complete. */
+/* Builds the decoding tables of h from h->len[0..n-1]; the symbols from n on have no code
+   (a block lists the lengths only up to its last used symbol). The code must be complete. */
 static int build(struct lzh_huff *h, int n)
 {
   lzh_u32 kraft = 0, code = 0;
@@ -132,9 +138,13 @@ static int build(struct lzh_huff *h, int n)
   int i, l;
   unsigned k;
   for (l = 0; l <= 16; l++) h->count[l] = 0;
+  /* Unused symbols (length 0) are most of a small member's: they are skipped, not counted. */
   for (i = 0; i < n; i++) {
-    if (h->len[i] > 16) return LZH_E_DATA;
-    h->count[h->len[i]]++;
+    unsigned len = h->len[i];
+    if (len) {
+      if (len > 16) return LZH_E_DATA;
+      h->count[len]++;
+    }
   }
   for (l = 1; l <= 16; l++) kraft += (lzh_u32)h->count[l] << (16 - l);
   if (kraft != 0x10000UL) return LZH_E_DATA;
@@ -221,9 +231,8 @@ static int read_pt_len(struct lzh_decoder *d, int nn, int nbit, int special)
       while (z--) d->plen[i++] = 0;
     }
   }
-  while (i < nn) d->plen[i++] = 0;
   if (d->err) return d->err;
-  return build(&d->p, nn);
+  return build(&d->p, i);
 }
 
 static int read_c_len(struct lzh_decoder *d)
@@ -251,9 +260,8 @@ static int read_c_len(struct lzh_decoder *d)
       d->clen[i++] = (unsigned char)(c - 2);
     }
   }
-  while (i < LZH_NC) d->clen[i++] = 0;
   if (d->err) return d->err;
-  return build(&d->c, LZH_NC);
+  return build(&d->c, n);
 }
 
 static int read_block_header(struct lzh_decoder *d)
@@ -341,6 +349,16 @@ static int decode_lz(struct lzh_decoder *d, int dicbit, lzh_u32 original)
       if ((lzh_u32)len > original - d->produced) return LZH_E_DATA;
       d->produced += len;
       from = (d->wpos - dist - 1) & mask;
+#ifndef LZH_SMALL_CODE
+      if (len < wsize - d->wpos && len <= wsize - from) {
+        /* Neither the run nor its source reaches the window's end: no wrap and no flush to
+           look for. Forwards, byte by byte, since a run may repeat itself. */
+        unsigned char *q = d->window + d->wpos;
+        const unsigned char *p = d->window + from;
+        d->wpos += len;
+        for (; len > 0; len--) *q++ = *p++; /* leaves len 0: the general loop has nothing left */
+      }
+#endif
       while (len--) {
         d->window[d->wpos++] = d->window[from];
         from = (from + 1) & mask;

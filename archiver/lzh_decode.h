@@ -64,7 +64,10 @@ typedef int (*lzh_read_fn)(void *ctx, unsigned char *buf, unsigned len);
 /* Returns 0 when all len bytes were written, non-zero on error. */
 typedef int (*lzh_write_fn)(void *ctx, const unsigned char *buf, unsigned len);
 
-/* CRC-16 as used by LZH (reflected polynomial 0xA001, initial value 0). */
+/* CRC-16 as used by LZH (reflected polynomial 0xA001, initial value 0). Built with
+   LZH_SMALL_CODE (the DOS self-extractor, where every byte of code counts) the decoder brings
+   its own bytewise one and copies matches by one general loop; otherwise the library's
+   lzh_archive.cpp provides the CRC-16 and runs that do not wrap take a shorter loop. */
 unsigned short lzh_crc16(unsigned short crc, const unsigned char *p, unsigned len);
 
 /* Maps a five-character method id such as "-lh5-" to its window bits: 0 for stored,

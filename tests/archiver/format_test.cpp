@@ -39,14 +39,25 @@ TEST(Crc16, ContinuesAcrossPieces) {
   EXPECT_EQ(Crc16(d.data() + 4, 5, first), 0xBB3D);
 }
 
-TEST(Crc16, AgreesWithTheDecodersBytewiseCrc) {
-  // Crc16 takes eight bytes at a step; every length around a step and every start value
-  // must give what the decoder's check computes.
+TEST(Crc16, AgreesBitByBitWithThePolynomial) {
+  // Crc16 takes eight bytes at a step, and the decoder's check (lzh_crc16) goes through it:
+  // every length around a step and every start value must give what the polynomial gives
+  // one bit at a time.
+  const auto bitwise = [](std::uint16_t crc, const std::uint8_t* p, std::size_t n) {
+    unsigned c = crc;
+    for (; n > 0; n--) {
+      c ^= *p++;
+      for (int k = 0; k < 8; k++) c = c & 1 ? (c >> 1) ^ 0xA001u : c >> 1;
+    }
+    return std::uint16_t(c);
+  };
   const Bytes d = testing::Binary(100, 7);
   for (std::size_t n = 0; n <= d.size(); n++)
-    for (std::uint16_t start : {std::uint16_t(0), std::uint16_t(0x1234), std::uint16_t(0xFFFF)})
-      EXPECT_EQ(Crc16(d.data() + d.size() - n, n, start),
-                lzh_crc16(start, d.data() + d.size() - n, unsigned(n))) << n;
+    for (std::uint16_t start : {std::uint16_t(0), std::uint16_t(0x1234), std::uint16_t(0xFFFF)}) {
+      const std::uint8_t* p = d.data() + d.size() - n;
+      EXPECT_EQ(Crc16(p, n, start), bitwise(start, p, n)) << n;
+      EXPECT_EQ(lzh_crc16(start, p, unsigned(n)), bitwise(start, p, n)) << n;
+    }
 }
 
 TEST(DosDateTime, Packing) {
