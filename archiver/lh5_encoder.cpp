@@ -543,7 +543,8 @@ class SegmentEncoder {
   }
 
   // Bytes a and b have in common, up to max: a word of the processor's own size at a time
-  // (a 32-bit build has no 64-bit bit scan but a call into the runtime).
+  // (a 32-bit build has no 64-bit bit scan but a call into the runtime). The one bit scan
+  // left runs once a compared candidate; finding the byte by comparing bytes was slower.
   static unsigned Common(const std::uint8_t* a, const std::uint8_t* b, unsigned max) {
     using Word = std::uintptr_t;
     unsigned l = 0;

@@ -175,11 +175,9 @@ static int build(struct lzh_huff *h, int n)
 }
 
 /* A tree that holds a single symbol: zero-length code. */
-static void build_single(struct lzh_huff *h, int n, unsigned sym)
+static void build_single(struct lzh_huff *h, unsigned sym)
 {
   unsigned k, tsize = 1U << h->tbits;
-  int i;
-  for (i = 0; i < n; i++) h->len[i] = 0;
   for (k = 0; k < tsize; k++) h->table[k] = (unsigned short)sym;
 }
 
@@ -212,7 +210,7 @@ static int read_pt_len(struct lzh_decoder *d, int nn, int nbit, int special)
   if (n == 0) {
     unsigned c = getbits(d, nbit);
     if ((int)c >= nn) return LZH_E_DATA;
-    build_single(&d->p, nn, c);
+    build_single(&d->p, c);
     return d->err;
   }
   if (n > nn) return LZH_E_DATA;
@@ -241,7 +239,7 @@ static int read_c_len(struct lzh_decoder *d)
   if (n == 0) {
     unsigned c = getbits(d, 9);
     if (c >= LZH_NC) return LZH_E_DATA;
-    build_single(&d->c, LZH_NC, c);
+    build_single(&d->c, c);
     return d->err;
   }
   if (n > LZH_NC) return LZH_E_DATA;
