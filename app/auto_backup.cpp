@@ -90,12 +90,6 @@ class AutoRun : public gui::RunContext {
   const bool& cancelClicked_;
 };
 
-// The default destination folder of the settings, as start-up proposes it, always with the date:
-// the dated folders are what the automatic backup counts and keeps.
-std::string DatedDestination(gui::MainWindow& w, const std::string& today) {
-  return DefaultDestinationParent(w) + "\\" + today;
-}
-
 int ExitCodeOf(backup::RunOutcome outcome, bool cancelClicked) {
   switch (outcome) {
     case backup::RunOutcome::Completed: return kAutoDone;
@@ -152,8 +146,10 @@ int RunAutoBackup(platform::Platform& platform, const std::string& listPath) {
   // Under /B a second instance ends silently: the user started nothing by hand.
   if (!platform.system.ClaimSingleInstance()) return kAutoAlreadyRunning;
   DiscoverProgramFolder(window);
-  const std::string today = DateText(platform.system.Today(), true);
-  const std::string destination = DatedDestination(window, today);
+  // The default destination folder of the settings, as start-up proposes it, always with the
+  // date: the dated folders are what the automatic backup counts and keeps.
+  const std::string parent = DefaultDestinationParent(window);
+  const std::string destination = parent + "\\" + DateText(platform.system.Today(), true);
   if (backup::IsCompleteBackup(platform.fs, destination)) return kAutoDone;
 
   if (!platform.archiver.GetVersion()) {
@@ -179,7 +175,6 @@ int RunAutoBackup(platform::Platform& platform, const std::string& listPath) {
   const backup::RunOutcome outcome = backup::RunBackup(context);
   int code = ExitCodeOf(outcome, cancelClicked);
   if (outcome == backup::RunOutcome::Completed) {
-    const std::string parent = destination.substr(0, destination.size() - today.size() - 1);
     const backup::Pruning pruning =
         backup::PruneGenerations(platform.fs, parent, settings::GenerationsSetting(platform), destination);
     if (!pruning.failed.empty()) {
