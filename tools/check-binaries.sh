@@ -176,6 +176,9 @@ for f in nemuris.exe Unlha32.dll; do
       }
       fn = ""; bad = ""; count = 0; gated = ""; gated_count = 0; id_test = 0; seen_pushf = 0; seen_bit = 0
     }
+    # Code without a symbol of its own is checked under the label objdump gives it (<.text>, or
+    # <next_symbol-0x30> before the first symbol of a section), or, where no label comes first,
+    # under the name of the section.
     /^Disassembly of section / { flush(); code = 1; fn = "(the start of " substr($4, 1, length($4) - 1) ")"; next }
     # The linker puts the constructor lists and the exception tables at the end of .text: data.
     /^[0-9a-f]+ <.*>:$/ {

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The real program's final moves under Wine onto drives too small for its products: a backup
-# drive with room for <name>.exe but not for the batch and the list, and a restore floppy too
-# full for Autoexec.bat and Attrib.exe. Wine's shell answers 0 to such a move (it leaves a 0-byte
+# drive with room for <name>.exe but not for the batch and the list (in a plain run, and in a
+# restore floppy run, which must then leave the floppy alone), and a restore floppy too full for
+# Autoexec.bat and Attrib.exe. Wine's shell answers 0 to such a move (it leaves a 0-byte
 # target and keeps the source), so only the program's own check of every moved file stands
 # between the user and a "done" for a backup that cannot restore. Each drive is a small tmpfs
 # mounted by this script (as root, or through sudo), linked into the prefix as a drive letter.
@@ -130,6 +131,24 @@ done
 check_kept "backup drive" "${missing[@]}"
 grep -q 'E: に移せませんでした' "$work/boxes" || fail "the box does not name drive E:"
 rm -f "$temp"/20010102.*
+
+# A restore floppy run onto the same backup drive: its first move (the program and the list) does
+# not arrive whole, so the run ends there and the floppy (roomy) gets no Autoexec.bat.
+rm -rf "$work/e/FD"
+mkdir -p "$work/fd"
+printf 'COMMAND' >"$work/fd/COMMAND.COM"
+ln -sfn "$work/fd" "$WINEPREFIX/dosdevices/a:"
+backup 'E:\FD\20010104' 1 'に移せませんでした'
+[ "$(stat -c %s "$work/e/FD/20010104/20010104.exe")" = "$exe" ] || fail "floppy run: the program did not arrive whole"
+[ "$(stat -c %s "$work/e/FD/20010104/20010104.baklst" 2>/dev/null || echo 0)" != "$(stat -c %s "$temp/20010104.baklst")" ] ||
+  fail "floppy run: the list fitted: the drive was not too small"
+check_kept "backup drive, floppy run" 20010104.baklst
+grep -q 'E: に移せませんでした' "$work/boxes" || fail "floppy run: the box does not name drive E:"
+for f in Autoexec.bat Attrib.exe; do
+  [ -z "$(find "$work/fd" -iname "$f")" ] || fail "floppy run: $f was put on the floppy after the backup failed"
+done
+echo "full-drive: floppy run: the floppy was left alone after the backup drive's move failed"
+rm -f "$temp"/20010104.* "$temp/Autoexec.bat" "$temp/Attrib.exe"
 
 # A restore floppy with its system files and no room left.
 small_drive "$page" "$work/a"

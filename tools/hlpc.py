@@ -699,8 +699,8 @@ def keyword_files(topics, offsets):
         entries.append((data + b"\0", data + b"\0" + u16(len(targets)) + u32(len(kwdata))))
         kwdata += b"".join(u32(o) for o in targets)
     tree, leaf_counts = btree(entries, "F24")
-    # |KWMAP: the number of the first keyword on each leaf page, and that page.
-    kwmap = b""
+    # |KWMAP: the number of leaf pages, then for each the number of its first keyword and the page.
+    kwmap = u16(len(leaf_counts))
     first = 0
     for page, count in enumerate(leaf_counts):
         kwmap += u32(first) + u16(page)

@@ -303,18 +303,19 @@ TEST_F(BackupRunTest, PlainRunLeavesExactlyTheThreeProductsAndNothingInTemp) {
 }
 
 // Other programs' files in the temporary folder whose short alias ends in .AST survive the
-// run's clean-ups, at its start and at its end, however the run ends; the run's own staged
-// copies go, a leftover of an earlier run among them.
+// run's clean-ups, at its start and at its end, however the run ends, and so does one whose own
+// name ends in .ast but is no list index; the run's own staged copies go, a leftover of an
+// earlier run among them.
 TEST(BackupRunCleanUp, DeletesOnlyTheRunsOwnStagedCopies) {
   const std::pair<const char*, const char*> others[] = {
-      {"keep.astx", "KEEP~J4W.AST"}, {"notes.asterisk", "NOTES~1.AST"}, {"x.ast2", "X~1.AST"}};
+      {"keep.astx", "KEEP~J4W.AST"}, {"notes.asterisk", "NOTES~1.AST"}, {"x.ast2", "X~1.AST"}, {"keep.ast", "KEEP.AST"}};
   const struct {
     const char* end;
     int archiverResult;  // of the first archiver command; 0 lets the run finish
     std::set<std::string> left;
   } cases[] = {
-      {"success", 0, {"keep.astx", "notes.asterisk", "x.ast2"}},
-      {"archiver failure", 1, {"keep.astx", "notes.asterisk", "x.ast2"}},
+      {"success", 0, {"keep.ast", "keep.astx", "notes.asterisk", "x.ast2"}},
+      {"archiver failure", 1, {"keep.ast", "keep.astx", "notes.asterisk", "x.ast2"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.end);
@@ -489,9 +490,17 @@ TEST_F(BackupRunTest, PathsPastDosLimitsAreRefusedByNameBeforeAnythingIsMade) {
       "（DOS のパスは、ドライブ名の後のフォルダ部分が\r\n64 バイトまで、全体が 79 バイトまでです。\r\n"
       "全角文字は 2 バイトに数えます。）\r\n";
   const std::string close = "浅いフォルダに移すか、リストから外してください。\r\nバックアップを中止します。";
+  // A blank makes an alias longer than its name: "A B" is AB~1. Below 58 bytes of DOS folders,
+  // the program's folder part is 64 bytes by the name and 65 by the alias.
+  const std::string blankParent = "D:" + deep.substr(0, 54) + "\\L12";
+  p.fs.AddFolder(blankParent + "\\A B");
+  p.fs.SetAlias(blankParent + "\\A B", "AB~1");
+  // A Windows folder whose Attrib (in its Command folder) has a folder part of 65 bytes.
+  const std::string deepWindows = "C:" + deep.substr(0, 54) + "\\WI";
   struct Case {
     std::string what, destination, entry;
     std::string refused;  // empty: the run goes on to its end
+    std::string winFolder = "C:\\WINDOWS";
   } cases[] = {
       {"the deepest entry DOS takes", "D:\\B\\x", "C:" + deep62 + "\\A\\ABCDEFGH.TXT", ""},
       {"one folder byte past it", "D:\\B\\x", "C:" + deep + "\\A\\ABCDEFGH.TXT",
@@ -505,9 +514,20 @@ TEST_F(BackupRunTest, PathsPastDosLimitsAreRefusedByNameBeforeAnythingIsMade) {
       {"the deepest destination DOS takes", "D:" + deep62 + "\\x", "C:\\WINDOWS\\Win.ini", ""},
       {"a destination one byte past it", "D:" + deep + "\\x", "C:\\WINDOWS\\Win.ini",
        "  D:" + deep + "\\x\\x.exe\r\n    （D:" + deep + "\\x\\x.Exe、フォルダ部分 65 バイト、全体 73 バイト）\r\n"},
+      // The program is named by its folder's alias: long names are no reason to refuse, and an
+      // alias longer than its name is.
+      {"a destination under long names whose aliases fit", longDeep + "\\x", "C:\\WINDOWS\\Win.ini", ""},
+      {"a destination under a name whose alias is one byte too long", blankParent + "\\A B\\x",
+       "C:\\WINDOWS\\Win.ini",
+       "  " + blankParent + "\\A B\\x\\x.exe\r\n    （" + blankParent +
+           "\\AB~1\\x\\x.Exe、フォルダ部分 65 バイト、全体 73 バイト）\r\n"},
+      // The plain batch runs Windows' own Attrib from the Windows command folder.
+      {"a Windows folder whose Attrib is one byte too deep", "D:\\B\\x", "C:\\WINDOWS\\Win.ini",
+       "  " + deepWindows + "\\Command\\Attrib.exe\r\n    （フォルダ部分 65 バイト、全体 78 バイト）\r\n", deepWindows},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
+    state.WinFolder = c.winFolder;
     if (c.entry.rfind("C:\\WINDOWS", 0) != 0) p.fs.AddFile(c.entry, "deep");
     form("LstBackUpFiles").Clear();
     SetList({c.entry});
@@ -631,14 +651,22 @@ TEST_F(BackupRunTest, DestinationRefusals) {
       {"D:\\" + std::string(250, 'x'), "バックアップ先のパスが長すぎます。\r\n短いフォルダを指定してください。"},
       // 139 characters, 264 bytes of the code page: the system's path functions count bytes.
       {"D:\\" + Repeat("表", 125) + "\\x", "バックアップ先のパスが長すぎます。\r\n短いフォルダを指定してください。"},
+      // <folder>\<name>.baklst at 259 bytes, the most a path may have, and at 260.
+      {"D:\\" + std::string(231, 'x') + "\\20000803", ""},
+      {"D:\\" + std::string(232, 'x') + "\\20000803", "バックアップ先のパスが長すぎます。\r\n短いフォルダを指定してください。"},
   };
   SetList({"C:\\WINDOWS\\Win.ini"});
   for (const auto& c : cases) {
     browses = 0;
     SetDestination(c.text);
-    Expect(c.message, MessageIcon::Error);
+    // An empty message: the destination is taken, and the warning before the run comes next.
+    if (c.message.empty()) {
+      Expect(kWarning9, MessageIcon::Warning, MessageButtons::OkCancel, MessageAnswer::Cancel);
+    } else {
+      Expect(c.message, MessageIcon::Error);
+    }
     Backup();
-    EXPECT_EQ(1, browses) << c.text;
+    EXPECT_EQ(c.message.empty() ? 0 : 1, browses) << c.text;
     EXPECT_TRUE(TempFiles().empty()) << c.text;
     EXPECT_TRUE(p.archiver.commandLines.empty()) << c.text;
     ExpectRestored();
@@ -804,28 +832,31 @@ TEST_F(BackupRunTest, FilesThatDidNotArriveAreNamedKeptAndNeverCalledDone) {
   const struct {
     const char* what;
     bool floppy;
-    int64_t roomOnD;
+    int64_t roomOnD, exe;
     std::vector<std::string> arrived;  // in the destination, whole
     std::string drive;
     std::vector<std::string> missing;  // kept in the temporary folder, 0 bytes where they were to go
   } cases[] = {
-      {"room for the program but not the batch", false, 33000, {"x.baklst", "x.exe"}, "D:", {"x.bat"}},
-      {"a floppy too full for the batch and Attrib", true, int64_t{100} << 20, {"x.baklst", "x.exe"}, "a:",
+      {"room for the program but not the batch", false, 33000, 32000, {"x.baklst", "x.exe"}, "D:", {"x.bat"}},
+      {"a floppy too full for the batch and Attrib", true, int64_t{100} << 20, 32000, {"x.baklst", "x.exe"}, "a:",
        {"Autoexec.bat", "Attrib.exe"}},
+      // The first of a floppy run's two moves failing ends the run: the floppy is not written.
+      {"a floppy run with room on the backup drive for the program but not the list", true, 32768, 32750, {"x.exe"},
+       "D:", {"x.baklst"}},
   };
   SetList({"C:\\Autoexec.bat", "C:\\WINDOWS\\Win.ini"});
   SetDestination("D:\\B\\x");
   p.shell.roomCounts = true;
   p.ui.acceptUnexpectedMessages = true;
-  exeSize = 32000;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     p.fs.Drive('D').freeBytes = c.roomOnD;
+    exeSize = c.exe;
     form.Get("chkBatchInFD").SetValue(c.floppy ? 1 : 0);
     p.ui.shownMessages.clear();
     Backup();
 
-    const std::string folder = c.floppy ? "A:" : "D:\\B\\x";
+    const std::string folder = c.drive == "a:" ? "A:" : "D:\\B\\x";
     std::string list;
     int64_t needed = 0;
     for (const auto& name : c.missing) {
@@ -837,7 +868,7 @@ TEST_F(BackupRunTest, FilesThatDidNotArriveAreNamedKeptAndNeverCalledDone) {
       needed += *kept;
     }
     for (const auto& name : c.arrived) EXPECT_GT(p.fs.FileLength("D:\\B\\x\\" + name).value_or(0), 0) << name;
-    const std::string free = c.floppy ? "0" : numbers::FormatGrouped(c.roomOnD / 32768 * 32768);
+    const std::string free = c.drive == "a:" ? "0" : numbers::FormatGrouped(c.roomOnD / 32768 * 32768);
     const std::string failure = "次のファイルを " + c.drive + " に移せませんでした。\r\n" + list +
                                 "\r\n必要な空き容量: " + numbers::FormatGrouped(needed) + " バイト\r\n" + c.drive +
                                 " の今の空き容量: " + free + " バイト\r\n\r\nファイルは次の一時フォルダに残っています。\r\n  " +
@@ -847,6 +878,7 @@ TEST_F(BackupRunTest, FilesThatDidNotArriveAreNamedKeptAndNeverCalledDone) {
     ASSERT_EQ(3u, shown.size()) << "the two confirmations, then only the failure";
     EXPECT_EQ(failure, shown[2]);
     EXPECT_EQ(MessageIcon::Error, p.ui.shownMessages[2].icon);
+    if (c.drive == "D:") EXPECT_EQ(std::set<std::string>{"Command.com"}, p.fs.FilesIn("A:")) << "the floppy was written";
     EXPECT_FALSE(HasRunLeftovers(TempFiles()));
     ExpectRestored();
     p.fs.DeleteMatching(kTemp + "\\*");
@@ -854,6 +886,48 @@ TEST_F(BackupRunTest, FilesThatDidNotArriveAreNamedKeptAndNeverCalledDone) {
     p.fs.DeleteFile("A:\\Autoexec.bat");
     p.fs.DeleteFile("A:\\Attrib.exe");
   }
+}
+
+// The same list backed up again into the same folder: the shell asks about replacing each file
+// of the earlier backup, and No keeps the old file, of the same length as the new one, and the
+// new one in the temporary folder. The backup is then the earlier one: it is named as not moved,
+// never called done.
+TEST_F(BackupRunTest, ReplacingAnEarlierBackupDeclinedInTheShellIsNeverCalledDone) {
+  SetList({"C:\\Autoexec.bat", "C:\\WINDOWS\\Win.ini"});
+  SetDestination("D:\\B\\x");
+  ExpectConfirmations("D:\\B\\x", 2);
+  Expect("バックアップ終了。", MessageIcon::Information);
+  Backup();
+  const std::vector<std::string> products = {"x.exe", "x.bat", "x.baklst"};
+  std::map<std::string, std::string> earlier;
+  for (const auto& name : products) earlier[name] = p.fs.ReadWholeFile("D:\\B\\x\\" + name).value_or("");
+
+  p.fs.AddFile("C:\\Autoexec.bat", "@ECHO OFF\r\n", platform::kReadOnly);  // changed, of the same length
+  p.shell.replaceDeclined = true;
+  p.ui.acceptUnexpectedMessages = true;
+  p.ui.shownMessages.clear();
+  Backup();
+  std::vector<std::string> shown;
+  for (const auto& m : p.ui.shownMessages) shown.push_back(m.text);
+  ASSERT_EQ(3u, shown.size()) << "the two confirmations, then only the failure";
+  EXPECT_FALSE(Shown(*this, "バックアップ終了。"));
+  std::string list;
+  int64_t needed = 0;
+  for (const auto& name : products) {
+    const auto kept = p.fs.FileLength(kTemp + "\\" + name);
+    ASSERT_TRUE(kept) << name << " is kept in the temporary folder";
+    EXPECT_EQ(earlier[name].size(), static_cast<size_t>(*kept)) << name;
+    EXPECT_EQ(earlier[name], p.fs.ReadWholeFile("D:\\B\\x\\" + name)) << "the earlier " << name << " stays";
+    list += "  " + name + "（" + numbers::FormatGrouped(*kept) + " バイト）\r\n";
+    needed += *kept;
+  }
+  EXPECT_NE(earlier["x.exe"], p.fs.ReadWholeFile(kTemp + "\\x.exe")) << "the new backup differs from the earlier";
+  EXPECT_EQ(0u, shown[2].find("次のファイルを D: に移せませんでした。\r\n" + list + "\r\n必要な空き容量: " +
+                              numbers::FormatGrouped(needed) + " バイト\r\n"))
+      << shown[2];
+  EXPECT_EQ(MessageIcon::Error, p.ui.shownMessages[2].icon);
+  EXPECT_FALSE(HasRunLeftovers(TempFiles()));
+  ExpectRestored();
 }
 
 // A PC-9800 lettered like a PC/AT (floppy drives A: and B:, Windows on C:) with the restore

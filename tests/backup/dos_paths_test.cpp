@@ -66,6 +66,10 @@ TEST(RestoreMachineOf, FindsTheFirstOfTwoFloppyDrives) {
       {"hard disk A:, floppy drives B: C:, the setting on the first", {hd, fd, fd, hd}, "b:", 2, "b:"},
       {"hard disk A:, floppy drives B: C:, the setting on the second", {hd, fd, fd, hd}, "c:", 2, "b:"},
       {"hard disks A: B:, floppy drives C: D: and nothing after", {hd, hd, fd, fd}, "d:", 2, "c:"},
+      // A removable drive before the two floppy drives: the drive after the setting is the
+      // second floppy drive, so the setting is on the first.
+      {"removable A:, floppy drives B: C:, the setting on the first", {fd, fd, fd, hd}, "b:", 2, "b:"},
+      {"removable A:, floppy drives B: C:, the setting on the second", {fd, fd, fd, hd}, "c:", 2, "b:"},
       {"one floppy drive keeps its setting", {fd, fd, hd}, "b:", 1, "b:"},
       {"a PC/AT compatible keeps its setting", {fd, fd, hd}, "a:", 0, "a:"},
   };

@@ -2,7 +2,7 @@
 // description of the WinHelp format (helpdeco's helpfile.txt), and checks it against the help
 // sources: every topic and title in order, the contents topic first, every line of text in a
 // record a viewer reads, every jump resolving to a topic start through |CONTEXT, the browse
-// sequence, the keyword index in the viewer's order, and the Japanese character set that the
+// sequence, the keyword index in the viewer's order and its keyword map, and the Japanese character set that the
 // viewer takes from |SYSTEM.
 #include <gtest/gtest.h>
 #include <iconv.h>
@@ -132,6 +132,18 @@ class BTree {
     if (seen != entries_) throw Fault("the leaf pages hold another number of entries than the header");
   }
   View LeafAt(unsigned n) const { return Page(n); }
+  // The leaf pages in their linked order: the number of the first entry on each, and its page.
+  std::vector<std::pair<uint32_t, unsigned>> LeafPages() const {
+    unsigned page = root_;
+    for (unsigned l = 1; l < levels_; ++l) page = Page(page).U16(4);
+    std::vector<std::pair<uint32_t, unsigned>> out;
+    uint32_t first = 0;
+    for (; page != 0xFFFF && out.size() <= pages_; page = Page(page).U16(6)) {
+      out.push_back({first, page});
+      first += Page(page).U16(2);
+    }
+    return out;
+  }
   // Walks the index pages down to the leaf that may hold `key` (keys compared by `less`).
   template <class KeyAt, class Less, class Key>
   View FindLeaf(const Key& key, KeyAt keyAt, Less less) const {
@@ -223,6 +235,10 @@ struct Parsed {
   std::map<int32_t, uint32_t> context;
   std::map<std::string, std::vector<uint32_t>> keywords;
   std::vector<std::string> keywordOrder;  // as the leaf pages hold them
+  // The keyword tree's leaf pages (the number of the first keyword on each, the page) and what
+  // |KWMAP says of them.
+  std::vector<std::pair<uint32_t, unsigned>> keywordLeaves, keywordMap;
+  std::pair<size_t, size_t> keywordMapSize;  // its length, and the length its count gives
   std::function<std::optional<uint32_t>(int32_t)> lookup;
   // What typing `text` in the index selects: the first keyword not before it.
   std::function<std::optional<std::string>(const std::string&)> findKeyword;
@@ -435,6 +451,16 @@ Parsed Parse(const HelpFile& f) {
       r.keywordOrder.push_back(word);
       return word.size() + 7;
     });
+    r.keywordLeaves = kw->LeafPages();
+    // |KWMAP: a count, then for each leaf page the number of its first keyword and the page.
+    if (f.Has("|KWMAP")) {
+      View map = f.File("|KWMAP");
+      const unsigned n = map.U16(0);
+      r.keywordMapSize = {map.n, 2 + 6 * size_t(n)};
+      if (map.n == 2 + 6 * size_t(n)) {
+        for (unsigned i = 0; i < n; ++i) r.keywordMap.push_back({map.U32(2 + 6 * i), map.U16(6 + 6 * i)});
+      }
+    }
     r.findKeyword = [kw](const std::string& text) -> std::optional<std::string> {
       View leaf = kw->FindLeaf(
           text,
@@ -672,6 +698,15 @@ TEST_P(BuiltHelp, TheIndexIsInTheViewersOrderAndEveryKeywordIsFoundByTyping) {
       EXPECT_TRUE(parsed_->keywords.count(*found));
     }
   }
+}
+
+// The viewer scrolls its index through |KWMAP: the n-th keyword is looked for on the leaf page
+// whose entry holds the largest first number not above n.
+TEST_P(BuiltHelp, TheKeywordMapNamesEveryLeafPageOfTheIndexWithItsFirstKeyword) {
+  ASSERT_TRUE(file_->Has("|KWMAP"));
+  ASSERT_FALSE(parsed_->keywordLeaves.empty());
+  EXPECT_EQ(parsed_->keywordMapSize.second, parsed_->keywordMapSize.first) << "|KWMAP is not its count of entries";
+  EXPECT_EQ(parsed_->keywordLeaves, parsed_->keywordMap);
 }
 
 // Nemuris.hlp's index as a reader sees it, written out by hand: single-byte keywords first

@@ -169,6 +169,7 @@ int MemoryShell::MoveFiles(platform::WindowHandle, const std::vector<std::string
     if (target.empty() || target.back() != '\\') target += '\\';
     target += paths::PathFilePart(f);
     const int64_t length = fs_.FileLength(f).value_or(0);
+    if (replaceDeclined && fs_.Exists(target)) continue;
     if (roomCounts && length > room) {
       fs_.WriteWholeFile(target, "");
       result = fullDriveResult;

@@ -84,6 +84,10 @@ class MemoryShell : public platform::Shell {
   // it had worked. Without it a move never runs out of room.
   bool roomCounts = false;
   int fullDriveResult = 0;
+  // With replaceDeclined, the user answers No to the shell's question about replacing a target
+  // that exists: that file is skipped (the target as it was, the source kept) and the move goes
+  // on with the others and answers 0.
+  bool replaceDeclined = false;
 
   intptr_t Execute(platform::WindowHandle owner, const std::string& verb, const std::string& file,
                    const std::string& parameters, const std::string& directory, int show) override;

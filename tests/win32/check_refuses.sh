@@ -11,6 +11,15 @@
 #   unstripped  nemuris.exe shipped with its symbol table
 #   stale       the cmove in the shipped nemuris.exe only: its copy with symbols no longer matches
 #   cpuid       one two-byte instruction of the start-up code made a cpuid, with no ID-bit test
+#   cpuidpushf  one three-byte instruction of the start-up code made a pushf and a cpuid: a pushf
+#               alone is no ID-bit test
+#   cmpxchg8b   one three-byte instruction of the start-up code made a cmpxchg8b (Pentium)
+#   lock        one four-byte instruction of the start-up code made a lock cmpxchg8b: a prefix
+#               does not hide the instruction after it
+#   tlsaddress  the index address in nemuris.exe's TLS directory pointed below the image, the
+#               directory itself left where it is
+#   unnamed     the symbols at the start of nemuris.exe's code taken from its copy with symbols,
+#               and a cmove put into that code, which then has no symbol of its own
 #   check_refuses.sh PATTERN BIN_FOLDER [--patch KIND]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -60,6 +69,11 @@ elif kind == "tls":
 elif kind == "tlsoutside":
     image_base = struct.unpack_from("<I", data, opt + 28)[0]
     struct.pack_into("<I", data, opt + 96 + 9 * 8, (0 - image_base) & 0xFFFFFFFF)  # the RVA of address 0
+elif kind == "tlsaddress":
+    tls_rva, tls_size = struct.unpack_from("<II", data, opt + 96 + 9 * 8)
+    if tls_size == 0:
+        sys.exit(f"{shipped} has no TLS directory")
+    struct.pack_into("<I", data, offset(tls_rva) + 8, 0x10)  # AddressOfIndex, below the image base
 elif kind == "import":
     imports = struct.unpack_from("<I", data, opt + 96 + 1 * 8)[0]
     names = struct.unpack_from("<I", data, offset(imports))[0]  # the first DLL's name table
@@ -67,13 +81,35 @@ elif kind == "import":
     end = data.index(b"\0", hint_name + 2)
     data[end - 1] = ord("Q") if data[end - 1] != ord("Q") else ord("J")
 else:
-    # An instruction of the start-up code becomes cmove %eax,%eax (three bytes) or cpuid (two):
-    # in the shipped binary and in the copy with symbols, so that both still hold the same code,
-    # or in the shipped one only (stale).
-    fault = b"\x0f\xa2" if kind == "cpuid" else b"\x0f\x44\xc0"
+    # An instruction of the start-up code becomes cmove %eax,%eax (three bytes), cpuid (two),
+    # pushf and cpuid (three), cmpxchg8b (%eax) (three) or lock cmpxchg8b (%eax) (four): in the
+    # shipped binary and in the copy with symbols, so that both still hold the same code, or in
+    # the shipped one only (stale).
+    fault = {"cpuid": b"\x0f\xa2", "cpuidpushf": b"\x9c\x0f\xa2", "cmpxchg8b": b"\x0f\xc7\x08",
+             "lock": b"\xf0\x0f\xc7\x08"}.get(kind, b"\x0f\x44\xc0")
+    env = dict(os.environ, LC_ALL="C")
+    function = "___tmainCRTStartup"
+    if kind == "unnamed":
+        # The code at the start of .text loses every symbol there, in the copy with symbols only:
+        # the disassembly then names it after no function of its own.
+        heads = subprocess.run(["i686-w64-mingw32-objdump", "-h", twin], capture_output=True, text=True,
+                               check=True, env=env).stdout
+        start = int(re.search(r"^\s*\d+ \.text\s+[0-9a-f]+\s+([0-9a-f]+)", heads, re.M).group(1), 16)
+        table = subprocess.run(["i686-w64-mingw32-nm", twin], capture_output=True, text=True, check=True,
+                               env=env).stdout
+        there = [line.split()[2] for line in table.splitlines()
+                 if len(line.split()) == 3 and int(line.split()[0], 16) == start]
+        if not there:
+            sys.exit("no symbol at the start of .text")
+        subprocess.run(["i686-w64-mingw32-objcopy"] + [f"--strip-symbol={n}" for n in there] + [twin],
+                       check=True, env=env)
     dump = subprocess.run(["i686-w64-mingw32-objdump", "-d", twin], capture_output=True, text=True,
-                          check=True, env=dict(os.environ, LC_ALL="C")).stdout
-    body = dump.split("<___tmainCRTStartup>:\n", 1)[1].split("\n\n", 1)[0]
+                          check=True, env=env).stdout
+    if kind == "unnamed":
+        function = re.search(r"^[0-9a-f]+ <(.*)>:$", dump, re.M).group(1)
+        if function in there:
+            sys.exit(f"the disassembly still names {function}")
+    body = dump.split(f"<{function}>:\n", 1)[1].split("\n\n", 1)[0]
     image_base = struct.unpack_from("<I", data, opt + 28)[0]
     for line in body.splitlines():
         m = re.match(r"\s*([0-9a-f]+):\t((?:[0-9a-f]{2} )+)\s*\t", line)
@@ -81,7 +117,7 @@ else:
             rva = int(m.group(1), 16) - image_base
             break
     else:
-        sys.exit(f"no {len(fault)}-byte instruction in ___tmainCRTStartup")
+        sys.exit(f"no {len(fault)}-byte instruction in {function}")
     if kind != "stale":
         twin_data, _, _, twin_offset = load(twin)
         twin_data[twin_offset(rva):twin_offset(rva) + len(fault)] = fault

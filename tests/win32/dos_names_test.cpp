@@ -148,11 +148,12 @@ TEST_F(DosNamesEndToEnd, BackupsToABlankAndFromLongNamesThroughTheRealArchiver) 
   }
   ASSERT_TRUE(WriteBytes(kData + L"\\long.baklst", list));
   // Other programs' files in the temporary folder that the system's search for *.ast finds
-  // through their short aliases: the backups must leave them alone.
+  // through their short aliases, or by a name of their own that is no list index: the backups
+  // must leave them alone.
   wchar_t tempBuffer[MAX_PATH] = {};
   ASSERT_NE(0u, GetTempPathW(MAX_PATH, tempBuffer));
   const std::wstring temp = tempBuffer;
-  const std::wstring others[] = {L"keep.astx", L"notes.asterisk", L"x.ast2"};
+  const std::wstring others[] = {L"keep.astx", L"notes.asterisk", L"x.ast2", L"keep.ast"};
   for (const auto& name : others) ASSERT_TRUE(WriteBytes(temp + name, Ansi(name)));
   size_t foundByAlias = 0;
   WIN32_FIND_DATAW found;
@@ -161,7 +162,7 @@ TEST_F(DosNamesEndToEnd, BackupsToABlankAndFromLongNamesThroughTheRealArchiver) 
     foundByAlias += std::count(std::begin(others), std::end(others), std::wstring(found.cFileName));
   }
   if (search != INVALID_HANDLE_VALUE) FindClose(search);
-  ASSERT_EQ(3u, foundByAlias) << "the search for *.ast no longer matches short aliases here";
+  ASSERT_EQ(std::size(others), foundByAlias) << "the search for *.ast no longer matches short aliases here";
 
   started_ = driver::Start(kData + L"\\nemuris.exe", L"\"" + kData + L"\\long.baklst\"");
   HWND main = driver::WaitWindow(started_, L"NemurisForm", L"ねむりす", kWait);

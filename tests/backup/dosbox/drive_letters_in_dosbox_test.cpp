@@ -26,8 +26,9 @@ struct Listed {
 class DriveLettersInDosbox : public testing::DosboxTest {
  protected:
   // The batch as the backup run writes it: the system code page and one more CR LF.
+  // `removable`: the letters Windows sees as removable drives (floppy drives, MO drives).
   std::string BatchBytes(const std::vector<Listed>& files, const std::string& sysDrive, const std::string& dest,
-                         const std::string& floppy, int count) {
+                         const std::string& floppy, int count, const std::string& removable = "") {
     testing::MainWindowFixture w;
     w.bar.MaxValue(20);
     w.bar.Infomation(true);
@@ -39,6 +40,7 @@ class DriveLettersInDosbox : public testing::DosboxTest {
       w.p.fs.AddFile(f.entry, f.bytes, f.attributes);
       entries.push_back(f.entry);
     }
+    for (char l : removable) w.p.fs.AddDrive(l, {platform::kDriveRemovable, 1457664, 0});
     w.SetEntries(entries);
     const std::string text = backup::BuildRestoreBatch(w.window, dest, "20000803", floppy, count);
     EXPECT_FALSE(text.empty());
@@ -91,6 +93,8 @@ TEST_F(DriveLettersInDosbox, PlainRestoreOfATwoDriveListPutsEachFileBackOnItsOwn
 // Windows on A:, a second partition on B:, the floppy drive(s) from C:. Booted from the restore
 // floppy, the floppy drives take A: (and B:) and the hard disks follow: the backup in the
 // default place on the system drive must be found there, and every file go back to its drive.
+// B: may be a removable drive that is no floppy drive (an MO): the drive after the setting is
+// then the second floppy drive, and the setting names the first.
 TEST_F(DriveLettersInDosbox, PcNineEightHundredFloppiesFindTheBackupOnTheSystemDrive) {
   const std::vector<Listed> files = {
       {"A:\\Autoexec.bat", "@ECHO OFF\r\n", kReadOnly | kArchive},
@@ -101,9 +105,11 @@ TEST_F(DriveLettersInDosbox, PcNineEightHundredFloppiesFindTheBackupOnTheSystemD
     const char* what;
     int driveCount;
     char system, second;  // the two partitions' letters after the boot
+    std::string removable;
   } cases[] = {
-      {"one floppy drive", 1, 'B', 'C'},
-      {"two floppy drives", 2, 'C', 'D'},
+      {"one floppy drive", 1, 'B', 'C', ""},
+      {"two floppy drives", 2, 'C', 'D', ""},
+      {"an MO drive before two floppy drives", 2, 'C', 'D', "BCD"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -114,7 +120,7 @@ TEST_F(DriveLettersInDosbox, PcNineEightHundredFloppiesFindTheBackupOnTheSystemD
     testing::WriteHostFile(second / "DATA/NOTES.TXT", "damaged");
     testing::WriteHostFile(sys / "WINDOWS/NEMURIS/20000803/20000803.EXE", SelfExtractor(files));
     testing::WriteHostFile(floppy / "AUTOEXEC.BAT",
-                           BatchBytes(files, "A:", "A:\\WINDOWS\\Nemuris\\20000803\\", "c:", c.driveCount));
+                           BatchBytes(files, "A:", "A:\\WINDOWS\\Nemuris\\20000803\\", "c:", c.driveCount, c.removable));
     fs::copy_file(testing::DosToolsFolder() / "ATTRIB.COM", floppy / "ATTRIB.EXE");
 
     // The floppy is the boot drive A:; the batch starts there, as Autoexec.bat does.
