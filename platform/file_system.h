@@ -38,6 +38,10 @@ class FileSystem {
 
   // True when the path opens for reading as a file. Never reports an error.
   virtual bool CanOpenForRead(const std::string& path) = 0;
+  // True when the file opens for reading and writing with no sharing: it exists, is not
+  // read-only and no program has it open. What must be true of each file before a group of
+  // files is deleted that must go together or not at all.
+  virtual bool OpensAlone(const std::string& path) = 0;
   // Copies a whole file; the copy carries the source's attributes. Replaces an existing target.
   virtual bool CopyFileWithAttributes(const std::string& from, const std::string& to) = 0;
   virtual bool DeleteFile(const std::string& path) = 0;

@@ -41,6 +41,9 @@ class RecordingRegistry : public platform::Registry {
   std::optional<std::string> QueryValue(const std::string& k, const std::string& v) override {
     return inner_.QueryValue(k, v);
   }
+  std::optional<uint32_t> QueryDwordValue(const std::string& k, const std::string& v) override {
+    return inner_.QueryDwordValue(k, v);
+  }
   bool SetStringValue(const std::string& k, const std::string& v, const std::string& bytes) override {
     writes.push_back(k.substr(k.rfind('\\') + 1) + "\\" + v + "=" + codec_.FromSystem(bytes).value_or("<bytes>"));
     return inner_.SetStringValue(k, v, bytes);
