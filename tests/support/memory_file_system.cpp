@@ -145,8 +145,7 @@ bool MemoryFileSystem::CanOpenForRead(const std::string& path) {
 bool MemoryFileSystem::OpensAlone(const std::string& path) {
   if (faults_.Hit("fs.OpensAlone")) return false;
   auto it = files_.find(Key(path));
-  return DriveReady(path) && it != files_.end() && !it->second.file.locked && !it->second.file.inUse &&
-         (it->second.file.attributes & platform::kReadOnly) == 0;
+  return DriveReady(path) && it != files_.end() && !it->second.file.locked && !it->second.file.inUse;
 }
 
 bool MemoryFileSystem::CopyFileWithAttributes(const std::string& from, const std::string& to) {
