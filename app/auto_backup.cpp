@@ -84,6 +84,8 @@ class AutoRun : public gui::RunContext {
   void BrowseDestination() override {}
   void OpenMachineSettings() override {}
   void Ended(bool) override {}
+  // Nobody is there to move the products by hand: a failed run removes them.
+  bool KeepsUnmovedProducts() override { return false; }
 
  private:
   std::string destination_;
@@ -100,6 +102,41 @@ int ExitCodeOf(backup::RunOutcome outcome, bool cancelClicked) {
     case backup::RunOutcome::FileFailed: return cancelClicked ? kAutoCancelled : kAutoFileFailed;
   }
   return kAutoFileFailed;
+}
+
+std::string WhyKept(const backup::NotRemoved& n) {
+  switch (n.why) {
+    case backup::KeptBecause::ReadOnly: return "読み取り専用: " + n.file;
+    case backup::KeptBecause::InUse: return "ほかのプログラムが使用中: " + n.file;
+    case backup::KeptBecause::HalfGone: return "削除の途中で失敗: " + n.file;
+  }
+  return n.file;
+}
+
+// Keeps the newest generations the settings ask for; names each old backup that had to stay,
+// with what to do about it.
+void Prune(gui::MainWindow& window, const std::string& parent, const std::string& destination, int& code) {
+  const backup::Pruning pruning =
+      backup::PruneGenerations(window.platform, parent, settings::GenerationsSetting(window.platform), destination);
+  if (pruning.notRemoved.empty()) return;
+  std::string text = std::string("古いバックアップを削除できませんでした。") + kCrLf;
+  bool readOnly = false, inUse = false, halfGone = false;
+  for (const backup::NotRemoved& n : pruning.notRemoved) {
+    text += "  " + n.folder + kCrLf + "    （" + WhyKept(n) + "）" + kCrLf;
+    readOnly |= n.why == backup::KeptBecause::ReadOnly;
+    inUse |= n.why == backup::KeptBecause::InUse;
+    halfGone |= n.why == backup::KeptBecause::HalfGone;
+  }
+  if (readOnly || inUse) text += std::string("これらのバックアップはそのまま残してあります。") + kCrLf;
+  if (readOnly) text += std::string("不要なら読み取り専用を解除してください。") + kCrLf;
+  if (inUse) text += std::string("使用中のプログラムを終了してください。") + kCrLf;
+  if (readOnly || inUse) text += std::string("次の自動バックアップで、もう一度削除を試みます。") + kCrLf;
+  if (halfGone) {
+    text += std::string("途中で失敗したフォルダは、バックアップとして使えません。") + kCrLf +
+            "中のファイルを確かめて、手で削除してください。" + kCrLf;
+  }
+  platform::ShowBox(window.platform.ui, &window.form, text.substr(0, text.size() - 2), MessageIcon::Warning);
+  code = kAutoOldNotRemoved;
 }
 
 }  // namespace
@@ -146,11 +183,15 @@ int RunAutoBackup(platform::Platform& platform, const std::string& listPath) {
   // Under /B a second instance ends silently: the user started nothing by hand.
   if (!platform.system.ClaimSingleInstance()) return kAutoAlreadyRunning;
   DiscoverProgramFolder(window);
+  // What an earlier run of ours could not clean up, having been stopped half way.
+  backup::RemoveArchiverTemporaries(platform.fs, state.TempFolder);
   // The default destination folder of the settings, as start-up proposes it, always with the
-  // date: the dated folders are what the automatic backup counts and keeps.
+  // date: the dated folders are what the automatic backup counts and keeps. Only a backup proven
+  // whole makes the day done; anything else there is made again.
   const std::string parent = DefaultDestinationParent(window);
-  const std::string destination = parent + "\\" + DateText(platform.system.Today(), true);
-  if (backup::IsCompleteBackup(platform.fs, destination)) return kAutoDone;
+  const std::string name = DateText(platform.system.Today(), true);
+  const std::string destination = parent + "\\" + name;
+  if (backup::IsWholeBackup(platform, destination)) return kAutoDone;
 
   if (!platform.archiver.GetVersion()) {
     platform::ShowBox(platform.ui, nullptr, std::string("「Unlha32.dll」が見つかりません。") + kCrLf + kStopped,
@@ -171,19 +212,25 @@ int RunAutoBackup(platform::Platform& platform, const std::string& listPath) {
 
   form->Show();
   platform.ui.DoEvents();
+  const bool folderWasThere = platform.fs.GetAttributes(destination).ok;
   AutoRun context(window, destination, cancelClicked);
   const backup::RunOutcome outcome = backup::RunBackup(context);
   int code = ExitCodeOf(outcome, cancelClicked);
-  if (outcome == backup::RunOutcome::Completed) {
-    const backup::Pruning pruning =
-        backup::PruneGenerations(platform.fs, parent, settings::GenerationsSetting(platform), destination);
-    if (!pruning.failed.empty()) {
-      platform::ShowBox(platform.ui, form.get(),
-                        std::string("古いバックアップを削除できませんでした。") + kCrLf + "  " + pruning.failed + kCrLf +
-                            "使用中のファイルがないか確かめてください。",
-                        MessageIcon::Warning);
-      code = kAutoOldNotRemoved;
-    }
+  // The run checked each move; the day counts as done only when what arrived proves whole.
+  if (outcome == backup::RunOutcome::Completed && !backup::IsWholeBackup(platform, destination)) {
+    platform::ShowBox(platform.ui, form.get(),
+                      std::string("バックアップ先のファイルを確かめたところ、完全ではありませんでした。") + kCrLf +
+                          "  " + destination + kCrLf + "今日のバックアップは、次の自動バックアップでやり直します。",
+                      MessageIcon::Error);
+    code = kAutoFileFailed;
+  }
+  if (code != kAutoDone) {
+    // Nothing half made stays behind: not in today's folder, where it would pass for the day's
+    // backup and restore nothing, and not in the temporary folder, where nobody would clear it.
+    backup::DiscardUnprovenBackup(platform.fs, destination, !folderWasThere);
+    backup::RemoveUnmovedProducts(platform.fs, state.TempFolder, name);
+  } else {
+    Prune(window, parent, destination, code);
   }
   form->Close();
   return code;

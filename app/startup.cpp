@@ -158,8 +158,12 @@ void CheckMachineSettings(gui::MainWindow& w) {
 }  // namespace
 
 std::string DefaultDestinationParent(gui::MainWindow& w) {
-  const std::string folder = Read(w, "Settings", "DefaultDirName", "Nothing");
-  return folder == "Nothing" ? w.state.WinFolder + "\\Nemuris" : folder;
+  std::string folder = Read(w, "Settings", "DefaultDirName", "Nothing");
+  if (folder == "Nothing") return w.state.WinFolder + "\\Nemuris";
+  // The dialog stores the folder without a trailing backslash, but a value written by hand or by
+  // an older version may end in one ("D:\Auto\"): every path made from it adds its own.
+  while (text::EndsWith(folder, "\\")) folder = text::RemoveLastChar(folder);
+  return folder;
 }
 
 std::string DateText(const platform::Date& d, bool withYear) {

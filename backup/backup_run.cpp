@@ -460,8 +460,11 @@ class Run {
     const int64_t free = FreeBytesOnDrive(p_.system, drive + "\\");
     Tell("次のファイルを " + drive + " に移せませんでした。" + kCrLf + missing + kCrLf + "必要な空き容量: " +
              Bytes(needed) + kCrLf + (free >= 0 ? drive + " の今の空き容量: " + Bytes(free) + kCrLf : std::string()) +
-             kCrLf + "ファイルは次の一時フォルダに残っています。" + kCrLf + "  " + s_.TempFolder + kCrLf +
-             "空き容量を確保してから、" + kCrLf + "もう一度バックアップしてください。",
+             kCrLf +
+             (w_.KeepsUnmovedProducts()
+                  ? std::string("ファイルは次の一時フォルダに残っています。") + kCrLf + "  " + s_.TempFolder + kCrLf +
+                        "空き容量を確保してから、" + kCrLf + "もう一度バックアップしてください。"
+                  : std::string("空き容量を確保してください。") + kCrLf + "今日のバックアップは、次の自動バックアップでやり直します。"),
          MessageIcon::Error);
     return false;
   }

@@ -31,6 +31,7 @@ class MainWindowRun : public gui::RunContext {
   void BrowseDestination() override;
   void OpenMachineSettings() override;
   void Ended(bool closeAsked) override;
+  bool KeepsUnmovedProducts() override { return true; }
 
  private:
   BackupRunHooks hooks_;

@@ -38,6 +38,9 @@ class RunContext : public MainWindow {
   virtual void OpenMachineSettings() = 0;
   // The very end of the run; closeAsked when the settings ask to close the program after it.
   virtual void Ended(bool closeAsked) = 0;
+  // Whether the products that a failed move leaves in the temporary folder stay there for the
+  // user (true), or go when the run has failed, because nobody is there to move them by hand.
+  virtual bool KeepsUnmovedProducts() = 0;
 };
 
 }  // namespace nemuris::gui

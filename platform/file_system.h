@@ -38,6 +38,11 @@ class FileSystem {
 
   // True when the path opens for reading as a file. Never reports an error.
   virtual bool CanOpenForRead(const std::string& path) = 0;
+  // True when the file opens for reading and writing with no sharing: it exists and no program
+  // has it open. What must be true of each file before a group of files is deleted that must go
+  // together or not at all. Windows also refuses a read-only file here, Wine run as root does not:
+  // the read-only attribute is the caller's to test.
+  virtual bool OpensAlone(const std::string& path) = 0;
   // Copies a whole file; the copy carries the source's attributes. Replaces an existing target.
   virtual bool CopyFileWithAttributes(const std::string& from, const std::string& to) = 0;
   virtual bool DeleteFile(const std::string& path) = 0;

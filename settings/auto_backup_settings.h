@@ -2,6 +2,7 @@
 // (Settings\Generations), and whether it runs at all, which is the shortcut that starts it
 // from the user's StartUp folder.
 #pragma once
+#include <optional>
 #include <string>
 
 #include "platform/platform.h"
@@ -15,8 +16,13 @@ inline constexpr const char* kAutoBackupShortcutName = "ねむりす 自動バ�
 inline constexpr const char* kProgramFileName = "nemuris.exe";
 inline constexpr const char* kAutoBackupSwitch = "/B";
 
-// Settings\Generations: 1 to 99 keeps that many, 0 keeps every backup; a stored text that is
-// not a whole number in that range gives the default, one that is no number reads as 0.
+// A stored text of Settings\Generations as a number: whole decimal digits from 0 to 99, blanks
+// (spaces, tabs) around them allowed; nothing for anything else ("1e3", "3.5", "-1", "", "100").
+std::optional<int> ParseGenerations(const std::string& stored);
+// Settings\Generations: 1 to 99 keeps that many, 0 keeps every backup. A text that
+// ParseGenerations does not take, or a REG_DWORD past 99, gives the default; a REG_DWORD from
+// 0 to 99 is that number. What this returns is what the automatic backup uses and the settings
+// dialog shows.
 int GenerationsSetting(platform::Platform& platform);
 
 // The shortcut's path in the StartUp folder as the shell names it; empty when there is none.

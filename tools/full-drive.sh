@@ -162,3 +162,43 @@ check_kept "restore floppy" Autoexec.bat Attrib.exe
 grep -q 'a: に移せませんでした' "$work/boxes" || fail "the box does not name drive a:"
 rm -f "$temp/Autoexec.bat" "$temp/Attrib.exe"
 echo "full-drive: both moves onto a full drive were named, kept and not called done"
+
+# The automatic backup (/B) onto a drive with room for the program and the batch but not the
+# list: the day must not count as done, and nothing half made may stay, neither in its dated
+# folder nor in the temporary folder; the next /B of the same day, once room is made, makes it.
+small_drive "$(( (exe + page - 1) / page * page + 5 * page ))" "$work/auto"
+head -c $((4 * page)) /dev/zero >"$work/auto/filler"
+ln -sfn "$work/auto" "$WINEPREFIX/dosdevices/e:"
+wine reg add 'HKCU\Software\Kumotobi\Nemuris\Settings' /v DefaultDirName /d 'E:\Auto' /f >/dev/null
+wineserver -w
+today=$(date +%Y%m%d)
+auto_backup() {  # BOX-TEXT (empty: no box may show); leaves the exit code in $auto_code
+  auto_code=0
+  wine 'C:\nemuris-fd\nemuris.exe' /B >/dev/null 2>&1 &
+  local program=$! waited=0
+  if [ -n "$1" ]; then
+    until wine "$driver" boxes 2>/dev/null | tr -d '\r' >"$work/boxes" && grep -qF "$1" "$work/boxes"; do
+      waited=$((waited + 1))
+      [ $waited -lt 240 ] || { cat "$work/boxes" >&2; fail "/B: no box holding $1"; }
+      sleep 0.5
+    done
+    drive answer "$1" OK 10 || fail "/B: the box holding $1 could not be answered"
+  fi
+  wait "$program" || auto_code=$?
+  wineserver -w
+}
+auto_backup 'に移せませんでした'
+[ "$auto_code" = 8 ] || fail "/B onto the full drive ended with $auto_code"
+grep -q '次の自動バックアップでやり直します' "$work/boxes" || { cat "$work/boxes" >&2; fail "/B: the box does not say the day is made again"; }
+! grep -q '一時フォルダに残っています' "$work/boxes" || fail "/B: the box speaks of files kept in the temporary folder"
+[ ! -e "$work/auto/Auto/$today" ] || fail "/B left today's folder: $(ls -l "$work/auto/Auto/$today")"
+for ext in exe bat baklst; do [ ! -e "$temp/$today.$ext" ] || fail "/B left $today.$ext in the temporary folder"; done
+echo "full-drive: /B onto a full drive ended with 8 and left nothing"
+rm "$work/auto/filler"
+auto_backup ''
+[ "$auto_code" = 0 ] || fail "the second /B of the day, with room, ended with $auto_code"
+[ "$(stat -c %s "$work/auto/Auto/$today/$today.exe")" = "$exe" ] || fail "the second /B's program is not whole"
+[ -s "$work/auto/Auto/$today/$today.baklst" ] || fail "the second /B's list copy is empty"
+[ "$(tail -c 13 "$work/auto/Auto/$today/$today.bat" | od -An -c | tr -d ' \n')" = '\r\nEchoon\r\n\r\n' ] ||
+  fail "the second /B's batch does not end as written"
+echo "full-drive: the next /B the same day made the backup"

@@ -77,6 +77,13 @@ class Win32FileSystem : public platform::FileSystem {
     return h.valid();
   }
 
+  bool OpensAlone(const std::string& path) override {
+    if (path.empty()) return false;
+    Handle h(CreateFileA(SysPath(path).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                         FILE_ATTRIBUTE_NORMAL, nullptr));
+    return h.valid();
+  }
+
   bool CopyFileWithAttributes(const std::string& from, const std::string& to) override {
     if (!CopyFileA(SysPath(from).c_str(), SysPath(to).c_str(), FALSE)) return false;
     // Wine, for a user who is not root, makes the copy read-only first and then keeps neither

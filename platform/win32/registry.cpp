@@ -60,6 +60,18 @@ class Win32Registry : public platform::Registry {
     return Query(keyPath, valueName);
   }
 
+  std::optional<uint32_t> QueryDwordValue(const std::string& keyPath, const std::string& valueName) override {
+    Key key;
+    if (RegOpenKeyA(HKEY_CURRENT_USER, keyPath.c_str(), key.out()) != ERROR_SUCCESS) return std::nullopt;
+    DWORD type = 0, value = 0, size = sizeof value;
+    if (RegQueryValueExA(key.get(), valueName.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(&value), &size) !=
+            ERROR_SUCCESS ||
+        type != REG_DWORD || size != sizeof value) {
+      return std::nullopt;
+    }
+    return value;
+  }
+
   bool SetStringValue(const std::string& keyPath, const std::string& valueName, const std::string& bytes) override {
     Key key;
     if (RegOpenKeyA(HKEY_CURRENT_USER, keyPath.c_str(), key.out()) != ERROR_SUCCESS &&

@@ -4,9 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
 #include <sstream>
 
+#include "archiver/lzh_archive.h"
+#include "core/numbers.h"
+#include "archiver/sfx_stub.h"
 #include "backup/generations.h"
 #include "platform/program.h"
 #include "tests/support/memory_platform.h"
@@ -21,6 +25,7 @@ using platform::MessageIcon;
 const std::string kTemp = "C:\\WINDOWS\\TEMP";
 const std::string kBackups = "D:\\Backup";
 const std::string kSettings = "Software\\Kumotobi\\Nemuris\\Settings";
+const std::string kSettingsLower = "software\\kumotobi\\nemuris\\settings";  // as the registry stand-in keys it
 
 TEST(AutoBackupSwitch, TakesTheSwitchInAnyCaseWithOrWithoutAList) {
   struct Case {
@@ -42,7 +47,8 @@ TEST(AutoBackupSwitch, TakesTheSwitchInAnyCaseWithOrWithoutAList) {
 }
 
 // A machine with the six system files, backups going to D:\Backup, and an archiver stand-in
-// that packs the staged copies and writes the program.
+// that packs the staged copies with the archiver's own member writer (stored, level 0) and puts
+// the DOS extractor in front of the archive, as the library's a and s commands do.
 struct AutoRig {
   AutoRig() {
     p.fs.AddDrive('D');
@@ -59,20 +65,46 @@ struct AutoRig {
       std::vector<std::string> w;
       for (std::string s; words >> s;) w.push_back(s);
       if (failArchiver) return 1;
-      if (w[0] == "a") return p.fs.WriteWholeFile(w[1], "LZH") ? 0 : 2;
-      return p.fs.WriteWholeFile(w[3] + w[4].substr(3), "MZ program") ? 0 : 3;
+      if (w[0] == "a") {
+        std::vector<std::uint8_t> archive;
+        for (int i = 0;; ++i) {
+          const auto bytes = p.fs.ReadWholeFile(kTemp + "\\" + std::to_string(i) + ".ast");
+          if (!bytes) break;
+          lzh::MemberSource m;
+          m.name = std::to_string(i) + ".ast";
+          m.data = reinterpret_cast<const std::uint8_t*>(bytes->data());
+          m.size = bytes->size();
+          lzh::AppendMember(archive, m, lzh::Lh5Options{});
+        }
+        lzh::AppendEnd(archive);
+        return p.fs.WriteWholeFile(w[1], std::string(archive.begin(), archive.end())) ? 0 : 2;
+      }
+      const std::string program(reinterpret_cast<const char*>(lzh::kSfxStub), lzh::kSfxStubSize);
+      return p.fs.WriteWholeFile(w[3] + w[4].substr(3), program + *p.fs.ReadWholeFile(w[2])) ? 0 : 3;
     };
   }
   int Run() { return RunNemuris(p.platform); }
-  void LayOutBackup(const std::string& name, const std::vector<std::string>& extra = {}) {
-    for (const char* ext : {".exe", ".bat", ".baklst"}) p.fs.AddFile(kBackups + "\\" + name + "\\" + name + ext, "old");
-    for (const auto& e : extra) p.fs.AddFile(kBackups + "\\" + name + "\\" + e, "someone else's");
+  // A backup made by the program on an earlier day.
+  void BackUpOn(const char* yyyymmdd) {
+    const platform::Date today = p.system.today;
+    const std::string d = yyyymmdd;
+    p.system.today = {std::stoi(d.substr(0, 4)), std::stoi(d.substr(4, 2)), std::stoi(d.substr(6, 2))};
+    const std::optional<std::string> generations = p.registry.QueryValue(kSettings, "Generations");
+    p.registry.SetRaw(kSettings, "Generations", std::string("0") + '\0');
+    EXPECT_EQ(kAutoDone, Run()) << yyyymmdd;
+    if (generations) {
+      p.registry.SetRaw(kSettings, "Generations", *generations);
+    } else {
+      p.registry.keys[kSettingsLower].erase("generations");
+    }
+    p.system.today = today;
   }
   std::set<std::string> Folders() {
     std::set<std::string> out;
     for (const auto& e : p.fs.Find(kBackups + "\\*", platform::kDirectory)) out.insert(e.name);
     return out;
   }
+  std::string Product(const std::string& name, const char* ext) { return kBackups + "\\" + name + "\\" + name + ext; }
   testing::MemoryPlatform p;
   bool failArchiver = false;
 };
@@ -97,16 +129,111 @@ TEST(AutoBackup, BacksUpTheDefaultListAskingNothingThenFindsTheDayDone) {
   EXPECT_TRUE(rig.p.ui.shownMessages.empty());
 }
 
-TEST(AutoBackup, RunsAgainWhenTodaysFolderIsNotOneCompleteBackup) {
-  for (const std::vector<std::string>& extra : {std::vector<std::string>{"notes.txt"}, std::vector<std::string>{}}) {
+TEST(AutoBackup, RunsAgainWhenTodaysFolderIsNotOneWholeBackup) {
+  // What may be in today's folder before a run, and whether the run must make the backup again.
+  struct Case {
+    const char* what;
+    std::function<void(AutoRig&)> change;
+    bool madeAgain;
+  } cases[] = {
+      {"a whole backup and a file of the user's", [](AutoRig& r) { r.p.fs.AddFile(kBackups + "\\20000803\\notes.txt", "mine"); }, false},
+      {"a list copy left empty by a full drive",
+       [](AutoRig& r) { ASSERT_TRUE(r.p.fs.WriteWholeFile(r.Product("20000803", ".baklst"), "")); }, true},
+      {"no batch", [](AutoRig& r) { ASSERT_TRUE(r.p.fs.DeleteFile(r.Product("20000803", ".bat"))); }, true},
+      {"a batch cut short",
+       [](AutoRig& r) {
+         const std::string b = *r.p.fs.ReadWholeFile(r.Product("20000803", ".bat"));
+         ASSERT_TRUE(r.p.fs.WriteWholeFile(r.Product("20000803", ".bat"), b.substr(0, b.size() - 4)));
+       },
+       true},
+      {"a program one byte short",
+       [](AutoRig& r) {
+         const std::string e = *r.p.fs.ReadWholeFile(r.Product("20000803", ".exe"));
+         ASSERT_TRUE(r.p.fs.WriteWholeFile(r.Product("20000803", ".exe"), e.substr(0, e.size() - 1)));
+       },
+       true},
+      {"a program with a byte past its archive",
+       [](AutoRig& r) {
+         ASSERT_TRUE(r.p.fs.WriteWholeFile(r.Product("20000803", ".exe"), *r.p.fs.ReadWholeFile(r.Product("20000803", ".exe")) + "x"));
+       },
+       true},
+      {"a list copy of one entry fewer than the program's members",
+       [](AutoRig& r) {
+         const std::string l = *r.p.fs.ReadWholeFile(r.Product("20000803", ".baklst"));
+         ASSERT_TRUE(r.p.fs.WriteWholeFile(r.Product("20000803", ".baklst"), l.substr(l.find("\r\n") + 2)));
+       },
+       true},
+  };
+  for (const Case& c : cases) {
     AutoRig rig;
-    rig.LayOutBackup("20000803", extra);
-    if (extra.empty()) {
-      ASSERT_TRUE(rig.p.fs.DeleteFile(kBackups + "\\20000803\\20000803.bat"));
-    }
-    EXPECT_EQ(kAutoDone, rig.Run());
-    EXPECT_EQ("MZ program", *rig.p.fs.ReadWholeFile(kBackups + "\\20000803\\20000803.exe"));
+    ASSERT_EQ(kAutoDone, rig.Run());
+    const std::string made = *rig.p.fs.ReadWholeFile(rig.Product("20000803", ".exe"));
+    c.change(rig);
+    EXPECT_FALSE(::testing::Test::HasFatalFailure()) << c.what;
+    EXPECT_EQ(c.madeAgain, backup::CheckBackup(rig.p.platform, kBackups + "\\20000803") != backup::BackupState::Whole)
+        << c.what;
+    const size_t archiverCalls = rig.p.archiver.commandLines.size();
+    EXPECT_EQ(kAutoDone, rig.Run()) << c.what;
+    EXPECT_EQ(c.madeAgain, rig.p.archiver.commandLines.size() > archiverCalls) << c.what;
+    EXPECT_TRUE(backup::IsWholeBackup(rig.p.platform, kBackups + "\\20000803")) << c.what;
+    EXPECT_EQ(made, *rig.p.fs.ReadWholeFile(rig.Product("20000803", ".exe"))) << c.what;
+    EXPECT_TRUE(rig.p.ui.shownMessages.empty()) << c.what;
   }
+}
+
+TEST(AutoBackup, ADayWhoseMoveFailedLeavesNothingAndIsMadeByTheNextRun) {
+  // The lengths of the products, from the same run on a roomy drive.
+  AutoRig roomy;
+  ASSERT_EQ(kAutoDone, roomy.Run());
+  const int64_t exe = *roomy.p.fs.FileLength(roomy.Product("20000803", ".exe"));
+  const int64_t bat = *roomy.p.fs.FileLength(roomy.Product("20000803", ".bat"));
+  const int64_t lst = *roomy.p.fs.FileLength(roomy.Product("20000803", ".baklst"));
+
+  AutoRig rig;
+  rig.p.shell.roomCounts = true;  // as Wine's shell: a target that does not fit is left empty, and 0 returned
+  // The drive fills up while the run packs: after the capacity check only the program still fits.
+  rig.p.ui.onDoEvents = [&](int) {
+    if (rig.p.fs.FileLength(kTemp + "\\20000803.baklst")) rig.p.fs.Drive('D').freeBytes = exe + 1;
+  };
+  rig.p.ui.Expect({"次のファイルを D: に移せませんでした。\r\n  20000803.bat（" + numbers::FormatGrouped(bat) +
+                       " バイト）\r\n  20000803.baklst（" + std::to_string(lst) + " バイト）\r\n\r\n必要な空き容量: " +
+                       numbers::FormatGrouped(bat + lst) + " バイト\r\nD: の今の空き容量: 0 バイト\r\n\r\n" +
+                       "空き容量を確保してください。\r\n今日のバックアップは、次の自動バックアップでやり直します。",
+                   MessageIcon::Error, MessageButtons::Ok, MessageAnswer::Ok, "", 0, nullptr});
+  EXPECT_EQ(kAutoFileFailed, rig.Run());
+  EXPECT_TRUE(rig.p.ui.AllMessagesShown());
+  EXPECT_TRUE(rig.Folders().empty()) << "the run made today's folder and takes it away with what it holds";
+  EXPECT_TRUE(rig.p.fs.FilesIn(kTemp).empty()) << "nobody is there to move the products by hand";
+
+  rig.p.ui.onDoEvents = nullptr;
+  rig.p.fs.Drive('D').freeBytes = 100LL * 1024 * 1024;
+  rig.p.ui.shownMessages.clear();
+  EXPECT_EQ(kAutoDone, rig.Run()) << "the same day, the next run makes the backup";
+  EXPECT_TRUE(backup::IsWholeBackup(rig.p.platform, kBackups + "\\20000803"));
+  EXPECT_TRUE(rig.p.ui.shownMessages.empty());
+}
+
+TEST(AutoBackup, AFailedRunTakesOnlyTheProductsFromAFolderItDidNotMake) {
+  AutoRig rig;
+  rig.p.fs.AddFile(kBackups + "\\20000803\\notes.txt", "mine");
+  rig.p.fs.AddFile(rig.Product("20000803", ".baklst"), "");  // an earlier run's, left empty
+  rig.failArchiver = true;
+  rig.p.ui.Expect({"キャンセルされました。", MessageIcon::Warning, MessageButtons::Ok, MessageAnswer::Ok, "", 0, nullptr});
+  EXPECT_EQ(kAutoFileFailed, rig.Run());
+  EXPECT_EQ((std::set<std::string>{"notes.txt"}), rig.p.fs.FilesIn(kBackups + "\\20000803"));
+}
+
+TEST(AutoBackup, RemovesOnlyTheArchiversOwnTemporariesThatAnEarlierRunLeft) {
+  AutoRig rig;
+  const std::vector<std::string> ours = {"lzh1.tmp", "lzh1A2F.tmp", "LZHFFFF.TMP", "lzo3c.tmp"};
+  const std::set<std::string> others = {"lzh.tmp", "lzh12345.tmp", "lzhnotes.tmp", "lzh1A2F.tmp.txt", "xlzh1.tmp",
+                                        "lzh-1.tmp", "lzi1.tmp", "other.tmp"};
+  for (const auto& f : ours) rig.p.fs.AddFile(kTemp + "\\" + f, "half an archive");
+  for (const auto& f : others) rig.p.fs.AddFile(kTemp + "\\" + f, "someone else's");
+  EXPECT_EQ(kAutoDone, rig.Run());
+  EXPECT_EQ(others, rig.p.fs.FilesIn(kTemp));
+  for (const auto& f : ours) EXPECT_TRUE(backup::IsArchiverTemporaryName(f)) << f;
+  for (const auto& f : others) EXPECT_FALSE(backup::IsArchiverTemporaryName(f)) << f;
 }
 
 TEST(AutoBackup, BacksUpTheListNamedAndRefusesOneThatIsMissing) {
@@ -133,45 +260,79 @@ TEST(AutoBackup, ASecondInstanceEndsSilently) {
   EXPECT_TRUE(rig.Folders().empty());
 }
 
-// Six complete older backups, one dated folder holding a file of someone else's, one dated
-// folder that is not complete, a folder that is no date and a date that is no day.
+// Six older backups made by the program, one dated folder holding a file of someone else's
+// beside a backup, one whose list copy a full drive left empty, a folder that is no date and a
+// date that is no day.
 struct LaidOut : AutoRig {
   LaidOut() {
-    for (const char* d : {"20000728", "20000729", "20000730", "20000731", "20000801", "20000802"}) LayOutBackup(d);
-    LayOutBackup("20000701", {"readme.txt"});
-    LayOutBackup("20000702");
-    EXPECT_TRUE(p.fs.DeleteFile(kBackups + "\\20000702\\20000702.baklst"));
-    LayOutBackup("Old stuff");
-    LayOutBackup("20000231");
+    for (const char* d : {"20000728", "20000729", "20000730", "20000731", "20000801", "20000802", "20000701", "20000702"}) {
+      BackUpOn(d);
+    }
+    p.fs.AddFile(kBackups + "\\20000701\\readme.txt", "mine");
+    EXPECT_TRUE(p.fs.WriteWholeFile(Product("20000702", ".baklst"), ""));
+    p.fs.AddFile(kBackups + "\\Old stuff\\Old stuff.exe", "old");
+    p.fs.AddFile(kBackups + "\\20000231\\20000231.exe", "old");
+    p.ui.shownMessages.clear();
   }
 };
 
 TEST(AutoBackup, KeepsTheNewestGenerationsAndLeavesEverythingElseAlone) {
   const std::set<std::string> others = {"20000701", "20000702", "20000231", "Old stuff"};
+  const std::set<std::string> all = {"20000728", "20000729", "20000730", "20000731", "20000801", "20000802"};
   struct Case {
     const char* stored;  // nullptr: nothing stored
+    std::optional<uint32_t> dword;
     std::set<std::string> kept;
   } cases[] = {
-      {nullptr, {"20000730", "20000731", "20000801", "20000802"}},
-      {"3", {"20000801", "20000802"}},
-      {"1", {}},
-      {"0", {"20000728", "20000729", "20000730", "20000731", "20000801", "20000802"}},
-      {"99", {"20000728", "20000729", "20000730", "20000731", "20000801", "20000802"}},
-      // A text that is no number reads as 0: the safe side keeps everything.
-      {"abc", {"20000728", "20000729", "20000730", "20000731", "20000801", "20000802"}},
-      {"100", {"20000730", "20000731", "20000801", "20000802"}},
+      {nullptr, std::nullopt, {"20000730", "20000731", "20000801", "20000802"}},
+      {"3", std::nullopt, {"20000801", "20000802"}},
+      {" 3 ", std::nullopt, {"20000801", "20000802"}},
+      {"1", std::nullopt, {}},
+      {"0", std::nullopt, all},
+      {"99", std::nullopt, all},
+      // Anything but a whole number from 0 to 99 gives the default.
+      {"abc", std::nullopt, {"20000730", "20000731", "20000801", "20000802"}},
+      {"1e3", std::nullopt, {"20000730", "20000731", "20000801", "20000802"}},
+      {"100", std::nullopt, {"20000730", "20000731", "20000801", "20000802"}},
+      // A number stored as a DWORD is that number, not its bytes.
+      {nullptr, 2u, {"20000802"}},
+      {nullptr, 0u, all},
   };
   for (const Case& c : cases) {
+    const std::string what = c.stored ? c.stored : c.dword ? "DWORD " + std::to_string(*c.dword) : "default";
     LaidOut rig;
     if (c.stored) rig.p.registry.SetRaw(kSettings, "Generations", std::string(c.stored) + '\0');
-    EXPECT_EQ(kAutoDone, rig.Run()) << (c.stored ? c.stored : "default");
+    if (c.dword) rig.p.registry.SetDword(kSettings, "Generations", *c.dword);
+    EXPECT_EQ(kAutoDone, rig.Run()) << what;
     std::set<std::string> expected = c.kept;
     expected.insert(others.begin(), others.end());
     expected.insert("20000803");
-    EXPECT_EQ(expected, rig.Folders()) << (c.stored ? c.stored : "default");
-    EXPECT_EQ(2u, rig.p.fs.FilesIn(kBackups + "\\20000702").size());
-    EXPECT_EQ(4u, rig.p.fs.FilesIn(kBackups + "\\20000701").size());
+    EXPECT_EQ(expected, rig.Folders()) << what;
+    EXPECT_EQ(3u, rig.p.fs.FilesIn(kBackups + "\\20000702").size()) << what;
+    EXPECT_EQ(4u, rig.p.fs.FilesIn(kBackups + "\\20000701").size()) << what;
+    EXPECT_TRUE(rig.p.ui.shownMessages.empty()) << what;
   }
+}
+
+TEST(AutoBackup, AnOldBackupThatCannotGoWholeStaysWholeAndIsNamedWithItsCause) {
+  // Keeping 1: every older generation is to go; one has a read-only product, one a product open
+  // in another program. Both stay whole, the others go.
+  LaidOut rig;
+  rig.p.registry.SetRaw(kSettings, "Generations", std::string("1") + '\0');
+  ASSERT_TRUE(rig.p.fs.SetAttributes(rig.Product("20000729", ".bat"), platform::kReadOnly | platform::kArchive));
+  rig.p.fs.File(rig.Product("20000801", ".exe"))->inUse = true;
+  rig.p.ui.Expect({"古いバックアップを削除できませんでした。\r\n"
+                   "  D:\\Backup\\20000729\r\n    （読み取り専用: D:\\Backup\\20000729\\20000729.bat）\r\n"
+                   "  D:\\Backup\\20000801\r\n    （ほかのプログラムが使用中: D:\\Backup\\20000801\\20000801.exe）\r\n"
+                   "これらのバックアップはそのまま残してあります。\r\n不要なら読み取り専用を解除してください。\r\n"
+                   "使用中のプログラムを終了してください。\r\n次の自動バックアップで、もう一度削除を試みます。",
+                   MessageIcon::Warning, MessageButtons::Ok, MessageAnswer::Ok, "", 0, nullptr});
+  EXPECT_EQ(kAutoOldNotRemoved, rig.Run());
+  EXPECT_TRUE(rig.p.ui.AllMessagesShown());
+  std::set<std::string> expected = {"20000729", "20000801", "20000803", "20000701", "20000702", "20000231", "Old stuff"};
+  EXPECT_EQ(expected, rig.Folders());
+    EXPECT_TRUE(backup::IsWholeBackup(rig.p.platform, kBackups + "\\20000729"));
+  EXPECT_TRUE(backup::IsWholeBackup(rig.p.platform, kBackups + "\\20000801"));
 }
 
 TEST(AutoBackup, AFailedOrCancelledRunDeletesNothingAndSaysWhy) {
@@ -183,6 +344,7 @@ TEST(AutoBackup, AFailedOrCancelledRunDeletesNothingAndSaysWhy) {
     EXPECT_EQ(kAutoFileFailed, rig.Run());
     EXPECT_TRUE(rig.p.ui.AllMessagesShown());
     EXPECT_EQ(before, rig.Folders());
+    EXPECT_TRUE(rig.p.fs.FilesIn(kTemp).empty());
   }
   {
     LaidOut rig;
@@ -193,10 +355,27 @@ TEST(AutoBackup, AFailedOrCancelledRunDeletesNothingAndSaysWhy) {
     };
     // Cancel during the list check: no confirmation follows here, so the click ends the run.
     const std::set<std::string> before = rig.Folders();
+    const size_t archiverCalls = rig.p.archiver.commandLines.size();
     EXPECT_EQ(kAutoCancelled, rig.Run());
     EXPECT_TRUE(rig.p.ui.shownMessages.empty());
     EXPECT_EQ(before, rig.Folders());
-    EXPECT_TRUE(rig.p.archiver.commandLines.empty());
+    EXPECT_EQ(archiverCalls, rig.p.archiver.commandLines.size());
+  }
+  {
+    // Cancel once the program is made: the staged program goes with the rest.
+    LaidOut rig;
+    rig.p.ui.onDoEvents = [&](int) {
+      if (!rig.p.fs.FileLength(kTemp + "\\20000803.exe")) return;
+      for (testing::MemoryForm* f : rig.p.ui.openForms) {
+        if (f->Design().name == "FrmAutoBackup") f->Click("CmdCancel");
+      }
+    };
+    rig.p.ui.Expect({"キャンセルされました。", MessageIcon::Warning, MessageButtons::Ok, MessageAnswer::Ok, "", 0, nullptr});
+    const std::set<std::string> before = rig.Folders();
+    EXPECT_EQ(kAutoCancelled, rig.Run());
+    EXPECT_TRUE(rig.p.ui.AllMessagesShown());
+    EXPECT_EQ(before, rig.Folders());
+    EXPECT_TRUE(rig.p.fs.FilesIn(kTemp).empty());
   }
   {
     LaidOut rig;
@@ -206,7 +385,18 @@ TEST(AutoBackup, AFailedOrCancelledRunDeletesNothingAndSaysWhy) {
     const std::set<std::string> before = rig.Folders();
     EXPECT_EQ(kAutoNoRoom, rig.Run());
     EXPECT_EQ(before, rig.Folders());
+    EXPECT_TRUE(rig.p.fs.FilesIn(kTemp).empty());
   }
+}
+
+TEST(AutoBackup, ADestinationStoredWithATrailingBackslashGivesOneBackslash) {
+  AutoRig rig;
+  rig.p.registry.SetRaw(kSettings, "DefaultDirName", kBackups + "\\" + '\0');
+  EXPECT_EQ(kAutoDone, rig.Run());
+  EXPECT_TRUE(backup::IsWholeBackup(rig.p.platform, kBackups + "\\20000803"));
+  const std::string batch = *rig.p.fs.ReadWholeFile(rig.Product("20000803", ".bat"));
+  EXPECT_NE(std::string::npos, batch.find("Copy D:\\Backup\\20000803\\20000803.Exe "));
+  EXPECT_EQ(std::string::npos, batch.find("\\\\"));
 }
 
 TEST(AutoBackup, AWarningThatWouldAskStopsTheRunAndIsShown) {

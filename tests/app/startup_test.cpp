@@ -41,6 +41,10 @@ class RecordingRegistry : public platform::Registry {
     ++calls;
     return inner_.QueryValue(k, v);
   }
+  std::optional<uint32_t> QueryDwordValue(const std::string& k, const std::string& v) override {
+    ++calls;
+    return inner_.QueryDwordValue(k, v);
+  }
   bool SetStringValue(const std::string& k, const std::string& v, const std::string& bytes) override {
     ++calls;
     writes.push_back(k.substr(k.rfind('\\') + 1) + "\\" + v + "=" + bytes);

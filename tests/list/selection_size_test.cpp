@@ -60,6 +60,7 @@ class LargeFiles : public platform::FileSystem {
   explicit LargeFiles(platform::FileSystem& inner) : inner_(inner) {}
   std::map<std::string, int64_t> lengths;
   bool CanOpenForRead(const std::string& path) override { return lengths.count(path) != 0; }
+  bool OpensAlone(const std::string& path) override { return inner_.OpensAlone(path); }
   std::optional<int64_t> FileLength(const std::string& path) override { return lengths.at(path); }
   bool CopyFileWithAttributes(const std::string& a, const std::string& b) override { return inner_.CopyFileWithAttributes(a, b); }
   bool DeleteFile(const std::string& path) override { return inner_.DeleteFile(path); }

@@ -18,6 +18,7 @@
 #include "app/frm_main_form.h"
 #include "core/text.h"
 #include "list/backup_list.h"
+#include "settings/auto_backup_settings.h"
 #include "tests/support/memory_platform.h"
 
 namespace nemuris {
@@ -40,6 +41,9 @@ class RecordingRegistry : public platform::Registry {
 
   std::optional<std::string> QueryValue(const std::string& k, const std::string& v) override {
     return inner_.QueryValue(k, v);
+  }
+  std::optional<uint32_t> QueryDwordValue(const std::string& k, const std::string& v) override {
+    return inner_.QueryDwordValue(k, v);
   }
   bool SetStringValue(const std::string& k, const std::string& v, const std::string& bytes) override {
     writes.push_back(k.substr(k.rfind('\\') + 1) + "\\" + v + "=" + codec_.FromSystem(bytes).value_or("<bytes>"));
@@ -824,6 +828,38 @@ TEST_F(AutoBackupPageTest, AShortcutThatCannotBeMadeIsSaidAndTheTickShowsTheTrut
   });
   EXPECT_TRUE(p.ui.AllMessagesShown());
   EXPECT_FALSE(p.fs.Exists(kLink));
+}
+
+// The box shows the number the automatic backup uses: a whole decimal from 0 to 99 with blanks
+// around it, or a DWORD in that range; anything else is the default, 5. OK with the number left
+// as shown writes nothing for it.
+TEST_F(AutoBackupPageTest, TheGenerationsBoxShowsTheNumberTheAutomaticBackupUses) {
+  struct Case {
+    const char* stored;  // text, or nullptr for the DWORD
+    uint32_t dword;
+    const char* shown;
+  } cases[] = {
+      {"3", 0, "3"},       {" 7\t", 0, "7"},  {"099", 0, "99"},  {"0", 0, "0"},     {"1e3", 0, "5"},
+      {"3.5", 0, "5"},     {"100", 0, "5"},   {"-1", 0, "5"},    {"+3", 0, "5"},    {"", 0, "5"},
+      {"abc", 0, "5"},     {"３", 0, "5"},    {"3 4", 0, "5"},   {nullptr, 12, "12"}, {nullptr, 0, "0"},
+      {nullptr, 100, "5"}, {nullptr, 0xFFFFFFFFu, "5"},
+  };
+  for (const Case& c : cases) {
+    const std::string what = c.stored ? std::string("\"") + c.stored + "\"" : "DWORD " + std::to_string(c.dword);
+    SCOPED_TRACE(what);
+    if (c.stored) {
+      p.registry.SetRaw(kKey + "\\Settings", "Generations", *p.codec.ToSystem(c.stored) + '\0');
+    } else {
+      p.registry.SetDword(kKey + "\\Settings", "Generations", c.dword);
+    }
+    recorder.writes.clear();
+    Open([&](MemoryForm& f) {
+      EXPECT_EQ(c.shown, f.Get("TxtGenerations").Text());
+      f.Click("CmdOk", 0);
+    });
+    for (const std::string& w : recorder.writes) EXPECT_EQ(std::string::npos, w.find("Generations")) << w;
+    EXPECT_EQ(std::stoi(c.shown), settings::GenerationsSetting(p.platform));
+  }
 }
 
 TEST_F(AutoBackupPageTest, TheGenerationsBoxTakesZeroToNinetyNine) {

@@ -142,6 +142,12 @@ bool MemoryFileSystem::CanOpenForRead(const std::string& path) {
   return !path.empty() && DriveReady(path) && it != files_.end() && !it->second.file.locked;
 }
 
+bool MemoryFileSystem::OpensAlone(const std::string& path) {
+  if (faults_.Hit("fs.OpensAlone")) return false;
+  auto it = files_.find(Key(path));
+  return DriveReady(path) && it != files_.end() && !it->second.file.locked && !it->second.file.inUse;
+}
+
 bool MemoryFileSystem::CopyFileWithAttributes(const std::string& from, const std::string& to) {
   if (faults_.Hit("fs.CopyFile")) return false;
   auto it = files_.find(Key(from));

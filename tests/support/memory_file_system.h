@@ -23,6 +23,7 @@ struct MemoryFile {
   std::string bytes;
   uint32_t attributes = platform::kArchive;
   bool locked = false;  // cannot be opened
+  bool inUse = false;   // open in another program that lets others read it: it reads, but does not open alone
 };
 
 class MemoryFileSystem : public platform::FileSystem {
@@ -46,6 +47,7 @@ class MemoryFileSystem : public platform::FileSystem {
   void SetAlias(const std::string& path, const std::string& alias);
 
   bool CanOpenForRead(const std::string& path) override;
+  bool OpensAlone(const std::string& path) override;
   bool CopyFileWithAttributes(const std::string& from, const std::string& to) override;
   bool DeleteFile(const std::string& path) override;
   bool DeleteMatching(const std::string& pattern) override;

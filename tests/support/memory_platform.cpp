@@ -89,10 +89,20 @@ std::optional<std::string> MemoryRegistry::QueryValue(const std::string& keyPath
   return v->second;
 }
 
+std::optional<uint32_t> MemoryRegistry::QueryDwordValue(const std::string& keyPath, const std::string& valueName) {
+  if (faults_.Hit("registry.QueryDwordValue")) return std::nullopt;
+  auto k = dwords.find(LowerAscii(keyPath));
+  if (k == dwords.end()) return std::nullopt;
+  auto v = k->second.find(LowerAscii(valueName));
+  if (v == k->second.end()) return std::nullopt;
+  return v->second;
+}
+
 bool MemoryRegistry::SetStringValue(const std::string& keyPath, const std::string& valueName, const std::string& bytes) {
   if (faults_.Hit("registry.SetStringValue")) return false;
   // Creating a key creates the keys above it.
   std::string path = LowerAscii(keyPath);
+  dwords[path].erase(LowerAscii(valueName));
   keys[path][LowerAscii(valueName)] = bytes + std::string(1, '\0');
   for (size_t pos = path.rfind('\\'); pos != std::string::npos; pos = path.rfind('\\', pos - 1)) {
     keys[path.substr(0, pos)];
@@ -112,6 +122,9 @@ bool MemoryRegistry::DeleteKeyTree(const std::string& keyPath) {
     } else {
       ++it;
     }
+  }
+  for (auto it = dwords.begin(); it != dwords.end();) {
+    it = it->first == path || it->first.rfind(path + "\\", 0) == 0 ? dwords.erase(it) : std::next(it);
   }
   return any;
 }
@@ -146,6 +159,14 @@ std::optional<std::string> MemoryRegistry::Text(const std::string& keyPath, cons
 
 void MemoryRegistry::SetRaw(const std::string& keyPath, const std::string& valueName, const std::string& data) {
   keys[LowerAscii(keyPath)][LowerAscii(valueName)] = data;
+  dwords[LowerAscii(keyPath)].erase(LowerAscii(valueName));
+}
+
+void MemoryRegistry::SetDword(const std::string& keyPath, const std::string& valueName, uint32_t value) {
+  std::string bytes;
+  for (int i = 0; i < 4; ++i) bytes += static_cast<char>((value >> (8 * i)) & 0xFF);
+  keys[LowerAscii(keyPath)][LowerAscii(valueName)] = bytes;
+  dwords[LowerAscii(keyPath)][LowerAscii(valueName)] = value;
 }
 
 intptr_t MemoryShell::Execute(platform::WindowHandle, const std::string& verb, const std::string& file,

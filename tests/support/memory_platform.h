@@ -50,8 +50,10 @@ class MemoryRegistry : public platform::Registry {
   // Raw data as stored (bytes; a REG_SZ written by SetStringValue ends with its NUL).
   std::map<std::string, std::map<std::string, std::string>> keys;  // key path (lower case) -> values
   std::map<std::string, std::string> legacy;                        // "app\section\value" -> text
+  std::map<std::string, std::map<std::string, uint32_t>> dwords;    // values stored as REG_DWORD
 
   std::optional<std::string> QueryValue(const std::string& keyPath, const std::string& valueName) override;
+  std::optional<uint32_t> QueryDwordValue(const std::string& keyPath, const std::string& valueName) override;
   bool SetStringValue(const std::string& keyPath, const std::string& valueName, const std::string& bytes) override;
   bool DeleteKeyTree(const std::string& keyPath) override;
   bool KeyExists(const std::string& keyPath) override;
@@ -62,6 +64,8 @@ class MemoryRegistry : public platform::Registry {
   // Test helpers: the stored text without its NUL, or nothing.
   std::optional<std::string> Text(const std::string& keyPath, const std::string& valueName) const;
   void SetRaw(const std::string& keyPath, const std::string& valueName, const std::string& data);
+  // Stores a REG_DWORD: its four bytes as the raw data, and its type.
+  void SetDword(const std::string& keyPath, const std::string& valueName, uint32_t value);
 
  private:
   Faults& faults_;

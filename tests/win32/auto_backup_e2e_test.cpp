@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "app/auto_backup.h"
@@ -128,6 +129,43 @@ TEST_F(AutoBackupEndToEnd, TheSettingsTickMakesAndRemovesTheStartUpShortcut) {
   EXPECT_TRUE(Exists(startup_ + L"\\Other tool.lnk")) << "only its own shortcut goes";
   driver::Close(main);
   EXPECT_EQ(0u, driver::WaitExit(p, kWait));
+}
+
+// The generations box shows the number the automatic backup uses, whatever the registry holds:
+// a text that is no whole number from 0 to 99 is the default, a DWORD is its number.
+TEST_F(AutoBackupEndToEnd, TheGenerationsBoxShowsTheNumberInUse) {
+  struct Case {
+    const char* text;  // nullptr: a DWORD
+    DWORD dword;
+    const wchar_t* shown;
+  } cases[] = {{"1e3", 0, L"5"}, {"3.5", 0, L"5"}, {" 7 ", 0, L"7"}, {nullptr, 12, L"12"}, {nullptr, 300, L"5"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text ? c.text : std::to_string(c.dword));
+    HKEY key;
+    ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyA(HKEY_CURRENT_USER, (std::string(kKey) + "\\Settings").c_str(), &key));
+    if (c.text) {
+      RegSetValueExA(key, "Generations", 0, REG_SZ, reinterpret_cast<const BYTE*>(c.text), strlen(c.text) + 1);
+    } else {
+      RegSetValueExA(key, "Generations", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&c.dword), sizeof c.dword);
+    }
+    RegCloseKey(key);
+    Process p = Start();
+    HWND main = driver::WaitWindow(p, L"NemurisForm", L"ねむりす", kWait);
+    ASSERT_NE(nullptr, main);
+    driver::ChooseMenu(main, driver::MenuIdOf(app::FrmMainSpec(), "MnuSettingOpen"));
+    HWND dialog = driver::WaitWindow(p, L"NemurisForm", L"オプション", kWait);
+    ASSERT_NE(nullptr, dialog);
+    HWND box = driver::ChildById(dialog, driver::ControlIdOf(settings::FrmSettingsSpec(), "TxtGenerations"));
+    ASSERT_NE(nullptr, box);
+    EXPECT_EQ(c.shown, driver::Text(box));
+    HWND cancel = driver::ChildById(dialog, driver::ControlIdOf(settings::FrmSettingsSpec(), "CmdCancel"));
+    ASSERT_NE(nullptr, cancel);
+    SendMessageW(cancel, BM_CLICK, 0, 0);
+    const DWORD until = GetTickCount() + kWait;
+    while (IsWindow(dialog) && GetTickCount() < until) Sleep(50);
+    driver::Close(main);
+    EXPECT_EQ(0u, driver::WaitExit(p, kWait));
+  }
 }
 
 TEST_F(AutoBackupEndToEnd, ASecondInstanceUnderTheSwitchEndsSilently) {

@@ -114,6 +114,37 @@ TEST_F(Win32PlatformTest, CopyKeepsAttributesAndWritesAreWhole) {
   EXPECT_EQ(static_cast<uint32_t>(ERROR_FILE_NOT_FOUND), gone.lastError);
 }
 
+// A DWORD reads as its number and a text does not read as a DWORD; a file opens alone only when
+// nothing else holds it open.
+TEST_F(Win32PlatformTest, DwordValuesAndFilesThatOpenAlone) {
+  auto& reg = p_.Get().registry;
+  ASSERT_TRUE(reg.SetStringValue(kKey, "Text", "12"));
+  HKEY raw;
+  ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyA(HKEY_CURRENT_USER, kKey, &raw));
+  const DWORD twelve = 12;
+  RegSetValueExA(raw, "Number", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&twelve), sizeof twelve);
+  RegCloseKey(raw);
+  EXPECT_EQ(12u, reg.QueryDwordValue(kKey, "Number").value_or(0));
+  EXPECT_FALSE(reg.QueryDwordValue(kKey, "Text").has_value());
+  EXPECT_FALSE(reg.QueryDwordValue(kKey, "Missing").has_value());
+
+  auto& fs = p_.Get().fs;
+  const std::string file = Path("20000803.exe");
+  ASSERT_TRUE(fs.WriteWholeFile(file, "MZ"));
+  EXPECT_TRUE(fs.OpensAlone(file));
+  {
+    // Held open by another reader that lets others read too, as a virus scanner or a viewer does.
+    HANDLE h = CreateFileW(Wide(file).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, h);
+    EXPECT_TRUE(fs.CanOpenForRead(file));
+    EXPECT_FALSE(fs.OpensAlone(file));
+    CloseHandle(h);
+  }
+  EXPECT_TRUE(fs.OpensAlone(file));
+  EXPECT_FALSE(fs.OpensAlone(Path("missing")));
+  EXPECT_FALSE(fs.OpensAlone(folder_));
+}
+
 // Every change of read-only, hidden and system sticks as asked, whichever flags the file had: as
 // a user who is not root, Wine stores nothing more on a file once it is read-only.
 TEST_F(Win32PlatformTest, AttributesAreSetAsAskedFromAnyStart) {
