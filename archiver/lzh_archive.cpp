@@ -109,6 +109,7 @@ std::vector<std::uint8_t> Header(const char* method, std::uint32_t packed, std::
                                  std::uint32_t dos_date_time, const std::string& name,
                                  std::uint16_t crc) {
   std::vector<std::uint8_t> h;
+  h.reserve(24 + name.size());
   h.push_back(0);  // header size, below
   h.push_back(0);  // checksum, below
   h.insert(h.end(), method, method + 5);

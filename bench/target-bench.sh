@@ -96,7 +96,7 @@ counted() {
   valgrind --tool=cachegrind --cache-sim=yes --branch-sim=yes --I1=8192,2,32 --D1=8192,2,32 \
     --LL=262144,1,32 --cachegrind-out-file="$out.cg" "$@" > /dev/null 2> "$out.log" || true
   # events: Ir I1mr ILmr Dr D1mr DLmr Dw D1mw DLmw Bc Bcm Bi Bim
-  awk '/^summary:/ { print $2, $3 + $6, $9, $4 + $7, $10, $13 + $15 }' "$out.cg" > "$out"
+  awk '/^summary:/ { print $2, $3 + $6, $9, $4 + $7, $10, $12 + $14 }' "$out.cg" > "$out"
   [ -s "$out" ] || { echo "target-bench: no counts for $*" >&2; cat "$out.log" >&2; exit 1; }
 }
 counted "$work/start" "$work/lzhtool"
