@@ -378,13 +378,19 @@ void PutSymbols(W& w, const Trees& t, const Symbol* s, std::size_t n) {
   }
 }
 
-void Count(const Symbol* s, std::size_t n, std::uint32_t* cfreq, std::uint32_t* pfreq) {
+// The symbols' counts; returns how many are matches.
+std::uint32_t Count(const Symbol* s, std::size_t n, std::uint32_t* cfreq, std::uint32_t* pfreq) {
   std::fill(cfreq, cfreq + kNC, 0);
   std::fill(pfreq, pfreq + kNP, 0);
+  std::uint32_t matches = 0;
   for (std::size_t i = 0; i < n; i++) {
     cfreq[s[i].code]++;
-    if (s[i].code >= 256) pfreq[PositionSlot(s[i].dist)]++;
+    if (s[i].code >= 256) {
+      pfreq[PositionSlot(s[i].dist)]++;
+      matches++;
+    }
   }
+  return matches;
 }
 
 struct Freqs {
@@ -444,10 +450,9 @@ std::uint32_t Log2x64(std::uint32_t v) {
   return std::uint32_t(e) * 64 + frac[m];
 }
 
-void PricesFrom(const std::uint32_t* cfreq, const std::uint32_t* pfreq, Prices& p) {
-  std::uint32_t ctotal = 0, ptotal = 0;
-  for (int i = 0; i < kNC; i++) ctotal += cfreq[i];
-  for (int i = 0; i < kNP; i++) ptotal += pfreq[i];
+// Prices from the counts of ctotal symbols, ptotal of them matches.
+void PricesFrom(const std::uint32_t* cfreq, const std::uint32_t* pfreq, std::uint32_t ctotal,
+                std::uint32_t ptotal, Prices& p) {
   const std::uint32_t lc = Log2x64(std::max(ctotal, 1u)), lp = Log2x64(std::max(ptotal, 1u));
   auto price = [](std::uint32_t f, std::uint32_t lt) -> std::uint32_t {
     std::uint32_t b = f ? lt - Log2x64(f) : lt + 2 * 64;  // unused: above the rarest
@@ -492,16 +497,16 @@ class SegmentEncoder {
       // costs little next to the priced one, gives it prices of its own.
       if (b == begin) {
         Greedy(b, e);
-        Count(syms_.data(), syms_.size(), cfreq, pfreq);
-        PricesFrom(cfreq, pfreq, prices);
+        const std::uint32_t matches = Count(syms_.data(), syms_.size(), cfreq, pfreq);
+        PricesFrom(cfreq, pfreq, std::uint32_t(syms_.size()), matches, prices);
       }
       const int passes = std::max(1, opt_.passes);
       for (int pass = 0; pass < passes; pass++) {
         Parse(b, e, prices);
         // The prices for the next pass or block; after the segment's last parse none is needed.
         if (pass + 1 == passes && e == end) break;
-        Count(syms_.data(), syms_.size(), cfreq, pfreq);
-        PricesFrom(cfreq, pfreq, prices);
+        const std::uint32_t matches = Count(syms_.data(), syms_.size(), cfreq, pfreq);
+        PricesFrom(cfreq, pfreq, std::uint32_t(syms_.size()), matches, prices);
       }
       // Blocks are cut from the symbol stream, not from the parse chunks, so that one block
       // may hold up to 65535 symbols whatever bytes they cover.
