@@ -746,7 +746,8 @@ class SegmentEncoder {
     best[0] = 0;
     for (std::size_t i = 0; i < count; i++) {
       const std::uint32_t c0 = best[i] & ~0xFFu;
-      best[i + 1] = std::min(best[i + 1], c0 + litkey[d[i]]);
+      const std::uint32_t literal = c0 + litkey[d[i]];
+      if (literal < best[i + 1]) best[i + 1] = literal;
       // Every length up to kAllLengths; of a longer match only its whole length, which is
       // nearly always the cheapest way over it and keeps the parse linear in the input.
       unsigned l = kMinMatch;
@@ -755,7 +756,11 @@ class SegmentEncoder {
         const Match m = mt[k];
         const std::uint32_t base = c0 + poskey[PositionSlot(m.dist)];
         const unsigned upto = std::min<unsigned>(m.len, kAllLengths);
-        for (; l <= upto; l++) to[l] = std::min(to[l], base + lenkey[l]);
+        // A way is stored only where it is cheaper, which is seldom.
+        for (; l <= upto; l++) {
+          const std::uint32_t way = base + lenkey[l];
+          if (way < to[l]) to[l] = way;
+        }
         if (m.len > upto) {
           to[m.len] = std::min(to[m.len], base + lenkey[m.len]);
           l = m.len + 1;
