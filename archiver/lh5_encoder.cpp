@@ -723,6 +723,17 @@ class SegmentEncoder {
     }
   }
 
+  // The cheaper of the way a position has and a new one. The i486 and the Pentium have no
+  // conditional move: there a branch around the store, seldom taken, costs the least (and
+  // frees a register the i486 build spilled); where the processor has one, min is cheaper.
+  static void KeepCheaper(std::uint32_t& slot, std::uint32_t way) {
+#if defined(__i386__) && !defined(__i686__)
+    if (way < slot) slot = way;
+#else
+    slot = std::min(slot, way);
+#endif
+  }
+
   // Cheapest path of literals and matches through [b, e) under the prices. Each position
   // keeps the best way to reach it as one 32-bit key: the cost above, 256 - the step's length
   // in the low byte, so that the smaller key is the cheaper way and, at equal cost, the longer
@@ -746,8 +757,7 @@ class SegmentEncoder {
     best[0] = 0;
     for (std::size_t i = 0; i < count; i++) {
       const std::uint32_t c0 = best[i] & ~0xFFu;
-      const std::uint32_t literal = c0 + litkey[d[i]];
-      if (literal < best[i + 1]) best[i + 1] = literal;
+      KeepCheaper(best[i + 1], c0 + litkey[d[i]]);
       // Every length up to kAllLengths; of a longer match only its whole length, which is
       // nearly always the cheapest way over it and keeps the parse linear in the input.
       unsigned l = kMinMatch;
@@ -756,11 +766,7 @@ class SegmentEncoder {
         const Match m = mt[k];
         const std::uint32_t base = c0 + poskey[PositionSlot(m.dist)];
         const unsigned upto = std::min<unsigned>(m.len, kAllLengths);
-        // A way is stored only where it is cheaper, which is seldom.
-        for (; l <= upto; l++) {
-          const std::uint32_t way = base + lenkey[l];
-          if (way < to[l]) to[l] = way;
-        }
+        for (; l <= upto; l++) KeepCheaper(to[l], base + lenkey[l]);
         if (m.len > upto) {
           to[m.len] = std::min(to[m.len], base + lenkey[m.len]);
           l = m.len + 1;
