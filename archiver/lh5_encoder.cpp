@@ -91,6 +91,14 @@ class BitWriter {
     if (bits_) Put(0, 8 - bits_);
   }
   std::uint64_t drained() const { return drained_; }
+  // Starts a new stream; the buffer is kept (for each small file, a fresh one cost more than
+  // the encoding).
+  void Reset() {
+    used_ = 0;
+    acc_ = 0;
+    bits_ = 0;
+    drained_ = 0;
+  }
 
  private:
   std::vector<std::uint8_t> out_;  // out_[0, used_) waits for Drain
@@ -109,19 +117,22 @@ class BitCounter {
   std::uint64_t bits_ = 0;
 };
 
-// Canonical codes from lengths (shorter first, then by symbol).
-void MakeCodes(const std::uint8_t* len, int n, std::uint16_t* code) {
+// Canonical codes from lengths (shorter first, then by symbol) of the used symbols, in
+// increasing order: only they get a code.
+void MakeCodes(const std::uint8_t* len, const std::uint16_t* used, int m, std::uint16_t* code) {
   unsigned count[kMaxBits + 2] = {};
   unsigned next[kMaxBits + 2] = {};
-  for (int i = 0; i < n; i++) count[len[i]]++;
+  for (int k = 0; k < m; k++) count[len[used[k]]]++;
   count[0] = 0;
   unsigned c = 0;
   for (int l = 1; l <= kMaxBits; l++) {
     c = (c + count[l - 1]) << 1;
     next[l] = c;
   }
-  for (int i = 0; i < n; i++)
+  for (int k = 0; k < m; k++) {
+    const int i = used[k];
     if (len[i]) code[i] = std::uint16_t(next[len[i]]++);
+  }
 }
 
 }  // namespace
@@ -130,18 +141,15 @@ void MakeCodes(const std::uint8_t* len, int n, std::uint16_t* code) {
 
 namespace {
 
-// HuffmanLengths with keys and weights of type W: each used symbol's key is its frequency
-// above the symbol (shift bits), so sorting the keys orders by frequency, then symbol. The
-// scratch holds 3 * 2n values.
+// HuffmanLengths of the m used symbols used[] (in increasing order), with keys and weights of
+// type W: each used symbol's key is its frequency above the symbol (shift bits), so sorting
+// the keys orders by frequency, then symbol. The scratch holds 3 * 2n values.
 template <class W>
-void LengthsBy(const std::uint32_t* freq, int n, int shift, int max_len, std::uint8_t* len,
-               W* scratch) {
+void LengthsBy(const std::uint32_t* freq, const std::uint16_t* used, int m, int n, int shift,
+               int max_len, std::uint8_t* len, W* scratch) {
   W* const syms = scratch;
   const W low = (W(1) << shift) - 1;
-  int m = 0;
-  for (int i = 0; i < n; i++)
-    if (freq[i]) syms[m++] = W(freq[i]) << shift | W(i);
-  if (m <= 1) return;
+  for (int k = 0; k < m; k++) syms[k] = W(freq[used[k]]) << shift | W(used[k]);
   std::sort(syms, syms + m);
   // Two-queue construction: leaves in weight order, internal nodes appear in weight order too.
   W* const weight = scratch + 2 * n;
@@ -193,20 +201,41 @@ void LengthsBy(const std::uint32_t* freq, int n, int shift, int max_len, std::ui
 
 }  // namespace
 
-void HuffmanLengths(const std::uint32_t* freq, int n, int max_len, std::uint8_t* len) {
-  std::fill(len, len + n, 0);
+namespace {
+
+// HuffmanLengths, which also lists the used symbols in increasing order (room for n) and
+// returns how many there are: a small file's block uses a few of the 510, and what follows
+// need look at those only.
+int CodeLengths(const std::uint32_t* freq, int n, int max_len, std::uint8_t* len,
+                std::uint16_t* used) {
   // A block's counts (at most 65535 symbols) fit keys and weights of 32 bits, which a 32-bit
   // processor sorts and adds in one instruction each; larger counts take 64 bits.
   std::uint64_t total = 0;
-  for (int i = 0; i < n; i++) total += freq[i];
+  int m = 0;
+  for (int i = 0; i < n; i++) {
+    len[i] = 0;
+    if (freq[i]) {
+      used[m++] = std::uint16_t(i);
+      total += freq[i];
+    }
+  }
+  if (m <= 1) return m;
   constexpr int kStack = 512;
   if (n <= kStack && total < (std::uint64_t(1) << 23)) {
     std::uint32_t stack[3 * (2 * kStack)];
-    LengthsBy<std::uint32_t>(freq, n, 9, max_len, len, stack);
-    return;
+    LengthsBy<std::uint32_t>(freq, used, m, n, 9, max_len, len, stack);
+  } else {
+    std::vector<std::uint64_t> heap(3 * std::size_t(2 * n));
+    LengthsBy<std::uint64_t>(freq, used, m, n, 32, max_len, len, heap.data());
   }
-  std::vector<std::uint64_t> heap(3 * std::size_t(2 * n));
-  LengthsBy<std::uint64_t>(freq, n, 32, max_len, len, heap.data());
+  return m;
+}
+
+}  // namespace
+
+void HuffmanLengths(const std::uint32_t* freq, int n, int max_len, std::uint8_t* len) {
+  std::vector<std::uint16_t> used(std::size_t(std::max(n, 0)));
+  CodeLengths(freq, n, max_len, len, used.data());
 }
 
 namespace {
@@ -225,22 +254,15 @@ struct Trees {
 // The trees' lengths, and their codes unless only the bits a block takes are wanted.
 void BuildTrees(const std::uint32_t* cfreq, const std::uint32_t* pfreq, Trees& t,
                 bool codes = true) {
-  HuffmanLengths(cfreq, kNC, kMaxBits, t.clen);
-  HuffmanLengths(pfreq, kNP, kMaxBits, t.plen);
-  t.csingle = t.psingle = -1;
-  int used = 0;
-  for (int i = 0; i < kNC; i++)
-    if (cfreq[i]) { used++; t.csingle = i; }
-  if (used != 1) t.csingle = -1;
-  used = 0;
-  for (int i = 0; i < kNP; i++)
-    if (pfreq[i]) { used++; t.psingle = i; }
-  if (used != 1) t.psingle = used == 0 ? 0 : -1;
+  std::uint16_t cused[kNC], pused[kNP];
+  const int cm = CodeLengths(cfreq, kNC, kMaxBits, t.clen, cused);
+  const int pm = CodeLengths(pfreq, kNP, kMaxBits, t.plen, pused);
+  t.csingle = cm == 1 ? cused[0] : -1;
+  t.psingle = pm == 1 ? pused[0] : pm == 0 ? 0 : -1;
   if (!codes) return;
-  std::memset(t.ccode, 0, sizeof t.ccode);
-  std::memset(t.pcode, 0, sizeof t.pcode);
-  MakeCodes(t.clen, kNC, t.ccode);
-  MakeCodes(t.plen, kNP, t.pcode);
+  // Only the used symbols get codes, and only they are written.
+  MakeCodes(t.clen, cused, cm, t.ccode);
+  MakeCodes(t.plen, pused, pm, t.pcode);
 }
 
 // Lengths written as 3 bits, or 7 followed by (len - 7) one bits and a zero bit.
@@ -325,12 +347,10 @@ void PutTrees(W& w, const Trees& t) {
     for (int i = 0; i < k; i++) tfreq[codes[i].sym]++;
     std::uint8_t tlen[kNT];
     std::uint16_t tcode[kNT] = {};
-    HuffmanLengths(tfreq, kNT, kMaxBits, tlen);
-    int single = -1, used = 0;
-    for (int i = 0; i < kNT; i++)
-      if (tfreq[i]) { used++; single = i; }
-    PutSmallTree(w, tlen, kNT, 5, 3, used == 1 ? single : -1);
-    MakeCodes(tlen, kNT, tcode);
+    std::uint16_t tused[kNT];
+    const int tm = CodeLengths(tfreq, kNT, kMaxBits, tlen, tused);
+    PutSmallTree(w, tlen, kNT, 5, 3, tm == 1 ? tused[0] : -1);
+    MakeCodes(tlen, tused, tm, tcode);
     int n = kNC;
     while (n > 0 && t.clen[n - 1] == 0) n--;
     w.Put(unsigned(n), 9);
@@ -358,13 +378,19 @@ void PutSymbols(W& w, const Trees& t, const Symbol* s, std::size_t n) {
   }
 }
 
-void Count(const Symbol* s, std::size_t n, std::uint32_t* cfreq, std::uint32_t* pfreq) {
+// The symbols' counts; returns how many are matches.
+std::uint32_t Count(const Symbol* s, std::size_t n, std::uint32_t* cfreq, std::uint32_t* pfreq) {
   std::fill(cfreq, cfreq + kNC, 0);
   std::fill(pfreq, pfreq + kNP, 0);
+  std::uint32_t matches = 0;
   for (std::size_t i = 0; i < n; i++) {
     cfreq[s[i].code]++;
-    if (s[i].code >= 256) pfreq[PositionSlot(s[i].dist)]++;
+    if (s[i].code >= 256) {
+      pfreq[PositionSlot(s[i].dist)]++;
+      matches++;
+    }
   }
+  return matches;
 }
 
 struct Freqs {
@@ -424,19 +450,23 @@ std::uint32_t Log2x64(std::uint32_t v) {
   return std::uint32_t(e) * 64 + frac[m];
 }
 
-void PricesFrom(const std::uint32_t* cfreq, const std::uint32_t* pfreq, Prices& p) {
-  std::uint32_t ctotal = 0, ptotal = 0;
-  for (int i = 0; i < kNC; i++) ctotal += cfreq[i];
-  for (int i = 0; i < kNP; i++) ptotal += pfreq[i];
+// Prices from the counts of ctotal symbols, ptotal of them matches.
+void PricesFrom(const std::uint32_t* cfreq, const std::uint32_t* pfreq, std::uint32_t ctotal,
+                std::uint32_t ptotal, Prices& p) {
   const std::uint32_t lc = Log2x64(std::max(ctotal, 1u)), lp = Log2x64(std::max(ptotal, 1u));
   auto price = [](std::uint32_t f, std::uint32_t lt) -> std::uint32_t {
     std::uint32_t b = f ? lt - Log2x64(f) : lt + 2 * 64;  // unused: above the rarest
     b = std::clamp<std::uint32_t>(b, 64, kMaxBits * 64);  // at most kMaxPrice
     return (b * kPriceScale + 32) / 64;
   };
-  for (int i = 0; i < 256; i++) p.lit[i] = price(cfreq[i], lc);
-  for (int l = kMinMatch; l <= kMaxMatch; l++) p.len[l] = price(cfreq[256 + l - kMinMatch], lc);
-  for (int s = 0; s < kNP; s++) p.pos[s] = price(pfreq[s], lp) + (s > 1 ? s - 1 : 0) * kPriceScale;
+  // Most symbols of a small file's block are unused, and all of those cost the same.
+  const std::uint32_t cnone = price(0, lc), pnone = price(0, lp);
+  for (int i = 0; i < 256; i++) p.lit[i] = cfreq[i] ? price(cfreq[i], lc) : cnone;
+  for (int l = kMinMatch; l <= kMaxMatch; l++) {
+    const std::uint32_t f = cfreq[256 + l - kMinMatch];
+    p.len[l] = f ? price(f, lc) : cnone;
+  }
+  for (int s = 0; s < kNP; s++) p.pos[s] = (pfreq[s] ? price(pfreq[s], lp) : pnone) + (s > 1 ? s - 1 : 0) * kPriceScale;
 }
 
 // ---- segment encoder ----------------------------------------------------------------------
@@ -467,16 +497,16 @@ class SegmentEncoder {
       // costs little next to the priced one, gives it prices of its own.
       if (b == begin) {
         Greedy(b, e);
-        Count(syms_.data(), syms_.size(), cfreq, pfreq);
-        PricesFrom(cfreq, pfreq, prices);
+        const std::uint32_t matches = Count(syms_.data(), syms_.size(), cfreq, pfreq);
+        PricesFrom(cfreq, pfreq, std::uint32_t(syms_.size()), matches, prices);
       }
       const int passes = std::max(1, opt_.passes);
       for (int pass = 0; pass < passes; pass++) {
         Parse(b, e, prices);
         // The prices for the next pass or block; after the segment's last parse none is needed.
         if (pass + 1 == passes && e == end) break;
-        Count(syms_.data(), syms_.size(), cfreq, pfreq);
-        PricesFrom(cfreq, pfreq, prices);
+        const std::uint32_t matches = Count(syms_.data(), syms_.size(), cfreq, pfreq);
+        PricesFrom(cfreq, pfreq, std::uint32_t(syms_.size()), matches, prices);
       }
       // Blocks are cut from the symbol stream, not from the parse chunks, so that one block
       // may hold up to 65535 symbols whatever bytes they cover.
@@ -693,6 +723,17 @@ class SegmentEncoder {
     }
   }
 
+  // The cheaper of the way a position has and a new one. The i486 and the Pentium have no
+  // conditional move: there a branch around the store, seldom taken, costs the least (and
+  // frees a register the i486 build spilled); where the processor has one, min is cheaper.
+  static void KeepCheaper(std::uint32_t& slot, std::uint32_t way) {
+#if defined(__i386__) && !defined(__i686__)
+    if (way < slot) slot = way;
+#else
+    slot = std::min(slot, way);
+#endif
+  }
+
   // Cheapest path of literals and matches through [b, e) under the prices. Each position
   // keeps the best way to reach it as one 32-bit key: the cost above, 256 - the step's length
   // in the low byte, so that the smaller key is the cheaper way and, at equal cost, the longer
@@ -716,7 +757,7 @@ class SegmentEncoder {
     best[0] = 0;
     for (std::size_t i = 0; i < count; i++) {
       const std::uint32_t c0 = best[i] & ~0xFFu;
-      best[i + 1] = std::min(best[i + 1], c0 + litkey[d[i]]);
+      KeepCheaper(best[i + 1], c0 + litkey[d[i]]);
       // Every length up to kAllLengths; of a longer match only its whole length, which is
       // nearly always the cheapest way over it and keeps the parse linear in the input.
       unsigned l = kMinMatch;
@@ -725,7 +766,7 @@ class SegmentEncoder {
         const Match m = mt[k];
         const std::uint32_t base = c0 + poskey[PositionSlot(m.dist)];
         const unsigned upto = std::min<unsigned>(m.len, kAllLengths);
-        for (; l <= upto; l++) to[l] = std::min(to[l], base + lenkey[l]);
+        for (; l <= upto; l++) KeepCheaper(to[l], base + lenkey[l]);
         if (m.len > upto) {
           to[m.len] = std::min(to[m.len], base + lenkey[m.len]);
           l = m.len + 1;
@@ -867,7 +908,7 @@ class Lh5Encoder::Impl {
   std::uint64_t packed() const { return out_.drained(); }
 
   void Restart() {
-    out_ = BitWriter();
+    out_.Reset();
     start_ = fill_ = 0;
     ok_ = true;
   }

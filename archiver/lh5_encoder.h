@@ -30,8 +30,8 @@ struct Lh5Options {
                           // by the pass before
 };
 
-// Speed over size (the a command's -zf): a shorter match search, up to a fifth fewer
-// instructions for archives 0.1% to 0.9% larger.
+// Speed over size (the a command's -zf): a shorter match search, 0.72 to 0.92 of the
+// instructions of the i486 build, for archives 0.1% to 2.5% larger (see unlha.h).
 inline Lh5Options FastLh5Options() {
   Lh5Options o;
   o.chain_depth = 8;

@@ -109,6 +109,7 @@ std::vector<std::uint8_t> Header(const char* method, std::uint32_t packed, std::
                                  std::uint32_t dos_date_time, const std::string& name,
                                  std::uint16_t crc) {
   std::vector<std::uint8_t> h;
+  h.reserve(24 + name.size());
   h.push_back(0);  // header size, below
   h.push_back(0);  // checksum, below
   h.insert(h.end(), method, method + 5);
@@ -278,18 +279,18 @@ ReadResult FromCode(int r, const Reader& rd) {
 
 }  // namespace
 
-ReadResult ReadArchive(ByteSource& in, std::vector<Member>* members, bool keep_data,
+ReadResult ReadArchive(ByteSource& in, MemberVisitor& each, bool keep_data,
                        ReadFailure* failure, std::uint64_t start_offset) {
-  members->clear();
   Reader rd{in, start_offset};
   auto dec = std::make_unique<lzh_decoder>();
   auto hdr = std::make_unique<lzh_member>();
   ReadFailure where;
+  std::string last;  // the name of the last member read intact
   ReadResult result = ReadResult::kOk;
   for (;;) {
     where = ReadFailure();
     where.offset = rd.pos;
-    if (!members->empty()) where.after = members->back().name;
+    where.after = last;
     const int r = lzh_read_header(hdr.get(), ReaderRead, &rd);
     if (r == 0) break;
     if (r == 2) {
@@ -337,10 +338,22 @@ ReadResult ReadArchive(ByteSource& in, std::vector<Member>* members, bool keep_d
       result = ReadResult::kCrcMismatch;
       break;
     }
-    members->push_back(std::move(m));
+    last = m.name;
+    each.Take(std::move(m));
   }
   if (result != ReadResult::kOk && failure) *failure = where;
   return result;
+}
+
+ReadResult ReadArchive(ByteSource& in, std::vector<Member>* members, bool keep_data,
+                       ReadFailure* failure, std::uint64_t start_offset) {
+  struct Into : MemberVisitor {
+    std::vector<Member>* list;
+    void Take(Member&& m) override { list->push_back(std::move(m)); }
+  } into;
+  into.list = members;
+  members->clear();
+  return ReadArchive(in, into, keep_data, failure, start_offset);
 }
 
 ReadResult ReadArchive(const std::uint8_t* image, std::size_t size, std::size_t offset,

@@ -118,10 +118,21 @@ struct ReadFailure {
   std::string Describe() const;
 };
 
+// Takes each member that decoded and passed its CRC, in archive order.
+class MemberVisitor {
+ public:
+  virtual ~MemberVisitor() = default;
+  virtual void Take(Member&& m) = 0;
+};
+
 // Reads every member of the archive from in, from its present position, decoding each and
 // checking its CRC; with keep_data false the decoded bytes are checked and dropped. Offsets
-// in *members count from start_offset. On failure *members holds the members read before the
-// failing one and *failure says where it stopped.
+// count from start_offset. On failure each has had the members read before the failing one
+// and *failure says where it stopped. Nothing is kept per member but what each keeps.
+ReadResult ReadArchive(ByteSource& in, MemberVisitor& each, bool keep_data,
+                       ReadFailure* failure = nullptr, std::uint64_t start_offset = 0);
+
+// The same into a list (*members holds, on failure, the members read before the failing one).
 ReadResult ReadArchive(ByteSource& in, std::vector<Member>* members, bool keep_data,
                        ReadFailure* failure = nullptr, std::uint64_t start_offset = 0);
 

@@ -38,9 +38,9 @@ Result ParseCommandLine(const std::string& text, CommandLine* out) {
   if (c < 'a' || c > 'z') return kBadCommand;
   out->command = c;
   for (std::size_t k = 1; k < words.size(); k++) {
-    const auto& w = words[k];
-    if (!w.second && w.first.size() > 0 && w.first[0] == '-') out->switches.push_back(w.first);
-    else out->args.push_back(w.first);
+    auto& w = words[k];
+    if (!w.second && w.first.size() > 0 && w.first[0] == '-') out->switches.push_back(std::move(w.first));
+    else out->args.push_back(std::move(w.first));
   }
   if (out->args.empty()) return kMissingArgument;
   return kOk;
@@ -123,21 +123,52 @@ class Temporary {
   std::unique_ptr<OutputFile> out_;
 };
 
-bool SameMember(const Member& a, const Member& b) {
-  return a.name == b.name && a.method == b.method && a.packed == b.packed &&
-         a.original == b.original && a.crc == b.crc;
-}
+// Takes the members read back and says whether they are the ones the command meant to write.
+class MemberCheck : public MemberVisitor {
+ public:
+  virtual bool Same() const = 0;
+};
+
+// A ByteSource that counts and checks (CRC-16) the bytes it passes on.
+class CheckedSource : public ByteSource {
+ public:
+  explicit CheckedSource(ByteSource& in) : in_(in) {}
+  long Read(std::uint8_t* buf, std::size_t n) override {
+    const long got = in_.Read(buf, n);
+    if (got > 0) {
+      crc_ = Crc16(buf, std::size_t(got), crc_);
+      size_ += std::uint64_t(got);
+    }
+    return got;
+  }
+  bool Rewind() override { return false; }  // read once, from the start
+  std::uint64_t size() const { return size_; }
+  std::uint16_t crc() const { return crc_; }
+
+ private:
+  ByteSource& in_;
+  std::uint64_t size_ = 0;
+  std::uint16_t crc_ = 0;
+};
+
+// The bytes a command wrote, as it counted and checked them while writing.
+struct Written {
+  std::uint64_t size = 0;
+  std::uint16_t crc = 0;
+};
 
 // Reads the closed temporary back piece by piece: prefix (the extractor) first, then an
 // archive that must decode, pass every CRC and hold exactly the members expected (and, with
-// exact_end, nothing after its end marker). Only then does the temporary replace target.
+// exact_end, nothing after its end marker; with whole, the whole file must be the bytes
+// written, as counted and checked). Only then does the temporary replace target.
 Result CheckAndReplace(ArchiveFiles& files, Temporary& temp, const std::string& target,
-                       const unsigned char* prefix, std::size_t prefix_size,
-                       const std::vector<Member>& expected, bool exact_end, std::string* message) {
+                       const unsigned char* prefix, std::size_t prefix_size, MemberCheck& expected,
+                       bool exact_end, const Written* whole, std::string* message) {
   std::uint64_t size = 0;
   auto file = files.OpenRead(temp.path(), &size);
   if (!file) return Fail(message, kWriteError, "cannot read back " + temp.path());
-  BufferedSource in(*file);
+  CheckedSource checked(*file);
+  BufferedSource in(checked);
   std::vector<std::uint8_t> head(prefix_size);
   std::size_t got = 0;
   while (got < prefix_size) {
@@ -147,16 +178,19 @@ Result CheckAndReplace(ArchiveFiles& files, Temporary& temp, const std::string& 
   }
   if (got != prefix_size || !std::equal(head.begin(), head.end(), prefix))
     return Fail(message, kBadArchive, "check failed: the extractor was not written intact");
-  std::vector<Member> members;
-  members.reserve(expected.size());
   ReadFailure failure;
-  const ReadResult r = ReadArchive(in, &members, false, &failure, prefix_size);
+  const ReadResult r = ReadArchive(in, expected, false, &failure, prefix_size);
   if (r != ReadResult::kOk)
     return Fail(message, kBadArchive, "check failed: " + failure.Describe() + ": " + ReadResultText(r));
-  bool same = members.size() == expected.size() &&
-              std::equal(members.begin(), members.end(), expected.begin(), SameMember);
-  std::uint8_t extra;
-  if (same && exact_end) same = in.Read(&extra, 1) == 0;
+  bool same = expected.Same();
+  std::uint8_t rest[4096];
+  if (same && exact_end) same = in.Read(rest, 1) == 0;
+  if (same && whole) {
+    long n;
+    while ((n = in.Read(rest, sizeof rest)) > 0) {
+    }
+    same = n == 0 && checked.size() == whole->size && checked.crc() == whole->crc;
+  }
   if (!same) return Fail(message, kBadArchive, "check failed: the archive read back differs");
   file.reset();
   if (!files.Replace(temp.path(), target)) return Fail(message, kWriteError, "cannot replace " + target);
@@ -210,41 +244,67 @@ Result Add(const CommandLine& cl, ArchiveFiles& files, std::string* message) {
   const std::string& target = cl.args[0];
   Temporary temp(files, target);
   if (!temp.out()) return Fail(message, kWriteError, "cannot write " + target);
-  ArchiveWriter writer(*temp.out(), options);
-  std::vector<Member> written;
-  written.reserve(found.size());
-  std::string report;
-  for (const auto& f : found) {
-    std::uint64_t size = 0;
-    auto in = files.OpenRead(f.path, &size);
-    if (!in) return Fail(message, kReadError, "cannot read " + f.path);
-    if (size > kMaxMemberSize) return Fail(message, kTooLarge, "larger than 2 GiB: " + f.path);
-    if (f.name.empty() || f.name.size() > kMaxNameLength)
-      return Fail(message, kTooLarge, "name too long: " + f.path);
-    WrittenMember w;
-    switch (writer.Add(f.name, f.dos_date_time, *in, &w)) {
-      case WriteResult::kOk: break;
-      case WriteResult::kBadName: return Fail(message, kTooLarge, "name too long: " + f.path);
-      case WriteResult::kTooLarge: return Fail(message, kTooLarge, "larger than 2 GiB: " + f.path);
-      case WriteResult::kReadError: return Fail(message, kReadError, "cannot read " + f.path);
-      case WriteResult::kWriteError: return Fail(message, kWriteError, "cannot write " + target);
+  // What the check compares per member, beside its name in found: at 32,767 members the
+  // lists a run keeps are the larger part of its memory.
+  struct Kept {
+    std::uint32_t original, packed;
+    std::uint16_t crc;
+    bool stored;
+  };
+  std::vector<Kept> kept;
+  kept.reserve(found.size());
+  {
+    ArchiveWriter writer(*temp.out(), options);
+    for (const auto& f : found) {
+      std::uint64_t size = 0;
+      auto in = files.OpenRead(f.path, &size);
+      if (!in) return Fail(message, kReadError, "cannot read " + f.path);
+      if (size > kMaxMemberSize) return Fail(message, kTooLarge, "larger than 2 GiB: " + f.path);
+      if (f.name.empty() || f.name.size() > kMaxNameLength)
+        return Fail(message, kTooLarge, "name too long: " + f.path);
+      WrittenMember w;
+      switch (writer.Add(f.name, f.dos_date_time, *in, &w)) {
+        case WriteResult::kOk: break;
+        case WriteResult::kBadName: return Fail(message, kTooLarge, "name too long: " + f.path);
+        case WriteResult::kTooLarge: return Fail(message, kTooLarge, "larger than 2 GiB: " + f.path);
+        case WriteResult::kReadError: return Fail(message, kReadError, "cannot read " + f.path);
+        case WriteResult::kWriteError: return Fail(message, kWriteError, "cannot write " + target);
+      }
+      kept.push_back({w.original, w.packed, w.crc, w.method == "-lh0-"});
     }
-    Member m;
-    m.name = w.name;
-    m.method = w.method;
-    m.packed = w.packed;
-    m.original = w.original;
-    m.crc = w.crc;
-    written.push_back(m);
-    report += f.name + "  " + std::to_string(w.original) + " -> " +
-              std::to_string(w.packed + 24 + w.name.size()) + "\r\n";
+    if (!writer.End() || !temp.Close(writer.offset()))
+      return Fail(message, kWriteError, "cannot write " + target);
+  }  // the encoder's buffers go before the check
+  class AsWritten : public MemberCheck {
+   public:
+    AsWritten(const std::vector<FoundFile>& found, const std::vector<Kept>& kept)
+        : found_(found), kept_(kept) {}
+    void Take(Member&& m) override {
+      const std::size_t i = n_++;
+      same_ = same_ && i < kept_.size() && m.name == found_[i].name &&
+              m.method == (kept_[i].stored ? "-lh0-" : "-lh5-") && m.original == kept_[i].original &&
+              m.packed == kept_[i].packed && m.crc == kept_[i].crc;
+    }
+    bool Same() const override { return same_ && n_ == kept_.size(); }
+
+   private:
+    const std::vector<FoundFile>& found_;
+    const std::vector<Kept>& kept_;
+    std::size_t n_ = 0;
+    bool same_ = true;
+  } expected(found, kept);
+  const Result r = CheckAndReplace(files, temp, target, nullptr, 0, expected, true, nullptr, message);
+  if (r != kOk || !message) return r;
+  // The report, one line per member, only for a caller that takes it (1.5 MB at 32,767 members).
+  std::size_t length = message->size();
+  for (const auto& f : found) length += f.name.size() + 28;
+  message->reserve(length);
+  for (std::size_t i = 0; i < found.size(); i++) {
+    *message += found[i].name;
+    *message += "  " + std::to_string(kept[i].original) + " -> " +
+                std::to_string(kept[i].packed + 24 + found[i].name.size()) + "\r\n";
   }
-  if (!writer.End() || !temp.Close(writer.offset()))
-    return Fail(message, kWriteError, "cannot write " + target);
-  std::vector<FoundFile>().swap(found);  // not needed for the check, which holds its own list
-  const Result r = CheckAndReplace(files, temp, target, nullptr, 0, written, true, message);
-  if (r == kOk && message) *message += report;
-  return r;
+  return kOk;
 }
 
 // True when a -gr name holds a folder or a drive ('\\', '/', ':'), or is one ("." or ".."). The
@@ -262,17 +322,32 @@ bool HoldsPath(const std::string& name) {
   return false;
 }
 
-// Copies all of in to out; false when either side failed.
-bool CopyAll(ByteSource& in, ByteSink& out, std::uint64_t* copied) {
+// Copies all of in to out, counting and checking what it copies into *copied. kOk, kReadError
+// or kWriteError.
+Result CopyAll(ByteSource& in, ByteSink& out, Written* copied) {
   std::vector<std::uint8_t> buf(64 * 1024);
   for (;;) {
     const long got = in.Read(buf.data(), buf.size());
-    if (got < 0) return false;
-    if (got == 0) return true;
-    if (!out.Write(buf.data(), std::size_t(got))) return false;
-    *copied += std::uint64_t(got);
+    if (got < 0) return kReadError;
+    if (got == 0) return kOk;
+    if (!out.Write(buf.data(), std::size_t(got))) return kWriteError;
+    copied->crc = Crc16(buf.data(), std::size_t(got), copied->crc);
+    copied->size += std::uint64_t(got);
   }
 }
+
+// The members of an extractor's archive as the check reads them, for the report.
+class Listed : public MemberCheck {
+ public:
+  explicit Listed(std::string* report) : report_(report) {}
+  void Take(Member&& m) override {
+    if (report_) *report_ += m.name + "  " + std::to_string(m.original) + "\r\n";
+  }
+  bool Same() const override { return true; }  // the bytes themselves are compared
+
+ private:
+  std::string* report_;
+};
 
 Result MakeSfx(const CommandLine& cl, ArchiveFiles& files, std::string* message) {
   std::string name;
@@ -289,31 +364,49 @@ Result MakeSfx(const CommandLine& cl, ArchiveFiles& files, std::string* message)
   if (HoldsPath(name)) return Fail(message, kBadSwitch, "-gr takes a file name without a folder: " + name);
   if (cl.args.size() != 2)
     return Fail(message, kMissingArgument, cl.args.size() < 2 ? "no output folder" : "too many arguments");
+  const std::string& archive = cl.args[0];
   std::uint64_t size = 0;
-  auto file = files.OpenRead(cl.args[0], &size);
-  if (!file) return Fail(message, kReadError, "cannot read " + cl.args[0]);
-  auto src = std::make_unique<BufferedSource>(*file);
-  std::vector<Member> members;
-  ReadFailure failure;
-  const ReadResult rr = ReadArchive(*src, &members, false, &failure);
-  if (rr == ReadResult::kReadError) return Fail(message, kReadError, "cannot read " + cl.args[0]);
-  if (rr != ReadResult::kOk)
-    return Fail(message, kBadArchive, cl.args[0] + ": " + failure.Describe() + ": " + ReadResultText(rr));
+  auto file = files.OpenRead(archive, &size);
+  if (!file) return Fail(message, kReadError, "cannot read " + archive);
+  // The archive is copied as it is, counted and checked on the way; the check of the output
+  // then decodes every member once and finds the very bytes copied, which proves the input
+  // sound too. Only when that check fails is the input decoded on its own, to say which of
+  // the two is damaged.
   const std::string target = files.Join(cl.args[1], name);
   Temporary temp(files, target);
   if (!temp.out()) return Fail(message, kWriteError, "cannot write " + target);
-  std::uint64_t copied = 0;
   if (!temp.out()->Write(kSfxStub, kSfxStubSize)) return Fail(message, kWriteError, "cannot write " + target);
-  if (!src->Rewind()) return Fail(message, kReadError, "cannot read " + cl.args[0]);
-  if (!CopyAll(*src, *temp.out(), &copied)) return Fail(message, kWriteError, "cannot write " + target);
-  src.reset();
-  file.reset();
-  if (!temp.Close(kSfxStubSize + copied)) return Fail(message, kWriteError, "cannot write " + target);
-  const Result r =
-      CheckAndReplace(files, temp, target, kSfxStub, kSfxStubSize, members, false, message);
-  if (r == kOk) {
-    for (const auto& m : members) Say(message, m.name + "  " + std::to_string(m.original));
+  Written copied;
+  copied.crc = Crc16(kSfxStub, kSfxStubSize);
+  copied.size = kSfxStubSize;
+  switch (CopyAll(*file, *temp.out(), &copied)) {
+    case kOk: break;
+    case kReadError: return Fail(message, kReadError, "cannot read " + archive);
+    default: return Fail(message, kWriteError, "cannot write " + target);
   }
+  file.reset();
+  if (!temp.Close(copied.size)) return Fail(message, kWriteError, "cannot write " + target);
+  std::string report, why;
+  Listed listed(message ? &report : nullptr);
+  const Result r = CheckAndReplace(files, temp, target, kSfxStub, kSfxStubSize, listed, false,
+                                   &copied, &why);
+  if (r == kOk) {
+    if (message) *message += report;
+    return kOk;
+  }
+  if (r == kBadArchive) {
+    temp.Abandon();
+    auto again = files.OpenRead(archive, &size);
+    if (!again) return Fail(message, kReadError, "cannot read " + archive);
+    BufferedSource src(*again);
+    Listed none(nullptr);
+    ReadFailure failure;
+    const ReadResult rr = ReadArchive(src, none, false, &failure);
+    if (rr == ReadResult::kReadError) return Fail(message, kReadError, "cannot read " + archive);
+    if (rr != ReadResult::kOk)
+      return Fail(message, kBadArchive, archive + ": " + failure.Describe() + ": " + ReadResultText(rr));
+  }
+  if (message) *message += why;
   return r;
 }
 

@@ -18,13 +18,18 @@
 //       Members are stored under their plain file names, sorted so that runs of digits
 //       compare by value and the rest without regard to ASCII case (0.ast, 1.ast, 2.ast, ...,
 //       10.ast); equal keys fall back to plain byte order.
-//       -zf (either case) chooses speed over size: a shorter match search that takes 0.8 to
-//       0.95 of the time (the least gain on small files) for archives 0.1% to 0.9% larger.
-//       Without it, a favours size (what the backup run uses).
+//       -zf (either case) chooses speed over size: a shorter match search (8 candidates a
+//       position, not 24, and a match of 16 bytes taken at once, not 96). Measured on system
+//       files, small files and one large file: 0.71 to 0.95 of the CPU time on one CPU (the
+//       least gain on many small files), 0.72 to 0.92 of the cycles on a model of a Pentium,
+//       for archives 0.1% to 2.5% larger (the most on registry-like system files). Without
+//       it, a favours size (what the backup run uses).
 //   s -gu1 ARCHIVE FOLDER -grNAME
 //       Writes FOLDER\NAME: the 16-bit DOS self-extractor followed by ARCHIVE. -gu1 selects
 //       that extractor (the only kind there is); -gr is required. FOLDER may end in a path
-//       separator or not.
+//       separator or not. ARCHIVE is read once, copied as it is: the check of what s wrote
+//       decodes every member and must find the very bytes copied; a damaged ARCHIVE is then
+//       read again only to say where it is damaged.
 //   t ARCHIVE
 //       Decodes every member and checks its CRC.
 //   Both a and s decode what they wrote and check every CRC before reporting success.
@@ -36,7 +41,8 @@
 //
 // Results (also the return value of Unlha()):
 //   0 success; the Result values below otherwise. When an output buffer is given it gets a
-//   short English message (one line per member for a and s on success).
+//   short English message (one line per member for a and s on success); without one no
+//   report is made.
 //
 // Paths are bytes of the system code page. On Windows the file access converts them with
 // the ANSI code page (so a Shift-JIS trail byte 0x5C is never taken for a separator);

@@ -34,7 +34,9 @@ extern "C" __declspec(dllexport) int WINAPI Unlha(HWND, LPCSTR commandLine, LPST
   int result;
   try {
     auto files = nemuris::lzh::MakeSystemFiles();
-    result = nemuris::lzh::Run(commandLine ? commandLine : "", *files, &message);
+    // No room for the report: none is made (at 32,767 members it is 1.5 MB).
+    result = nemuris::lzh::Run(commandLine ? commandLine : "", *files,
+                               output && outputSize ? &message : nullptr);
   } catch (const std::bad_alloc&) {
     message = "out of memory";
     result = nemuris::lzh::kOutOfMemory;

@@ -347,6 +347,37 @@ TEST(Lh5, OptionsChangeTheParseNotTheFormat) {
   }
 }
 
+TEST(Lh5, EveryZeroRunOfTheCodeLengthTable) {
+  // The literal and length code's lengths are sent with runs of unused symbols coded three
+  // ways (one or two single zeros, 3..18 in 4 bits, 20..531 in 9 bits, 19 as one zero and
+  // 18): a run coded wrong loses every archive whose block has such a gap. Bytes 0 and z + 1
+  // only, so the one block's table has exactly z zeros between them; the decoder must give
+  // the data back and hold that gap.
+  std::vector<int> runs;
+  for (int z = 1; z <= 40; z++) runs.push_back(z);
+  for (int z : {60, 128, 254}) runs.push_back(z);
+  for (int z : runs) {
+    SCOPED_TRACE(z);
+    testing::Random r(std::uint32_t(z) * 31u + 7u);
+    Bytes d = {0, std::uint8_t(z + 1)};
+    while (d.size() < 200) d.push_back(r.Below(2) ? std::uint8_t(z + 1) : 0);
+    const Bytes packed = CompressLh5(d.data(), d.size());
+    auto dec = std::make_unique<lzh_decoder>();
+    Collect c;
+    c.in = &packed;
+    unsigned short crc = 0;
+    ASSERT_EQ(lzh_decode(dec.get(), 13, std::uint32_t(packed.size()), std::uint32_t(d.size()),
+                         ReadFrom, WriteTo, &c, &crc),
+              LZH_OK);
+    EXPECT_TRUE(c.out == d);
+    EXPECT_EQ(crc, Crc16(d.data(), d.size()));
+    int gap = 0;
+    while (1 + gap < LZH_NC && dec->clen[1 + gap] == 0) gap++;
+    EXPECT_NE(dec->clen[0], 0);
+    EXPECT_EQ(gap, z) << "the block's table does not hold the gap under test";
+  }
+}
+
 TEST(Decoder, TruncatedStreamIsReported) {
   const Bytes d = Sentences(50000);
   const Bytes p = CompressLh5(d.data(), d.size());

@@ -3,12 +3,12 @@
 // decoder must read jlha's -lh5- output.
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 
 #include "archiver/lzh_archive.h"
@@ -277,20 +277,30 @@ TEST(AddCommand, MemberPastTheSizeLimitIsRefused) {
   EXPECT_TRUE(ReadFile(d / "old.lzh") == old);
 }
 
-// Peak resident size of lzhtool running args, in KiB.
+// Peak resident size of lzhtool running args, in KiB (its report, made as ever, is dropped),
+// measured by peak_kib: a child forked from this process would count this one's memory too.
 long PeakKiB(const std::vector<std::string>& args) {
+  int out[2];
+  if (pipe(out) != 0) return -1;
   const pid_t pid = fork();
   if (pid == 0) {
-    std::vector<char*> argv;
+    close(out[0]);
+    if (dup2(out[1], 1) < 0) _exit(126);
+    std::vector<char*> argv = {const_cast<char*>(PEAK_KIB_PATH)};
     for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     execv(argv[0], argv.data());
     _exit(127);
   }
+  close(out[1]);
+  std::string text;
+  char buf[64];
+  ssize_t n;
+  while ((n = read(out[0], buf, sizeof buf)) > 0) text.append(buf, std::size_t(n));
+  close(out[0]);
   int status = 0;
-  struct rusage ru {};
-  if (wait4(pid, &status, 0, &ru) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
-  return ru.ru_maxrss;
+  if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+  return std::atol(text.c_str());
 }
 
 TEST(AddCommand, MemoryDoesNotGrowWithTheInput) {
@@ -345,13 +355,33 @@ TEST(AddCommand, MemoryStaysSmallAtTheMostMembers) {
     std::snprintf(name, sizeof name, "m%05d.ast", i);
     WriteFile(d / name, Text(40 + i % 200, i));
   }
-  const long a = PeakKiB({LZHTOOL_PATH, "a", d / "x.lzh", d / "*.ast"});
-  ASSERT_GT(a, 0);
-  EXPECT_LT(a, 16 * 1024) << "KiB";
+  // By a pattern, and by every name given one by one (the command line alone is then 1 MB),
+  // then s on the archive.
+  std::vector<std::string> listed = {LZHTOOL_PATH, "a", d / "y.lzh"};
+  for (int i = 0; i < count; i++) {
+    char name[16];
+    std::snprintf(name, sizeof name, "m%05d.ast", i);
+    listed.push_back(d / name);
+  }
+  const struct {
+    const char* what;
+    std::vector<std::string> args;
+  } runs[] = {
+      {"a by a pattern", {LZHTOOL_PATH, "a", d / "x.lzh", d / "*.ast"}},
+      {"a by names", listed},
+      {"s", {LZHTOOL_PATH, "s", "-gu1", d / "x.lzh", d.path(), "-grx.exe"}},
+  };
+  for (const auto& r : runs) {
+    const long kib = PeakKiB(r.args);
+    ASSERT_GT(kib, 0) << r.what;
+    EXPECT_LT(kib, 16 * 1024) << r.what << ", KiB";
+  }
   const auto members = ReadAll(d / "x.lzh", 0);
   ASSERT_EQ(members.size(), std::size_t(count));
   EXPECT_EQ(members.back().name, "m32766.ast");
   EXPECT_TRUE(members.back().data == ReadFile(d / "m32766.ast"));
+  EXPECT_TRUE(ReadFile(d / "y.lzh") == ReadFile(d / "x.lzh"));
+  EXPECT_EQ(ReadAll(d / "x.exe", kSfxStubSize).size(), std::size_t(count));
 }
 
 TEST(SfxCommand, WritesStubThenArchive) {
@@ -405,6 +435,12 @@ TEST(SfxCommand, FailuresLeaveTheTargetAlone) {
     EXPECT_TRUE(ReadFile(d / "x.exe") == old) << c.line;
     EXPECT_EQ(List(d.path()).size(), 6u) << c.line;
   }
+  // The archive is decoded once, in the check of what s wrote; a damaged one is still named
+  // as the culprit, with its member, not the output.
+  std::string message;
+  ASSERT_EQ(RunLine("s -gu1 " + d / "bad.lzh " + d.path() + " -grx.exe", &message), kBadArchive);
+  EXPECT_NE(message.find(d / "bad.lzh: 0.ast: "), std::string::npos) << message;
+  EXPECT_EQ(message.find("check failed"), std::string::npos) << message;
 }
 
 TEST(TestCommand, DamageIsReportedWhereTheUserCanFindIt) {

@@ -60,15 +60,52 @@ class ChangedBeforeTheSecondRead : public ByteSource {
   const Damage& change_;
 };
 
+// A source whose bytes come out damaged though its reads succeed (a failing disk or cable):
+// what the file holds stays as it was.
+class DamagedAsRead : public ByteSource {
+ public:
+  DamagedAsRead(std::unique_ptr<ByteSource> inner, const Damage& damage)
+      : inner_(std::move(inner)), damage_(damage) {}
+  long Read(std::uint8_t* p, std::size_t n) override {
+    if (!read_) {
+      std::uint8_t buf[4096];
+      long got;
+      while ((got = inner_->Read(buf, sizeof buf)) > 0) bytes_.insert(bytes_.end(), buf, buf + got);
+      if (got < 0) return -1;
+      damage_(bytes_);
+      read_ = true;
+    }
+    const std::size_t k = std::min(n, bytes_.size() - pos_);
+    std::copy(bytes_.begin() + std::ptrdiff_t(pos_), bytes_.begin() + std::ptrdiff_t(pos_ + k), p);
+    pos_ += k;
+    return long(k);
+  }
+  bool Rewind() override {
+    pos_ = 0;
+    return true;
+  }
+
+ private:
+  std::unique_ptr<ByteSource> inner_;
+  const Damage& damage_;
+  Bytes bytes_;
+  bool read_ = false;
+  std::size_t pos_ = 0;
+};
+
+enum class SourceFault { kChangedBeforeTheSecondRead, kDamagedAsRead };
+
 // The system's file access with one fault put in: the temporary file damaged once closed, or
-// one source (by path) changed between its two reads.
+// one source (by path) changed between its two reads or damaged as it is read.
 class FaultyFiles : public ArchiveFiles {
  public:
-  FaultyFiles(Damage damageTemporary, std::string changedSource, Damage changeSource)
+  FaultyFiles(Damage damageTemporary, std::string changedSource, Damage changeSource,
+              SourceFault fault = SourceFault::kChangedBeforeTheSecondRead)
       : inner_(MakeSystemFiles()),
         damageTemporary_(std::move(damageTemporary)),
         changedSource_(std::move(changedSource)),
-        changeSource_(std::move(changeSource)) {}
+        changeSource_(std::move(changeSource)),
+        fault_(fault) {}
   bool Expand(const std::string& pattern, std::vector<FoundFile>* out) override { return inner_->Expand(pattern, out); }
   bool ReadAll(const std::string& path, std::vector<std::uint8_t>* data) override { return inner_->ReadAll(path, data); }
   std::string Join(const std::string& folder, const std::string& name) override { return inner_->Join(folder, name); }
@@ -80,6 +117,7 @@ class FaultyFiles : public ArchiveFiles {
   std::unique_ptr<ByteSource> OpenRead(const std::string& path, std::uint64_t* size) override {
     auto in = inner_->OpenRead(path, size);
     if (!in || path != changedSource_) return in;
+    if (fault_ == SourceFault::kDamagedAsRead) return std::make_unique<DamagedAsRead>(std::move(in), changeSource_);
     return std::make_unique<ChangedBeforeTheSecondRead>(std::move(in), path, changeSource_);
   }
   std::unique_ptr<OutputFile> CreateTemporary(const std::string& target, std::string* temp) override {
@@ -93,6 +131,7 @@ class FaultyFiles : public ArchiveFiles {
   Damage damageTemporary_;
   std::string changedSource_;
   Damage changeSource_;
+  SourceFault fault_;
 };
 
 // Where the members of an archive image start, the end mark last.
@@ -117,6 +156,7 @@ TEST(ReadBack, WhatWasNotMeantToBeWrittenNeverReplacesTheTarget) {
   ASSERT_EQ(3u, starts.size());
   const std::size_t stub = kSfxStubSize;
   const Damage none;
+  const SourceFault twice = SourceFault::kChangedBeforeTheSecondRead, asRead = SourceFault::kDamagedAsRead;
   const Damage flipMiddleOfTheFirstMembersData = [&](Bytes& f) {
     f[f.size() > archive.size() ? stub + (starts[0] + starts[1]) / 2 : (starts[0] + starts[1]) / 2] ^= 0x10;
   };
@@ -126,20 +166,25 @@ TEST(ReadBack, WhatWasNotMeantToBeWrittenNeverReplacesTheTarget) {
     Damage temporary;
     std::string changedSource;
     Damage change;
+    SourceFault fault;
   } cases[] = {
-      {"a: a data byte flipped", "a", flipMiddleOfTheFirstMembersData, "", none},
+      {"a: a data byte flipped", "a", flipMiddleOfTheFirstMembersData, "", none, twice},
       {"a: the last member lost",
-       "a", [&](Bytes& f) { f.erase(f.begin() + std::ptrdiff_t(starts[1]), f.end() - 1); }, "", none},
-      {"a: the end mark changed", "a", [](Bytes& f) { f.back() = 0x16; }, "", none},
-      {"a: a byte after the end mark", "a", [](Bytes& f) { f.push_back(0); }, "", none},
+       "a", [&](Bytes& f) { f.erase(f.begin() + std::ptrdiff_t(starts[1]), f.end() - 1); }, "", none, twice},
+      {"a: the end mark changed", "a", [](Bytes& f) { f.back() = 0x16; }, "", none, twice},
+      {"a: a byte after the end mark", "a", [](Bytes& f) { f.push_back(0); }, "", none, twice},
       {"a: a stored source changed between its two reads",
-       "a", none, d / "1.ast", [](Bytes& f) { f[100] ^= 1; }},
-      {"s: a byte of the extractor changed", "s", [](Bytes& f) { f[kSfxStubSize / 2] ^= 0x01; }, "", none},
-      {"s: a data byte flipped", "s", flipMiddleOfTheFirstMembersData, "", none},
+       "a", none, d / "1.ast", [](Bytes& f) { f[100] ^= 1; }, twice},
+      {"s: a byte of the extractor changed", "s", [](Bytes& f) { f[kSfxStubSize / 2] ^= 0x01; }, "", none, twice},
+      {"s: a data byte flipped", "s", flipMiddleOfTheFirstMembersData, "", none, twice},
       {"s: the last member lost", "s",
-       [&](Bytes& f) { f.erase(f.begin() + std::ptrdiff_t(stub + starts[1]), f.end() - 1); }, "", none},
-      {"s: the archive changed between its two reads", "s", none, lzh,
-       [&](Bytes& f) { f[(starts[0] + starts[1]) / 2] ^= 0x10; }},
+       [&](Bytes& f) { f.erase(f.begin() + std::ptrdiff_t(stub + starts[1]), f.end() - 1); }, "", none, twice},
+      {"s: a byte after the end mark", "s", [](Bytes& f) { f.push_back(0); }, "", none, twice},
+      // s reads its archive once: a damaged copy must fail the check of what it wrote.
+      {"s: the archive's data damaged as it is read", "s", none, lzh,
+       [&](Bytes& f) { f[(starts[0] + starts[1]) / 2] ^= 0x10; }, asRead},
+      {"s: the archive's end mark damaged as it is read", "s", none, lzh,
+       [](Bytes& f) { f.back() = 0x16; }, asRead},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -152,7 +197,7 @@ TEST(ReadBack, WhatWasNotMeantToBeWrittenNeverReplacesTheTarget) {
     WriteFile(target, c.command == "a" ? oldLzh : oldExe);
     auto before = List(d.path());
     std::sort(before.begin(), before.end());
-    FaultyFiles files(c.temporary, c.changedSource, c.change);
+    FaultyFiles files(c.temporary, c.changedSource, c.change, c.fault);
     const std::string line =
         c.command == "a" ? "a " + target + " " + d / "*.ast" : "s -gu1 " + lzh + " " + d.path() + " -grx.exe";
     std::string message;
