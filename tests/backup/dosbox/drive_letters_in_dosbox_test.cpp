@@ -49,7 +49,7 @@ class DriveLettersInDosbox : public testing::DosboxTest {
   static std::string SelfExtractor(const std::vector<Listed>& files) {
     std::vector<std::string> copies;
     for (const auto& f : files) copies.push_back(f.bytes);
-    return testing::StagedSelfExtractor(copies);
+    return testing::RealSelfExtractor(copies);
   }
 
   std::string batchText_;

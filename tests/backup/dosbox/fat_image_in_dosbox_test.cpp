@@ -132,7 +132,7 @@ TEST_F(FatImageInDosbox, EntriesUnderLongNamedFoldersComeBackThroughTheirAliases
   Put("/WINDOWS/COMMAND/ATTRIB.EXE", testing::ReadHostFile(testing::DosToolsFolder() / "ATTRIB.COM"));
   std::vector<std::string> copies;
   for (const auto& f : files) copies.push_back(f.bytes);
-  Put(backupFolder + "/20000803.exe", testing::StagedSelfExtractor(copies));
+  Put(backupFolder + "/20000803.exe", testing::RealSelfExtractor(copies));
 
   // The machine as Windows sees it, with the aliases the volume holds.
   testing::MainWindowFixture w;

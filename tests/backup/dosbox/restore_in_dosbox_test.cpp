@@ -63,7 +63,7 @@ class RestoreInDosbox : public testing::DosboxTest {
   static std::string SelfExtractor() {
     std::vector<std::string> copies;
     for (const auto& f : kFiles) copies.push_back(f.bytes);
-    return testing::StagedSelfExtractor(copies);
+    return testing::RealSelfExtractor(copies);
   }
 
   void ExpectRestored(const fs::path& hd, char letter) {
