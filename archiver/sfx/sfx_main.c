@@ -731,7 +731,7 @@ static void restore_check(void)
         if (dos_rename(kept, staged)) fail("cannot set a copy aside", E_WRITE);
         say("  Left as it is: ");
         say(target);
-        say("\r\n    (its short name may belong to another file since the backup)\r\n");
+        say("\r\n    (DOS cannot tell whether this short name still names the long-named file backed up)\r\n");
         continue;
       }
       if (attr & 7) dos_setattr(target, (unsigned)attr & ~7U);
@@ -746,10 +746,10 @@ static void restore_check(void)
     case 2:
       staged_name(j, ".kep");
       if (dos_getattr(staged) >= 0) {
-        name_target(" (left as it is; the backup's copy is kept as");
-        say("    ");
+        name_target("");
+        say("    (left as it is; the backup's copy is ");
         say(staged);
-        say(" in this folder)\r\n");
+        say(" in this folder: copy it there if that file is the one backed up)\r\n");
       } else {
         name_target(" (the backup's copy is missing)");
       }
