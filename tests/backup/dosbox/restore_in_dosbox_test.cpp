@@ -1,6 +1,6 @@
-// The restore batch as the program builds it, run for real in DOSBox. The self-extracting
-// program is a stand-in that carries the staged copies stored behind a small stub, and Attrib is
-// a stand-in that logs what it was asked; everything else is DOSBox's own DOS.
+// The restore batch as the program builds it, run for real in DOSBox with the real
+// self-extracting program, each case twice: by BATRUN, with an Attrib stand-in that logs what it
+// was asked, and by DOSBox's own shell (whose ATTRIB does nothing), as DOS runs a batch.
 #include <gtest/gtest.h>
 
 #include "backup/restore_batch.h"
@@ -66,13 +66,17 @@ class RestoreInDosbox : public testing::DosboxTest {
     return testing::RealSelfExtractor(copies);
   }
 
-  void ExpectRestored(const fs::path& hd, char letter) {
+  void ExpectRestored(const fs::path& hd, char letter, bool shell) {
     for (const auto& f : kFiles) {
       const fs::path file = testing::FindDosFile(hd, f.entry.substr(3));
       ASSERT_FALSE(file.empty()) << f.entry << " was not restored";
       EXPECT_EQ(f.bytes, testing::ReadHostFile(file)) << f.entry;
     }
     EXPECT_TRUE(testing::FindDosFile(hd, "ComeBack").empty()) << "the temporary folder is removed";
+    if (shell) {
+      EXPECT_FALSE(fs::exists(hd / "ATTRIB.LOG")) << "DOSBox's shell runs its own ATTRIB";
+      return;
+    }
     const std::string d(1, letter);
     const std::vector<std::string> asked = {
         "-R " + d + ":\\Autoexec.bat",
@@ -84,8 +88,10 @@ class RestoreInDosbox : public testing::DosboxTest {
   }
 };
 
-TEST_F(RestoreInDosbox, PlainBatchWithStandInSelfExtractorRestoresChangedAndDeletedFiles) {
-  const fs::path hd = root_ / "c";
+TEST_F(RestoreInDosbox, PlainBatchRestoresChangedAndDeletedFiles) {
+ for (const bool shell : {false, true}) {
+  SCOPED_TRACE(shell ? "DOSBox's own shell" : "BATRUN");
+  const fs::path hd = root_ / (shell ? "c-shell" : "c");
   DamageHardDisk(hd);
   // Windows' own Attrib, in its command folder: the plain batch puts that folder on the path.
   fs::create_directories(hd / "WINDOWS/COMMAND");
@@ -97,13 +103,17 @@ TEST_F(RestoreInDosbox, PlainBatchWithStandInSelfExtractorRestoresChangedAndDele
   run.hardDisk = hd;
   run.tools = root_ / "tools";
   run.batch = "C:\\WINDOWS\\Nemuris\\20000803\\20000803.bat";
+  run.shell = shell;
+  run.transcript = root_ / "printed.log";
   ASSERT_EQ(0, testing::RunRestoreInDosbox(run));
-  ExpectRestored(hd, 'C');
+  ExpectRestored(hd, 'C', shell);
+  EXPECT_NE(std::string::npos, testing::ReadHostFile(run.transcript).find("Restoration completed!"));
   EXPECT_FALSE(testing::FindDosFile(hd, "WINDOWS\\Nemuris\\20000803\\20000803.exe").empty())
       << "the backup itself stays";
+ }
 }
 
-TEST_F(RestoreInDosbox, FloppyBatchesWithStandInSelfExtractorRestoreOnTheDriveTheBootGives) {
+TEST_F(RestoreInDosbox, FloppyBatchesRestoreOnTheDriveTheBootGives) {
   struct Case {
     const char* what;
     int driveCount;
@@ -117,11 +127,14 @@ TEST_F(RestoreInDosbox, FloppyBatchesWithStandInSelfExtractorRestoreOnTheDriveTh
       {"PC-9800 with one floppy drive", 1, 'B', "D:\\Nemuris\\20000803\\", 'C'},
       {"PC-9800 with two floppy drives", 2, 'C', "D:\\Nemuris\\20000803\\", 'D'},
   };
+  for (const bool shell : {false, true})
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    const fs::path hd = root_ / (std::string(c.what) + "-hd");
-    const fs::path floppy = root_ / (std::string(c.what) + "-fd");
-    const fs::path backupDisk = root_ / (std::string(c.what) + "-backup");
+    SCOPED_TRACE(shell ? "DOSBox's own shell" : "BATRUN");
+    const std::string by = shell ? "-shell" : "";
+    const fs::path hd = root_ / (std::string(c.what) + "-hd" + by);
+    const fs::path floppy = root_ / (std::string(c.what) + "-fd" + by);
+    const fs::path backupDisk = root_ / (std::string(c.what) + "-backup" + by);
     DamageHardDisk(hd);
     fs::create_directories(backupDisk);
     const bool backupOnHardDisk = c.dest[0] == 'C';
@@ -140,8 +153,11 @@ TEST_F(RestoreInDosbox, FloppyBatchesWithStandInSelfExtractorRestoreOnTheDriveTh
     if (!backupOnHardDisk) run.moreDrives[c.backupDrive] = backupDisk;
     run.tools = root_ / "tools";
     run.batch = "A:\\AUTOEXEC.BAT";
+    run.shell = shell;
+    run.transcript = root_ / "printed.log";
     ASSERT_EQ(0, testing::RunRestoreInDosbox(run));
-    ExpectRestored(hd, c.hardDisk);
+    ExpectRestored(hd, c.hardDisk, shell);
+    EXPECT_NE(std::string::npos, testing::ReadHostFile(run.transcript).find("Restoration completed!"));
   }
 }
 
