@@ -170,6 +170,22 @@ for mode in "${modes[@]}"; do
 $asked
 and not
 $want"
+  grep -q 'Restoration completed!' "$work/batch.log" || wrong "$mode: the batch did not say the restore completed"
+
+  # The same disaster once more, and the restore as DOS runs the batch: by DOSBox's own shell
+  # (its ATTRIB does nothing, so only the files are compared).
+  printf 'garbage\r\n' > "$c/windows/Win.ini"
+  rm -f "$c/Config.sys" "$c/windows/User.dat"
+  chmod u+w "$c/windows/System.dat"
+  head -c 100 /dev/urandom > "$c/windows/System.dat"
+  "$root/tools/dosbox-restore.sh" "${args[@]}" --shell --tools "$dostools" --timeout 120 \
+    --transcript "$work/batch.log" >"$work/dos.log" 2>&1 || { cat "$work/dos.log" >&2; fail "$mode: DOSBox's shell did not finish the batch"; }
+  for f in "${files[@]}"; do
+    restored=$(dos_path "$c" "$f") || wrong "$mode, DOSBox's shell: $f is missing after the restore"
+    cmp -s "$work/orig/$f" "$restored" || wrong "$mode, DOSBox's shell: $f was not restored byte for byte"
+  done
+  ! dos_path "$c" ComeBack >/dev/null || wrong "$mode, DOSBox's shell: the temporary folder stayed"
+  grep -q 'Restoration completed!' "$work/batch.log" || wrong "$mode, DOSBox's shell: the batch did not say the restore completed"
   rm -f "$WINEPREFIX/dosdevices/a:"
-  echo "roundtrip: $mode restored all ${#files[@]} files byte for byte, and asked Attrib for the attributes they had"
+  echo "roundtrip: $mode restored all ${#files[@]} files byte for byte, and asked Attrib for the attributes they had; so did DOSBox's own shell"
 done

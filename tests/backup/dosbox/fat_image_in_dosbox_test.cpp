@@ -233,6 +233,42 @@ TEST_F(FatImageInDosbox, EntriesUnderLongNamedFoldersComeBackThroughTheirAliases
   }
 }
 
+// BATRUN's If exist on a FAT image, where attributes are real, is MS-DOS's: a hidden or system
+// file and a folder are not there, a plain or read-only file and a device below a folder are.
+// DOSBox's own shell finds the hidden and system files and the folder too: the batch must not
+// lean on If exist for any of them (it names folders by FOLDER\NUL).
+TEST_F(FatImageInDosbox, BatrunFindsWhatIfExistFindsInMsDos) {
+  const struct {
+    const char* path;  // on C:, as the batch names it
+    bool there;        // for MS-DOS's COMMAND.COM, and BATRUN
+    bool shellThere;   // for DOSBox's own shell
+  } cases[] = {
+      {"PLAIN.TXT", true, true},     {"RDONLY.TXT", true, true},    {"HIDDEN.TXT", false, true},
+      {"SYSTEM.TXT", false, true},   {"FOLDER", false, true},       {"FOLDER\\NUL", true, true},
+      {"NONE.TXT", false, false},
+  };
+  for (const bool shell : {false, true}) {
+    SCOPED_TRACE(shell ? "DOSBox's own shell" : "BATRUN");
+    fs::remove(image_);
+    Must("mformat -C -f 1440 -i " + ShellQuote(image_) + " ::");
+    for (const char* name : {"PLAIN.TXT", "RDONLY.TXT", "HIDDEN.TXT", "SYSTEM.TXT"}) Put(std::string("/") + name, "x");
+    Must("mattrib -i " + ShellQuote(image_) + " +r ::/RDONLY.TXT");
+    Must("mattrib -i " + ShellQuote(image_) + " +h ::/HIDDEN.TXT");
+    Must("mattrib -i " + ShellQuote(image_) + " +s ::/SYSTEM.TXT");
+    MakeFolders("/FOLDER");
+    std::string batch;
+    for (size_t i = 0; i < std::size(cases); ++i)
+      batch += std::string("If exist C:\\") + cases[i].path + " Md C:\\SEEN" + std::to_string(i) + "\r\n";
+    Put("/IF.BAT", batch);
+    ASSERT_EQ(0, RunInDosbox("C:\\IF.BAT", shell));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+      int status = 0;
+      Shell("mdir -i " + ShellQuote(image_) + " " + Image("/SEEN" + std::to_string(i)) + " >/dev/null 2>&1", &status);
+      EXPECT_EQ(shell ? cases[i].shellThere : cases[i].there, status == 0) << cases[i].path;
+    }
+  }
+}
+
 // The fault the check prevents, as DOSBox's own shell makes it with the line the batch had: a
 // Copy to the alias the backup knew writes A's old data over C.
 TEST_F(FatImageInDosbox, ACopyToAReusedAliasWritesOverAnotherFile) {

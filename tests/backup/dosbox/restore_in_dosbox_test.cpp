@@ -3,6 +3,8 @@
 // was asked, and by DOSBox's own shell (whose ATTRIB does nothing), as DOS runs a batch.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "backup/restore_batch.h"
 #include "tests/backup/dosbox/dosbox_restore.h"
 #include "tests/backup/validation_fixture.h"
@@ -159,6 +161,41 @@ TEST_F(RestoreInDosbox, FloppyBatchesRestoreOnTheDriveTheBootGives) {
     ExpectRestored(hd, c.hardDisk, shell);
     EXPECT_NE(std::string::npos, testing::ReadHostFile(run.transcript).find("Restoration completed!"));
   }
+}
+
+// BATRUN models COMMAND.COM; here its reading of % is held to DOSBox's own shell's: the same
+// lines, in lines BATRUN runs itself (If exist, a program) and in lines it hands to the shell
+// (Md), leave the same folders on the same drive.
+TEST_F(RestoreInDosbox, BatrunReadsPercentSignsAsDosboxsOwnShell) {
+  const std::string batch =
+      "Md C:\\A%%B\r\n"                          // one %
+      "Md C:\\C%\\D%E\r\n"                     // %\D% is a variable: C:\CE
+      "Md C:\\F%\r\n"                            // a lone % at the end is dropped
+      "Md C:\\H%1\r\n"                           // no arguments
+      "If exist C:\\A%%B\\NUL Md C:\\SEEN1\r\n"  // If exist reads the folder A%B
+      "If exist C:\\A%B\\NUL Md C:\\SEEN2\r\n"   // %B\NUL Md C:\\SEEN2 has no closing %
+      "C:\\SFX%%.COM\r\n"                        // a program named with one %
+      "Md C:\\LAST\r\n";
+  std::map<std::string, std::vector<std::string>> made;
+  for (const bool shell : {false, true}) {
+    const fs::path hd = root_ / (shell ? "shell" : "batrun");
+    testing::WriteHostFile(hd / "R.BAT", batch);
+    testing::WriteHostFile(hd / "SFX%.COM", testing::RealSelfExtractor({"x"}));
+    testing::DosboxRestoreRun run;
+    run.hardDisk = hd;
+    run.tools = root_ / "tools";
+    run.batch = "C:\\R.BAT";
+    run.shell = shell;
+    ASSERT_EQ(0, testing::RunRestoreInDosbox(run));
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(hd)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    made[shell ? "DOSBox's shell" : "BATRUN"] = names;
+  }
+  EXPECT_EQ(made["DOSBox's shell"], made["BATRUN"]);
+  const std::vector<std::string> expected = {"0.AST", "A%B", "CE", "F", "H", "LAST", "R.BAT",
+                                             "SEEN1", "SFX%.COM"};
+  EXPECT_EQ(expected, made["BATRUN"]);
 }
 
 // DOSBox ends with 0 whether or not the batch ran through (on a quit request, or when SDL cannot
