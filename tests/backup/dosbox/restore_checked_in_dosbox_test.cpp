@@ -180,5 +180,30 @@ TEST_F(RestoreCheckedInDosbox, OnlyAnExactRestoreIsCalledCompleted) {
   }
 }
 
+// A list whose 22 files all lie in the C: root, next to the root's own folders: by BATRUN and by
+// DOSBox's own shell, three times each, every file comes back and the restore is proven.
+TEST_F(RestoreCheckedInDosbox, TwentyTwoFilesInTheRootComeBack) {
+  std::vector<File> files;
+  for (int i = 0; i < 22; ++i)
+    files.push_back({"C:\\ROOT" + std::to_string(i) + ".TXT", "root file " + std::to_string(i) + "\r\n", kArchive});
+  for (int round = 0; round < 3; ++round)
+    for (const bool shell : {false, true}) {
+      SCOPED_TRACE(std::string(shell ? "DOSBox's own shell" : "BATRUN") + ", round " + std::to_string(round));
+      const fs::path c = root_ / ("c" + std::to_string(round) + (shell ? "s" : "b"));
+      for (const auto& f : files) testing::WriteHostFile(c / f.entry.substr(3), "damaged");
+      PutBackup(c, files, Program(files));
+      testing::DosboxRestoreRun run;
+      run.hardDisk = c;
+      run.tools = root_ / "tools";
+      run.batch = "C:\\WINDOWS\\Nemuris\\20000803\\20000803.bat";
+      run.transcript = root_ / "printed.log";
+      run.shell = shell;
+      ASSERT_EQ(0, testing::RunRestoreInDosbox(run));
+      const std::string printed = testing::ReadHostFile(run.transcript);
+      for (const auto& f : files) EXPECT_EQ(f.bytes, testing::ReadHostFile(c / f.entry.substr(3))) << f.entry;
+      EXPECT_TRUE(Has(printed, "Restoration completed!")) << printed;
+    }
+}
+
 }  // namespace
 }  // namespace nemuris
