@@ -58,7 +58,11 @@ cmd=$c/windows/command
 [ ! -d "$c/windows/Command" ] || [ "$c/windows/Command" -ef "$cmd" ] || rm -rf "$c/windows/Command"
 mkdir -p "$c/nemuris-rt" "$cmd"
 cp "$bin/nemuris.exe" "$bin/Unlha32.dll" "$c/nemuris-rt/"
-files=(Autoexec.bat Config.sys windows/Win.ini windows/System.ini windows/System.dat windows/User.dat)
+files=(Autoexec.bat Config.sys windows/Win.ini windows/System.ini windows/System.dat windows/User.dat '100%/50%OFF.TXT')
+# The program starts with this list: the system files and one whose name holds %, which
+# COMMAND.COM would read as a variable (C:\100%\50%OFF.TXT as C:\100OFF.TXT) were it not doubled.
+printf '%s\r\n' 'C:\Autoexec.bat' 'C:\Config.sys' 'C:\windows\Win.ini' 'C:\windows\System.ini' \
+  'C:\windows\System.dat' 'C:\windows\User.dat' 'C:\100%\50%OFF.TXT' >"$c/nemuris-rt/Default.baklst"
 
 for mode in "${modes[@]}"; do
   name=2001122${#mode}
@@ -84,6 +88,10 @@ for mode in "${modes[@]}"; do
   printf '[boot]\r\nshell=Explorer.exe\r\n' > "$c/windows/System.ini"
   head -c 70000 /dev/urandom > "$c/windows/System.dat"
   head -c 30000 /dev/urandom > "$c/windows/User.dat"
+  mkdir -p "$c/100%"
+  printf 'half price\r\n' > "$c/100%/50%OFF.TXT"
+  # A file of the user's that is not in the list: no restore may write it.
+  printf 'not backed up\r\n' > "$c/100OFF.TXT"
   # One flag at a time (Wine's attrib applies only the last of several), read-only last: Wine, for
   # a user who is not root, cannot store hidden or system on a file that is already read-only.
   wine attrib +r 'C:\Autoexec.bat' >/dev/null 2>&1 || fail "attrib +r failed on Autoexec.bat"
@@ -94,7 +102,7 @@ for mode in "${modes[@]}"; do
   [ "$(attributes 'C:\windows\System.dat')" = AHRS ] ||
     fail "$mode: System.dat has [$(attributes 'C:\windows\System.dat')], not A H R S"
   rm -rf "$work/orig" "$work/floppy" "$d/RT"
-  mkdir -p "$work/orig/windows" "$work/floppy"
+  mkdir -p "$work/orig/windows" "$work/orig/100%" "$work/floppy"
   for f in "${files[@]}"; do cp "$c/$f" "$work/orig/$f"; done
   # A bootable floppy sits in drive A: for every run; a plain run must leave it alone.
   floppy=0
@@ -139,6 +147,7 @@ for mode in "${modes[@]}"; do
 
   # Disaster: files changed and deleted.
   printf 'garbage\r\n' > "$c/windows/Win.ini"
+  printf 'garbage\r\n' > "$c/100%/50%OFF.TXT"
   rm -f "$c/Config.sys" "$c/windows/User.dat"
   chmod u+w "$c/windows/System.dat"
   head -c 100 /dev/urandom > "$c/windows/System.dat"
@@ -160,6 +169,7 @@ for mode in "${modes[@]}"; do
     cmp -s "$work/orig/$f" "$restored" || wrong "$mode: $f was not restored byte for byte"
   done
   ! dos_path "$c" ComeBack >/dev/null || wrong "$mode: the temporary folder stayed"
+  [ "$(cat "$c/100OFF.TXT")" = $'not backed up\r' ] || wrong "$mode: C:\100OFF.TXT, not in the list, was written"
   # Read-only, hidden and system cleared before the copies and put back after them, on exactly
   # the two files that had them, on the drive the restore finds them on.
   case $mode in pc98) letter=B ;; *) letter=C ;; esac
@@ -175,6 +185,7 @@ $want"
   # The same disaster once more, and the restore as DOS runs the batch: by DOSBox's own shell
   # (its ATTRIB does nothing, so only the files are compared).
   printf 'garbage\r\n' > "$c/windows/Win.ini"
+  printf 'garbage\r\n' > "$c/100%/50%OFF.TXT"
   rm -f "$c/Config.sys" "$c/windows/User.dat"
   chmod u+w "$c/windows/System.dat"
   head -c 100 /dev/urandom > "$c/windows/System.dat"
@@ -186,6 +197,7 @@ $want"
   done
   ! dos_path "$c" ComeBack >/dev/null || wrong "$mode, DOSBox's shell: the temporary folder stayed"
   grep -q 'Restoration completed!' "$work/batch.log" || wrong "$mode, DOSBox's shell: the batch did not say the restore completed"
+  [ "$(cat "$c/100OFF.TXT")" = $'not backed up\r' ] || wrong "$mode, DOSBox's shell: C:\100OFF.TXT, not in the list, was written"
   rm -f "$WINEPREFIX/dosdevices/a:"
   echo "roundtrip: $mode restored all ${#files[@]} files byte for byte, and asked Attrib for the attributes they had; so did DOSBox's own shell"
 done
