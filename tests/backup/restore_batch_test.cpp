@@ -242,6 +242,21 @@ TEST_F(RestoreBatchTest, EveryPathOnItsOwnDriveUnderItsRestoreLetter) {
         "Attrib +R " + ini,
     };
     for (const auto& w : wanted) EXPECT_NE(lines.end(), std::find(lines.begin(), lines.end(), w)) << w;
+    // A drive of the targets other than the restore drive is looked for before anything is
+    // copied, and named when it is not there.
+    const std::string other = c.otherThen.substr(0, 1);
+    const auto check = std::find(lines.begin(), lines.end(), "If not exist " + other + ":\\NUL goto NoDrive" + other);
+    if (c.otherThen == c.restore) {
+      EXPECT_EQ(lines.end(), check);
+      continue;
+    }
+    ASSERT_NE(lines.end(), check);
+    const auto firstCopy = std::find_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("Copy ", 0) == 0; });
+    EXPECT_LT(check, firstCopy);
+    const auto label = std::find(lines.begin(), lines.end(), ":NoDrive" + other);
+    ASSERT_NE(lines.end(), label);
+    EXPECT_EQ("Echo   Drive " + other + ": is not there: the files to restore on it have nowhere to go.", *(label + 1));
+    EXPECT_EQ("Goto Stopped", *(label + 2));
   }
 }
 
