@@ -198,14 +198,15 @@ std::string BuildRestoreBatch(gui::MainWindow& window, const std::string& destin
     if (floppyDrive.empty()) t += "Path=" + attribFolder + crlf;
     t += "If not exist " + attribFolder + "\\Attrib.exe goto NoAttrib" + crlf;
   }
-  t += clearing;
   // The program itself readies the targets (see archiver/sfx/sfx_main.c, "Checking a restore"):
   // it clears the attributes a target took after the backup, and sets aside the copy of a target
   // reached through an alias that may now name another file. Afterwards it proves the copies.
+  // It runs before Attrib, so that a batch it cannot read stops with every attribute as it was.
   const std::string check = " " + std::to_string(n) + (floppyDrive.empty() ? "" : " " + pathDrive + "\\Autoexec.bat");
   t += "If not exist " + program + " goto NoBackup" + crlf;
   t += program + " /P" + check + crlf;
   t += std::string("If errorlevel 1 goto Stopped") + crlf;
+  t += clearing;
 
   t += std::string("Echo:") + crlf;
   Heading(t, 27, "Starting restoration...");
@@ -240,6 +241,7 @@ std::string BuildRestoreBatch(gui::MainWindow& window, const std::string& destin
   // The mark it writes tells its answer from that of a program that knows no check.
   t += "If not exist " + program + " goto Unchecked" + crlf;
   t += program + " /V" + check + crlf;
+  t += std::string("If errorlevel 2 goto Unchecked") + crlf;
   t += std::string("If errorlevel 1 goto Incomplete") + crlf;
   t += "If not exist " + comeBack + "VERIFIED goto Unchecked" + crlf;
   t += std::string("Echo:") + crlf;

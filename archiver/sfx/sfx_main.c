@@ -572,6 +572,8 @@ static void abandon(const char *what, int code)
  *   NAME /V COUNT [BATCH]  after the copies: compares every target with its copy, length and
  *       bytes, names each one that did not come back, and only when all COUNT are exact writes
  *       the mark VERIFIED in the current folder and ends 0; otherwise it ends 1.
+ * Either ends 3 (nothing done) when the batch cannot be read or its list is not whole, 4 when a
+ * copy cannot be set aside or the mark cannot be written.
  * BATCH is the batch file; without it, this program's own path with .BAT for .EXE. The batch
  * must list exactly COUNT targets, numbered from 0: a list cut short proves nothing. */
 #define CBUF 512 /* the batch's lines are read through cbuf; files are compared in rbuf's halves */
@@ -675,7 +677,8 @@ static void name_target(const char *what)
 static void restore_check(void)
 {
   char *tail = args + 1, mode, *batch;
-  unsigned i, count, j, listed = 0, bad = 0;
+  unsigned i, count, j, listed, bad = 0;
+  int pass;
   cmd_tail(args, __psp);
   i = (unsigned char)args[0];
   args[i < 127 ? i + 1 : 128] = 0;
@@ -691,7 +694,7 @@ static void restore_check(void)
   if (!batch[0]) {
     prog_path(path, sizeof path, __envseg);
     i = slen(path);
-    if (i < 4) fail("cannot find the restore batch", E_SELF);
+    if (i < 4) fail("cannot find the restore batch", E_DATA);
     path[i - 3] = 'B';
     path[i - 2] = 'A';
     path[i - 1] = 'T';
@@ -700,71 +703,78 @@ static void restore_check(void)
   lfile = dos_open(batch);
   if (lfile < 0) {
     say(batch);
-    fail(": cannot read the restore batch", E_SELF);
+    fail(": cannot read the restore batch", E_DATA);
   }
-  lpos = llen = 0;
-  while (next_line()) {
-    static char mark[] = ":Target ";
-    char *p = line, *q = target, flag;
-    for (i = 0; mark[i] && p[i] == mark[i]; i++) {
-    }
-    if (mark[i]) continue;
-    p += i;
-    j = read_num(&p);
-    if (j != listed || p[0] != ' ' || (p[1] != '=' && p[1] != '~') || p[2] != ' ') break;
-    flag = p[1];
-    for (p += 3; *p && q < target + sizeof target - 1; p++) {
-      if (p[0] == '%' && p[1] == '%') p++;
-      *q++ = *p;
-    }
-    *q = 0;
-    listed++;
-    staged_name(j, ".ast");
-    if (mode == 'P') {
-      int attr = dos_getattr(target);
-      if (attr < 0) continue;
-      if (flag == '~' && compare(staged, target) != 0) {
-        char kept[16];
-        for (i = 0; staged[i]; i++) kept[i] = staged[i];
-        kept[i] = 0;
-        staged_name(j, ".kep");
-        if (dos_rename(kept, staged)) fail("cannot set a copy aside", E_WRITE);
-        say("  Left as it is: ");
-        say(target);
-        say("\r\n    (DOS cannot tell whether this short name still names the long-named file backed up)\r\n");
+  /* The whole list is read once before anything is done, so that a list cut short changes
+     nothing. */
+  for (pass = 0; pass < 2; pass++) {
+    if (dos_seek(lfile, 0, 0)) fail("cannot read the restore batch", E_DATA);
+    lpos = llen = 0;
+    listed = 0;
+    while (next_line()) {
+      static char mark[] = ":Target ";
+      char *p = line, *q = target, flag;
+      for (i = 0; mark[i] && p[i] == mark[i]; i++) {
+      }
+      if (mark[i]) continue;
+      p += i;
+      j = read_num(&p);
+      if (j != listed || p[0] != ' ' || (p[1] != '=' && p[1] != '~') || p[2] != ' ') break;
+      flag = p[1];
+      for (p += 3; *p && q < target + sizeof target - 1; p++) {
+        if (p[0] == '%' && p[1] == '%') p++;
+        *q++ = *p;
+      }
+      *q = 0;
+      listed++;
+      if (!pass) continue;
+      staged_name(j, ".ast");
+      if (mode == 'P') {
+        int attr = dos_getattr(target);
+        if (attr < 0) continue;
+        if (flag == '~' && compare(staged, target) != 0) {
+          char kept[16];
+          for (i = 0; staged[i]; i++) kept[i] = staged[i];
+          kept[i] = 0;
+          staged_name(j, ".kep");
+          if (dos_rename(kept, staged)) fail("cannot set a copy aside", E_WRITE);
+          say("  Left as it is: ");
+          say(target);
+          say("\r\n    (DOS cannot tell whether this short name still names the long-named file backed up)\r\n");
+          continue;
+        }
+        if (attr & 7) dos_setattr(target, (unsigned)attr & ~7U);
         continue;
       }
-      if (attr & 7) dos_setattr(target, (unsigned)attr & ~7U);
-      continue;
-    }
-    switch (compare(staged, target)) {
-    case 0:
-      continue;
-    case 1:
-      name_target(" (its length or bytes differ from the backup)");
-      break;
-    case 2:
-      staged_name(j, ".kep");
-      if (dos_getattr(staged) >= 0) {
-        name_target("");
-        say("    (left as it is; the backup's copy is ");
-        say(staged);
-        say(" in this folder: copy it there if that file is the one backed up)\r\n");
-      } else {
-        name_target(" (the backup's copy is missing)");
+      switch (compare(staged, target)) {
+      case 0:
+        continue;
+      case 1:
+        name_target(" (its length or bytes differ from the backup)");
+        break;
+      case 2:
+        staged_name(j, ".kep");
+        if (dos_getattr(staged) >= 0) {
+          name_target("");
+          say("    (left as it is; the backup's copy is ");
+          say(staged);
+          say(" in this folder: copy it there if that file is the one backed up)\r\n");
+        } else {
+          name_target(" (the backup's copy is missing)");
+        }
+        break;
+      default:
+        name_target(" (it is not there or cannot be read)");
+        break;
       }
-      break;
-    default:
-      name_target(" (it is not there or cannot be read)");
-      break;
+      bad++;
     }
-    bad++;
+    if (listed != count) {
+      say(batch);
+      fail(": the list of restored files is not whole", E_DATA);
+    }
   }
   dos_close(lfile);
-  if (listed != count) {
-    say(batch);
-    fail(": the list of restored files is not whole", E_DATA);
-  }
   if (mode == 'V') {
     int h;
     if (bad) dos_exit(1);

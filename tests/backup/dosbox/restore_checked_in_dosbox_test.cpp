@@ -180,6 +180,29 @@ TEST_F(RestoreCheckedInDosbox, OnlyAnExactRestoreIsCalledCompleted) {
   }
 }
 
+// The program's check reads the batch's own list; a batch whose list lacks a line (cut, or
+// edited by hand) stops before any copy and before any attribute is changed.
+TEST_F(RestoreCheckedInDosbox, ABatchWhoseListIsNotWholeStopsBeforeAnyCopy) {
+  const std::vector<File> files = {{"C:\\WINDOWS\\Win.ini", "[windows]\r\n", kArchive},
+                                   {"C:\\Autoexec.bat", "@ECHO OFF\r\n", kReadOnly | kArchive}};
+  const fs::path c = root_ / "c";
+  testing::WriteHostFile(c / "WINDOWS/Win.ini", "damaged");
+  testing::WriteHostFile(c / "AUTOEXEC.BAT", "damaged");
+  PutBackup(c, files, Program(files));
+  const fs::path bat = c / "WINDOWS/Nemuris/20000803/20000803.bat";
+  std::string batch = testing::ReadHostFile(bat);
+  const size_t at = batch.find(":Target 1 ");
+  ASSERT_NE(std::string::npos, at);
+  batch.erase(at, batch.find("\r\n", at) + 2 - at);
+  testing::WriteHostFile(bat, batch);
+  const std::string printed = RunByTheShell(c);
+  EXPECT_TRUE(Has(printed, "the list of restored files is not whole")) << printed;
+  EXPECT_TRUE(Has(printed, "Restoration stopped: no file was copied.")) << printed;
+  EXPECT_FALSE(Has(printed, "Restoration completed!"));
+  EXPECT_EQ("damaged", testing::ReadHostFile(c / "WINDOWS/Win.ini"));
+  EXPECT_EQ("damaged", testing::ReadHostFile(c / "AUTOEXEC.BAT"));
+}
+
 // A list whose 22 files all lie in the C: root, next to the root's own folders: by BATRUN and by
 // DOSBox's own shell, three times each, every file comes back and the restore is proven.
 TEST_F(RestoreCheckedInDosbox, TwentyTwoFilesInTheRootComeBack) {
