@@ -23,6 +23,18 @@ void Heading(std::string& out, int dashes, const std::string& title) {
   out += rule;
 }
 
+// COMMAND.COM reads a % in a batch line as the start of a variable: "C:\100%\50%OFF.TXT" would
+// name C:\100OFF.TXT, another file. Every path a line names has each % doubled, which COMMAND.COM
+// reads back as one.
+std::string Percents(const std::string& path) {
+  std::string out;
+  for (char c : path) {
+    out += c;
+    if (c == '%') out += '%';
+  }
+  return out;
+}
+
 float OneDecimal(double value) {
   return static_cast<float>(numbers::ReadNumber(numbers::FormatFixed(value, 1, 1)));
 }
@@ -60,16 +72,19 @@ std::string BuildRestoreBatch(gui::MainWindow& window, const std::string& destin
   // leaves without a letter and refused or asked about every name that has no alias; such a
   // path stays as Windows spells it.
   const RestoreMachine machine = RestoreMachineOf(window.platform.system, floppyDrive, floppyDriveCount);
-  auto atRestore = [&](const std::string& path) {
+  // What the batch names, as the lines write it (each % doubled); *viaAlias tells whether DOS
+  // reaches the file through a short alias in place of a name it had under Windows.
+  auto atRestore = [&](const std::string& path, bool* viaAlias = nullptr) {
     const std::string spelled = DosSpelling(window.platform.fs, window.platform.codec, path).value_or(path);
-    return PathAtRestore(spelled, machine).value_or(spelled);
+    if (viaAlias != nullptr) *viaAlias = text::UpperAscii(spelled) != text::UpperAscii(path);
+    return Percents(PathAtRestore(spelled, machine).value_or(spelled));
   };
   // The temporary folder goes on the system drive.
   const std::string restoreDrive = text::CharLeft(atRestore(state.SysDrive + "\\"), 2);
   const std::string pathDrive = floppyDriveCount == 1 || floppyDriveCount == 2 ? "A:" : floppyDrive;
   const std::string overwriteSwitch =
       settings::RegReadText(window.platform, "Nemuris", "Settings", "ResFilesCopy", "False") == "False" ? "" : " /-y";
-  const std::string exe = backupName + ".Exe";
+  const std::string exe = Percents(backupName) + ".Exe";
   const std::string comeBack = restoreDrive + "\\ComeBack\\";
   const std::string program = atRestore(destinationFolder) + exe;
   // Attrib is the batch's one outside command. The floppy carries it, and the floppy batch's
@@ -113,6 +128,21 @@ std::string BuildRestoreBatch(gui::MainWindow& window, const std::string& destin
   // this backup's files: an old staged copy would be copied over the user's file.
   t += "If exist " + comeBack + "*.ast Del " + comeBack + "*.ast" + crlf;
   t += "If exist " + comeBack + exe + " Del " + comeBack + exe + crlf;
+  t += "If exist " + comeBack + "*.kep Del " + comeBack + "*.kep" + crlf;
+  t += "If exist " + comeBack + "VERIFIED Del " + comeBack + "VERIFIED" + crlf;
+  // A drive the targets need that is not there is named before anything is copied.
+  std::vector<std::string> targets;
+  std::vector<bool> viaAlias;
+  std::string drives;
+  targets.reserve(static_cast<size_t>(n));
+  for (int i = 0; i < n; ++i) {
+    bool alias = false;
+    targets.push_back(atRestore(window.list.Entry(i), &alias));
+    viaAlias.push_back(alias);
+    const char letter = text::UpperAscii(targets.back().substr(0, 1))[0];
+    if (letter != text::UpperAscii(restoreDrive)[0] && drives.find(letter) == std::string::npos) drives += letter;
+  }
+  for (char d : drives) t += std::string("If not exist ") + d + ":\\NUL goto NoDrive" + d + crlf;
   t += std::string("Echo:") + crlf;
   Heading(t, 58, "Copying the backup file to the temporary directory...");
   // The program is copied from where the backup lies, on its own drive.
@@ -133,12 +163,9 @@ std::string BuildRestoreBatch(gui::MainWindow& window, const std::string& destin
   if (stage(0, true)) return "";
 
   // Every target goes back to its own drive, not to the restore drive.
-  std::vector<std::string> targets;
-  targets.reserve(static_cast<size_t>(n));
   std::string clearing, restoring;
   for (int i = 0; i < n; ++i) {
     const std::string entry = window.list.Entry(i);
-    targets.push_back(atRestore(entry));
     const platform::AttributeQuery q = window.platform.fs.GetAttributes(entry);
     if (!q.ok) {
       platform::ShowBox(ui, &window.form,
@@ -160,8 +187,8 @@ std::string BuildRestoreBatch(gui::MainWindow& window, const std::string& destin
       }
     }
     if (!minus.empty()) {
-      clearing += "Attrib " + minus + targets.back() + crlf;
-      restoring += "Attrib " + plus + targets.back() + crlf;
+      clearing += "Attrib " + minus + targets[static_cast<size_t>(i)] + crlf;
+      restoring += "Attrib " + plus + targets[static_cast<size_t>(i)] + crlf;
     }
     if (stage(0, true)) return "";
   }
@@ -171,6 +198,14 @@ std::string BuildRestoreBatch(gui::MainWindow& window, const std::string& destin
     if (floppyDrive.empty()) t += "Path=" + attribFolder + crlf;
     t += "If not exist " + attribFolder + "\\Attrib.exe goto NoAttrib" + crlf;
   }
+  // The program itself readies the targets (see archiver/sfx/sfx_main.c, "Checking a restore"):
+  // it clears the attributes a target took after the backup, and sets aside the copy of a target
+  // reached through an alias that may now name another file. Afterwards it proves the copies.
+  // It runs before Attrib, so that a batch it cannot read stops with every attribute as it was.
+  const std::string check = " " + std::to_string(n) + (floppyDrive.empty() ? "" : " " + pathDrive + "\\Autoexec.bat");
+  t += "If not exist " + program + " goto NoBackup" + crlf;
+  t += program + " /P" + check + crlf;
+  t += std::string("If errorlevel 1 goto Stopped") + crlf;
   t += clearing;
 
   t += std::string("Echo:") + crlf;
@@ -202,6 +237,13 @@ std::string BuildRestoreBatch(gui::MainWindow& window, const std::string& destin
   if (stage(0, true)) return "";
 
   t += restoring;
+  // COMMAND.COM's Copy sets no exit code: only this check says whether the files came back.
+  // The mark it writes tells its answer from that of a program that knows no check.
+  t += "If not exist " + program + " goto Unchecked" + crlf;
+  t += program + " /V" + check + crlf;
+  t += std::string("If errorlevel 2 goto Unchecked") + crlf;
+  t += std::string("If errorlevel 1 goto Incomplete") + crlf;
+  t += "If not exist " + comeBack + "VERIFIED goto Unchecked" + crlf;
   t += std::string("Echo:") + crlf;
   Heading(t, 38, "Deleting the temporary directory...");
   t += std::string("Echo:") + crlf;
@@ -213,6 +255,15 @@ std::string BuildRestoreBatch(gui::MainWindow& window, const std::string& destin
   t += std::string("Echo   Please take out the disk, and restart your machine.") + crlf;
   // Where the batch stops: it says why, and that no file was copied.
   t += std::string("Goto End") + crlf;
+  t += std::string(":Incomplete") + crlf;
+  t += std::string("Echo   Restoration is incomplete: the files named above did not come back.") + crlf;
+  t += std::string("Goto Kept") + crlf;
+  t += std::string(":Unchecked") + crlf;
+  t += std::string("Echo   Restoration is incomplete: the restored files could not be checked.") + crlf;
+  t += std::string(":Kept") + crlf;
+  t += "Echo   The backup's copies stay in " + restoreDrive + "\\ComeBack: run this batch again to try once more." +
+       crlf;
+  t += std::string("Goto End") + crlf;
   t += std::string(":NoBackup") + crlf;
   t += "Echo   The backup file was not found: " + program + crlf;
   t += std::string("Goto Stopped") + crlf;
@@ -221,11 +272,20 @@ std::string BuildRestoreBatch(gui::MainWindow& window, const std::string& destin
     t += "Echo   Attrib.exe was not found in " + attribFolder + "\\" + crlf;
     t += std::string("Goto Stopped") + crlf;
   }
+  for (char d : drives) {
+    t += std::string(":NoDrive") + d + crlf;
+    t += std::string("Echo   Drive ") + d + ": is not there: the files to restore on it have nowhere to go." + crlf;
+    t += std::string("Goto Stopped") + crlf;
+  }
   t += std::string(":Broken") + crlf;
   t += std::string("Echo   The backup file could not be extracted (see the message above).") + crlf;
   t += std::string(":Stopped") + crlf;
   t += std::string("Echo   Restoration stopped: no file was copied.") + crlf;
   t += std::string(":End") + crlf;
+  // The list the program's check reads; labels, which COMMAND.COM never runs.
+  for (int j = 0; j < n; ++j)
+    t += ":Target " + std::to_string(j) + (viaAlias[static_cast<size_t>(j)] ? " ~ " : " = ") +
+         targets[static_cast<size_t>(j)] + crlf;
   t += std::string("Echo on") + crlf;
   // COMMAND.COM drops what a batch line holds past its command line: such a line would run cut
   // short. The backup run holds every path to DOS's limits first, which keeps every line within

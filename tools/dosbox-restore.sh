@@ -4,7 +4,7 @@
 #
 #   dosbox-restore.sh --hd DIR [--hd-letter C] [--floppy DIR] --tools DIR --batch 'C:\X\Y.BAT'
 #                     [--mount D=DIR]... [--image L=FILE]... [--start C] [--timeout SECONDS]
-#                     [--transcript FILE]
+#                     [--transcript FILE] [--shell]
 #
 #   --hd DIR        the "hard disk": mounted as --hd-letter (C by default; B for a PC-9800 booted
 #                   from its one floppy drive, C with two drives). It may be left out when
@@ -19,6 +19,7 @@
 #   --batch PATH    the batch as DOS names it, e.g. 'A:\AUTOEXEC.BAT'
 #   --start DRIVE   the drive current when the batch starts (default: the batch's own drive)
 #   --transcript FILE  where to leave what the batch printed, each line it ran, and the end mark
+#   --shell         run the batch by DOSBox's own shell instead of BATRUN (see below)
 #
 # DOSBox's shell has a built-in ATTRIB that does nothing and always wins over a program of that
 # name, so the batch is run by BATRUN.COM (tests/backup/dos/batrun.asm): it passes each line,
@@ -32,12 +33,19 @@
 # quit (SIGTERM, SIGINT) or stops on an error of its own ("Exit to error: Can't init SDL ..."
 # when a display it was given cannot be opened), so only that end mark proves that the batch ran
 # through.
+# With --shell the batch runs as DOS runs it, by DOSBox's own COMMAND.COM
+# (`Z:\COMMAND.COM /C BATCH < T:\KEYS.TXT > T:\SHELL.LOG`): its own % expansion, If exist,
+# Goto and errorlevel, Pause answered from the redirected input. Its transcript holds what the
+# batch printed (not the lines it ran), and the end mark "SHELL: end of batch" is written by
+# DOSBox's start-up commands once that shell has returned. Attrib lines reach DOSBox's built-in
+# ATTRIB there, which does nothing; DOSBox's shell asks neither at Del *.* nor before Copy writes
+# over a file (MS-DOS asks both), so the keys only answer Pause.
 # Exit status: 0 when the batch ran to its last line on every drive asked for, 124 when DOSBox ran
 # out of time, 125 when the batch did not run to its end or DOSBox did not mount a drive (the
 # transcript and DOSBox's output then go to stderr), 2 for bad arguments.
 set -euo pipefail
 
-hd="" hd_letter=C floppy="" tools="" batch="" start="" timeout=120 transcript=""
+hd="" hd_letter=C floppy="" tools="" batch="" start="" timeout=120 transcript="" shell=""
 mounts=() images=()
 while [[ $# -gt 0 ]]; do
   case "$1" in
@@ -51,6 +59,7 @@ while [[ $# -gt 0 ]]; do
     --image) images+=("$2"); shift 2 ;;
     --timeout) timeout=$2; shift 2 ;;
     --transcript) transcript=$2; shift 2 ;;
+    --shell) shell=1; shift ;;
     *) echo "dosbox-restore.sh: unknown argument $1" >&2; exit 2 ;;
   esac
 done
@@ -94,7 +103,9 @@ work=$(mktemp -d)
 # written beside a copy of it.
 mkdir "$work/tools"
 cp -R "$tools"/. "$work/tools/"
-rm -f "$work/tools/BATRUN.LOG"
+rm -f "$work/tools/BATRUN.LOG" "$work/tools/SHELL.LOG"
+# A Return for each Pause the shell meets.
+[[ -z $shell ]] || for _ in $(seq 64); do printf '\r\n'; done >"$work/tools/KEYS.TXT"
 {
   echo "[sdl]"
   echo "fullscreen=false"
@@ -109,7 +120,12 @@ rm -f "$work/tools/BATRUN.LOG"
   echo "mount > T:\\MOUNTS.TXT"
   echo "set PATH=Z:\\;T:\\"
   echo "$start:"
-  echo "T:\\BATRUN.COM $batch T:\\BATRUN.LOG"
+  if [[ -n $shell ]]; then
+    echo "Z:\\COMMAND.COM /C $batch < T:\\KEYS.TXT > T:\\SHELL.LOG"
+    echo "echo SHELL: end of batch>>T:\\SHELL.LOG"
+  else
+    echo "T:\\BATRUN.COM $batch T:\\BATRUN.LOG"
+  fi
   echo "exit"
 } >"$work/dosbox.conf"
 
@@ -117,7 +133,8 @@ rm -f "$work/tools/BATRUN.LOG"
 # the batch: a stray `kill` or `pkill dosbox` from anywhere on the machine would pass for a
 # finished run. So DOSBox starts with both ignored, and only the timeout ends it early (SIGKILL,
 # 10 s after its SIGTERM).
-log=$work/tools/BATRUN.LOG
+log=$work/tools/BATRUN.LOG mark='BATRUN: end of batch'
+[[ -z $shell ]] || { log=$work/tools/SHELL.LOG; mark='SHELL: end of batch'; }
 status=0
 (cd "$work" && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
   timeout --kill-after=10 "$timeout" bash -c 'trap "" TERM INT; exec "$@"' dosbox \
@@ -128,7 +145,7 @@ if [[ $status -eq 0 ]]; then
   if [[ ! -f $log ]]; then
     echo "dosbox-restore.sh: BATRUN wrote no transcript: the batch did not start" >&2
     status=125
-  elif ! tr -d '\r' <"$log" | tail -n 1 | grep -qx 'BATRUN: end of batch'; then
+  elif ! tr -d '\r' <"$log" | tail -n 1 | grep -qx "$mark"; then
     echo "dosbox-restore.sh: the batch did not run to its last line" >&2
     status=125
   elif grep -q '^BATRUN: the line could not be started' "$log"; then

@@ -6,6 +6,8 @@
 # and the batch must have asked Attrib for exactly the attributes the files had (DOSBox cannot
 # set attributes on a mounted folder, so the Attrib stand-in's log is what shows it). Last, the
 # automatic backup ("nemuris.exe /B", today's dated folder) is restored the same way as the plain one.
+# Each restore runs twice, by BATRUN and by DOSBox's own shell, and the list also holds a name with
+# % and a file on a second hard disk; a third run without that disk must name it and copy nothing.
 # Needs both builds (build/native for the DOS test tools, build/win32 for the program).
 #   tools/roundtrip.sh [plain|pcat|pc98|auto]...
 # NEMURIS_WINDOWS_VERSION (win98, winxp, ...) runs it in a prefix set to that Windows version.
@@ -22,6 +24,10 @@ export LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8 WINEDLLOVERRIDES=mscoree,mshtml=
 "$root/tools/wine-prefix.sh" "$WINEPREFIX"
 c=$WINEPREFIX/drive_c
 d=$WINEPREFIX/backup-d
+# A second hard disk with a listed file: E: under Windows.
+e=$WINEPREFIX/data-e
+mkdir -p "$e/DATA"
+ln -sfn ../data-e "$WINEPREFIX/dosdevices/e:"
 work=$(mktemp -d "${TMPDIR:-/tmp}/nemuris-roundtrip.XXXXXX")
 xvfb=""
 cleanup() {
@@ -58,7 +64,12 @@ cmd=$c/windows/command
 [ ! -d "$c/windows/Command" ] || [ "$c/windows/Command" -ef "$cmd" ] || rm -rf "$c/windows/Command"
 mkdir -p "$c/nemuris-rt" "$cmd"
 cp "$bin/nemuris.exe" "$bin/Unlha32.dll" "$c/nemuris-rt/"
-files=(Autoexec.bat Config.sys windows/Win.ini windows/System.ini windows/System.dat windows/User.dat)
+files=(Autoexec.bat Config.sys windows/Win.ini windows/System.ini windows/System.dat windows/User.dat '100%/50%OFF.TXT')
+# The program starts with this list: the system files and one whose name holds %, which
+# COMMAND.COM would read as a variable (C:\100%\50%OFF.TXT as C:\100OFF.TXT) were it not doubled.
+printf '%s\r\n' 'C:\Autoexec.bat' 'C:\Config.sys' 'C:\windows\Win.ini' 'C:\windows\System.ini' \
+  'C:\windows\System.dat' 'C:\windows\User.dat' 'C:\100%\50%OFF.TXT' 'E:\DATA\Notes.txt' \
+  >"$c/nemuris-rt/Default.baklst"
 
 for mode in "${modes[@]}"; do
   name=2001122${#mode}
@@ -84,6 +95,11 @@ for mode in "${modes[@]}"; do
   printf '[boot]\r\nshell=Explorer.exe\r\n' > "$c/windows/System.ini"
   head -c 70000 /dev/urandom > "$c/windows/System.dat"
   head -c 30000 /dev/urandom > "$c/windows/User.dat"
+  mkdir -p "$c/100%"
+  printf 'half price\r\n' > "$c/100%/50%OFF.TXT"
+  printf 'notes on the second disk\r\n' > "$e/DATA/Notes.txt"
+  # A file of the user's that is not in the list: no restore may write it.
+  printf 'not backed up\r\n' > "$c/100OFF.TXT"
   # One flag at a time (Wine's attrib applies only the last of several), read-only last: Wine, for
   # a user who is not root, cannot store hidden or system on a file that is already read-only.
   wine attrib +r 'C:\Autoexec.bat' >/dev/null 2>&1 || fail "attrib +r failed on Autoexec.bat"
@@ -94,8 +110,9 @@ for mode in "${modes[@]}"; do
   [ "$(attributes 'C:\windows\System.dat')" = AHRS ] ||
     fail "$mode: System.dat has [$(attributes 'C:\windows\System.dat')], not A H R S"
   rm -rf "$work/orig" "$work/floppy" "$d/RT"
-  mkdir -p "$work/orig/windows" "$work/floppy"
+  mkdir -p "$work/orig/windows" "$work/orig/100%" "$work/floppy"
   for f in "${files[@]}"; do cp "$c/$f" "$work/orig/$f"; done
+  cp "$e/DATA/Notes.txt" "$work/orig/Notes.txt"
   # A bootable floppy sits in drive A: for every run; a plain run must leave it alone.
   floppy=0
   [ "$mode" = plain ] || [ "$mode" = auto ] || floppy=1
@@ -139,6 +156,8 @@ for mode in "${modes[@]}"; do
 
   # Disaster: files changed and deleted.
   printf 'garbage\r\n' > "$c/windows/Win.ini"
+  printf 'garbage\r\n' > "$c/100%/50%OFF.TXT"
+  printf 'garbage\r\n' > "$e/DATA/Notes.txt"
   rm -f "$c/Config.sys" "$c/windows/User.dat"
   chmod u+w "$c/windows/System.dat"
   head -c 100 /dev/urandom > "$c/windows/System.dat"
@@ -151,7 +170,10 @@ for mode in "${modes[@]}"; do
     # machine gives the hard disks B: and C:.
     pc98) args=(--hd "$c" --hd-letter B --mount "C=$d" --floppy "$work/floppy" --batch 'A:\AUTOEXEC.BAT') ;;
   esac
-  "$root/tools/dosbox-restore.sh" "${args[@]}" --tools "$dostools" --timeout 120 --transcript "$work/batch.log" \
+  # The second hard disk: after the PC-9800's floppy boot, the letter after the backup's.
+  case $mode in pc98) eletter=D ;; *) eletter=E ;; esac
+  eargs=(--mount "$eletter=$e")
+  "$root/tools/dosbox-restore.sh" "${args[@]}" "${eargs[@]}" --tools "$dostools" --timeout 120 --transcript "$work/batch.log" \
     >"$work/dos.log" 2>&1 || { cat "$work/dos.log" >&2; fail "$mode: DOSBox did not finish the batch"; }
   # The batch ran to its end; what it printed shows why a file did not come back.
   wrong() { echo "--- what the batch printed:" >&2; cat "$work/batch.log" >&2; fail "$@"; }
@@ -160,6 +182,8 @@ for mode in "${modes[@]}"; do
     cmp -s "$work/orig/$f" "$restored" || wrong "$mode: $f was not restored byte for byte"
   done
   ! dos_path "$c" ComeBack >/dev/null || wrong "$mode: the temporary folder stayed"
+  [ "$(cat "$c/100OFF.TXT")" = $'not backed up\r' ] || wrong "$mode: C:\100OFF.TXT, not in the list, was written"
+  cmp -s "$work/orig/Notes.txt" "$(dos_path "$e" DATA/Notes.txt)" || wrong "$mode: E:\DATA\Notes.txt was not restored"
   # Read-only, hidden and system cleared before the copies and put back after them, on exactly
   # the two files that had them, on the drive the restore finds them on.
   case $mode in pc98) letter=B ;; *) letter=C ;; esac
@@ -170,6 +194,35 @@ for mode in "${modes[@]}"; do
 $asked
 and not
 $want"
+  grep -q 'Restoration completed!' "$work/batch.log" || wrong "$mode: the batch did not say the restore completed"
+
+  # The same disaster once more, and the restore as DOS runs the batch: by DOSBox's own shell
+  # (its ATTRIB does nothing, so only the files are compared).
+  printf 'garbage\r\n' > "$c/windows/Win.ini"
+  printf 'garbage\r\n' > "$c/100%/50%OFF.TXT"
+  printf 'garbage\r\n' > "$e/DATA/Notes.txt"
+  rm -f "$c/Config.sys" "$c/windows/User.dat"
+  chmod u+w "$c/windows/System.dat"
+  head -c 100 /dev/urandom > "$c/windows/System.dat"
+  "$root/tools/dosbox-restore.sh" "${args[@]}" "${eargs[@]}" --shell --tools "$dostools" --timeout 120 \
+    --transcript "$work/batch.log" >"$work/dos.log" 2>&1 || { cat "$work/dos.log" >&2; fail "$mode: DOSBox's shell did not finish the batch"; }
+  for f in "${files[@]}"; do
+    restored=$(dos_path "$c" "$f") || wrong "$mode, DOSBox's shell: $f is missing after the restore"
+    cmp -s "$work/orig/$f" "$restored" || wrong "$mode, DOSBox's shell: $f was not restored byte for byte"
+  done
+  ! dos_path "$c" ComeBack >/dev/null || wrong "$mode, DOSBox's shell: the temporary folder stayed"
+  grep -q 'Restoration completed!' "$work/batch.log" || wrong "$mode, DOSBox's shell: the batch did not say the restore completed"
+  [ "$(cat "$c/100OFF.TXT")" = $'not backed up\r' ] || wrong "$mode, DOSBox's shell: C:\100OFF.TXT, not in the list, was written"
+  cmp -s "$work/orig/Notes.txt" "$(dos_path "$e" DATA/Notes.txt)" || wrong "$mode, DOSBox's shell: E:\DATA\Notes.txt was not restored"
+
+  # Once more with the second hard disk missing: the batch names it and copies nothing.
+  printf 'garbage\r\n' > "$c/windows/Win.ini"
+  "$root/tools/dosbox-restore.sh" "${args[@]}" --shell --tools "$dostools" --timeout 120 \
+    --transcript "$work/batch.log" >"$work/dos.log" 2>&1 || { cat "$work/dos.log" >&2; fail "$mode: DOSBox's shell did not finish the batch"; }
+  grep -q "Drive $eletter: is not there" "$work/batch.log" || wrong "$mode: the missing drive $eletter: was not named"
+  grep -q 'Restoration stopped: no file was copied.' "$work/batch.log" || wrong "$mode: the batch did not stop"
+  ! grep -q 'Restoration completed!' "$work/batch.log" || wrong "$mode: a restore without drive $eletter: was called completed"
+  [ "$(cat "$c/windows/Win.ini")" = $'garbage\r' ] || wrong "$mode: a file was copied though drive $eletter: was missing"
   rm -f "$WINEPREFIX/dosdevices/a:"
-  echo "roundtrip: $mode restored all ${#files[@]} files byte for byte, and asked Attrib for the attributes they had"
+  echo "roundtrip: $mode restored all ${#files[@]} files of C: and the one of the second disk byte for byte, and asked Attrib for the attributes they had; so did DOSBox's own shell, which also named a missing drive before copying anything"
 done

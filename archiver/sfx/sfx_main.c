@@ -20,6 +20,9 @@
  *   5  a member uses a method this extractor does not know
  *   6  a member's name is not a plain file name for the current folder (nothing extracted)
  *
+ * Started with /P or /V it checks a restore instead (see "Checking a restore" below); it then
+ * reads no archive and writes no member.
+ *
  * Only INT 21h services of DOS 3.0 and later are used, so it runs on plain DOS and in a
  * Windows 9x DOS box. The decoder is the library's own lzh_decode.c.
  */
@@ -36,6 +39,12 @@ int dos_delete(const char *name);
 int dos_isdev(const char *name);
 void dos_exit(int code);
 int prog_path(char *buf, unsigned max, unsigned envseg);
+int dos_getattr(const char *name);
+int dos_setattr(const char *name, unsigned attr);
+int dos_rename(const char *from, const char *to);
+int dos_seekend(int h, lzh_u32 *size);
+void cmd_tail(char *buf, unsigned psp);
+extern unsigned __psp; /* the program segment prefix, kept by the same start-up code */
 extern unsigned __envseg; /* set by bcc's DOS start-up code */
 
 #asm
@@ -236,6 +245,102 @@ pp_done:
   pop si
   pop bp
   xor ax,ax
+  ret
+
+! dos_getattr(name): the file's attributes, or -1 when it is not there.
+  export _dos_getattr
+_dos_getattr:
+  push bp
+  mov bp,sp
+  mov dx,[bp+4]
+  mov ax,#$4300
+  int #$21
+  mov ax,cx
+  jnc getattr_ok
+  mov ax,#-1
+getattr_ok:
+  pop bp
+  ret
+
+  export _dos_setattr
+_dos_setattr:
+  push bp
+  mov bp,sp
+  mov dx,[bp+4]
+  mov cx,[bp+6]
+  mov ax,#$4301
+  int #$21
+  mov ax,#0
+  jnc setattr_ok
+  mov ax,#-1
+setattr_ok:
+  pop bp
+  ret
+
+  export _dos_rename
+_dos_rename:
+  push bp
+  mov bp,sp
+  push di
+  push es
+  push ds
+  pop es
+  mov dx,[bp+4]
+  mov di,[bp+6]
+  mov ah,#$56
+  int #$21
+  mov ax,#0
+  jnc rename_ok
+  mov ax,#-1
+rename_ok:
+  pop es
+  pop di
+  pop bp
+  ret
+
+! dos_seekend(h, &size): moves to the end of the file and tells its length.
+  export _dos_seekend
+_dos_seekend:
+  push bp
+  mov bp,sp
+  mov bx,[bp+4]
+  xor cx,cx
+  xor dx,dx
+  mov ax,#$4202
+  int #$21
+  jc seekend_no
+  mov bx,[bp+6]
+  mov [bx],ax
+  mov [bx+2],dx
+  xor ax,ax
+  pop bp
+  ret
+seekend_no:
+  mov ax,#-1
+  pop bp
+  ret
+
+! cmd_tail(buf, psp): the command tail, its length byte first, 128 bytes from PSP:80h.
+  export _cmd_tail
+_cmd_tail:
+  push bp
+  mov bp,sp
+  push si
+  push di
+  push ds
+  push ds
+  pop es
+  mov di,[bp+4]
+  mov ds,[bp+6]
+  mov si,#$80
+  mov cx,#128
+  cld
+  rep
+  movsb
+  pop ds
+  pop di
+  pop si
+  pop bp
   ret
 #endasm
 
@@ -452,6 +557,233 @@ static void abandon(const char *what, int code)
   fail(what, code);
 }
 
+/* ---- Checking a restore ---------------------------------------------------------------------
+ * COMMAND.COM's Copy sets no exit code, so the restore batch asks this program to check what
+ * its copies did. The batch lists its targets in label lines, which COMMAND.COM never runs:
+ *   :Target J F PATH
+ * J is the staged copy J.ast in the current folder (the batch's temporary folder), F is '=' for a
+ * path of the names the files had at backup time and '~' for one that goes through a short
+ * alias, and PATH is written as in the batch's other lines, each % doubled.
+ *   NAME /P COUNT [BATCH]  before the copies: clears the read-only, hidden and system attributes
+ *       of each target that is there, so that its Copy can write it. A target reached through an
+ *       alias whose bytes differ from its copy is not written over: the alias may name another
+ *       file by now (FAT gives a freed alias to the next long name), so its copy is renamed J.kep
+ *       and the batch's Copy finds nothing to copy.
+ *   NAME /V COUNT [BATCH]  after the copies: compares every target with its copy, length and
+ *       bytes, names each one that did not come back, and only when all COUNT are exact writes
+ *       the mark VERIFIED in the current folder and ends 0; otherwise it ends 1.
+ * Either ends 3 (nothing done) when the batch cannot be read or its list is not whole, 4 when a
+ * copy cannot be set aside or the mark cannot be written.
+ * BATCH is the batch file; without it, this program's own path with .BAT for .EXE. The batch
+ * must list exactly COUNT targets, numbered from 0: a list cut short proves nothing. */
+#define CBUF 512 /* the batch's lines are read through cbuf; files are compared in rbuf's halves */
+static unsigned char cbuf[CBUF];
+static char line[200];
+static char args[129];
+static char target[160];
+static char staged[16];
+static int lfile;
+static unsigned lpos, llen;
+
+/* The next line of the batch into line[]; 0 at its end. A line too long is cut, which leaves it
+   no label of ours. */
+static int next_line(void)
+{
+  unsigned n = 0;
+  int any = 0;
+  for (;;) {
+    char c;
+    if (lpos == llen) {
+      int got = dos_read(lfile, cbuf, CBUF);
+      if (got <= 0) break;
+      lpos = 0;
+      llen = (unsigned)got;
+    }
+    c = (char)cbuf[lpos++];
+    any = 1;
+    if (c == '\n') break;
+    if (c != '\r' && n < sizeof line - 1) line[n++] = c;
+  }
+  line[n] = 0;
+  return any;
+}
+
+static void staged_name(unsigned j, const char *ext)
+{
+  char b[6];
+  int i = 5, k = 0;
+  b[i] = 0;
+  do {
+    b[--i] = (char)('0' + j % 10);
+    j /= 10;
+  } while (j);
+  while (b[i]) staged[k++] = b[i++];
+  while (*ext) staged[k++] = *ext++;
+  staged[k] = 0;
+}
+
+/* Reads a decimal number at *p and moves past it. */
+static unsigned read_num(char **p)
+{
+  unsigned v = 0;
+  while (**p >= '0' && **p <= '9') v = v * 10 + (unsigned)(*(*p)++ - '0');
+  return v;
+}
+
+static char *skip_blanks(char *p)
+{
+  while (*p == ' ') p++;
+  return p;
+}
+
+/* 0 when the two files hold the same bytes, 1 when they differ, 2 when the first is not there,
+   3 when the second cannot be read. */
+static int compare(const char *a, const char *b)
+{
+  int ha, hb, r = 0;
+  lzh_u32 la, lb;
+  ha = dos_open(a);
+  if (ha < 0) return 2;
+  hb = dos_open(b);
+  if (hb < 0) {
+    dos_close(ha);
+    return 3;
+  }
+  if (dos_seekend(ha, &la) || dos_seekend(hb, &lb)) r = 3;
+  else if (la != lb) r = 1;
+  else if (dos_seek(ha, 0, 0) || dos_seek(hb, 0, 0)) r = 3;
+  while (r == 0) {
+    int na = dos_read(ha, rbuf, RBUF / 2), nb = dos_read(hb, rbuf + RBUF / 2, RBUF / 2), i;
+    if (na < 0 || nb < 0) r = 3;
+    else if (na != nb) r = 1;
+    else if (na == 0) break;
+    else
+      for (i = 0; i < na && r == 0; i++)
+        if (rbuf[i] != rbuf[RBUF / 2 + i]) r = 1;
+  }
+  dos_close(ha);
+  dos_close(hb);
+  return r;
+}
+
+static void name_target(const char *what)
+{
+  say("  Not restored: ");
+  say(target);
+  say(what);
+  say("\r\n");
+}
+
+static void restore_check(void)
+{
+  char *tail = args + 1, mode, *batch;
+  unsigned i, count, j, listed, bad = 0;
+  int pass;
+  cmd_tail(args, __psp);
+  i = (unsigned char)args[0];
+  args[i < 127 ? i + 1 : 128] = 0;
+  tail = skip_blanks(tail);
+  if (tail[0] != '/' || (tail[1] != 'P' && tail[1] != 'p' && tail[1] != 'V' && tail[1] != 'v')) return;
+  mode = (char)(tail[1] & ~32);
+  tail = skip_blanks(tail + 2);
+  count = read_num(&tail);
+  batch = skip_blanks(tail);
+  for (i = 0; batch[i] && batch[i] != ' '; i++) {
+  }
+  batch[i] = 0;
+  if (!batch[0]) {
+    prog_path(path, sizeof path, __envseg);
+    i = slen(path);
+    if (i < 4) fail("cannot find the restore batch", E_DATA);
+    path[i - 3] = 'B';
+    path[i - 2] = 'A';
+    path[i - 1] = 'T';
+    batch = path;
+  }
+  lfile = dos_open(batch);
+  if (lfile < 0) {
+    say(batch);
+    fail(": cannot read the restore batch", E_DATA);
+  }
+  /* The whole list is read once before anything is done, so that a list cut short changes
+     nothing. */
+  for (pass = 0; pass < 2; pass++) {
+    if (dos_seek(lfile, 0, 0)) fail("cannot read the restore batch", E_DATA);
+    lpos = llen = 0;
+    listed = 0;
+    while (next_line()) {
+      static char mark[] = ":Target ";
+      char *p = line, *q = target, flag;
+      for (i = 0; mark[i] && p[i] == mark[i]; i++) {
+      }
+      if (mark[i]) continue;
+      p += i;
+      j = read_num(&p);
+      if (j != listed || p[0] != ' ' || (p[1] != '=' && p[1] != '~') || p[2] != ' ') break;
+      flag = p[1];
+      for (p += 3; *p && q < target + sizeof target - 1; p++) {
+        if (p[0] == '%' && p[1] == '%') p++;
+        *q++ = *p;
+      }
+      *q = 0;
+      listed++;
+      if (!pass) continue;
+      staged_name(j, ".ast");
+      if (mode == 'P') {
+        int attr = dos_getattr(target);
+        if (attr < 0) continue;
+        if (flag == '~' && compare(staged, target) != 0) {
+          char kept[16];
+          for (i = 0; staged[i]; i++) kept[i] = staged[i];
+          kept[i] = 0;
+          staged_name(j, ".kep");
+          if (dos_rename(kept, staged)) fail("cannot set a copy aside", E_WRITE);
+          say("  Left as it is: ");
+          say(target);
+          say("\r\n    (DOS cannot tell whether this short name still names the long-named file backed up)\r\n");
+          continue;
+        }
+        if (attr & 7) dos_setattr(target, (unsigned)attr & ~7U);
+        continue;
+      }
+      switch (compare(staged, target)) {
+      case 0:
+        continue;
+      case 1:
+        name_target(" (its length or bytes differ from the backup)");
+        break;
+      case 2:
+        staged_name(j, ".kep");
+        if (dos_getattr(staged) >= 0) {
+          name_target("");
+          say("    (left as it is; the backup's copy is ");
+          say(staged);
+          say(" in this folder: copy it there if that file is the one backed up)\r\n");
+        } else {
+          name_target(" (the backup's copy is missing)");
+        }
+        break;
+      default:
+        name_target(" (it is not there or cannot be read)");
+        break;
+      }
+      bad++;
+    }
+    if (listed != count) {
+      say(batch);
+      fail(": the list of restored files is not whole", E_DATA);
+    }
+  }
+  dos_close(lfile);
+  if (mode == 'V') {
+    int h;
+    if (bad) dos_exit(1);
+    h = dos_create("VERIFIED");
+    if (h < 0 || dos_close(h)) fail("cannot write the mark VERIFIED", E_WRITE);
+  }
+  dos_exit(0);
+}
+
 int main()
 {
   unsigned char mz[32];
@@ -460,6 +792,7 @@ int main()
   unsigned short crc;
 
   mem.name[0] = 0;
+  restore_check(); /* returns unless asked to check a restore */
   rpos = rlen = 0;
   rnext = 0;
   wfail = 0;

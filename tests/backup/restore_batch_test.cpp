@@ -125,19 +125,32 @@ TEST_F(RestoreBatchTest, WorkedExampleLineForLine) {
   ASSERT_EQ(58u, expected.size());
   // The lines that make the batch safe, each after the worked example's line it follows (counted
   // from 1): stale files of an earlier restore go; a missing program, an extractor's error or a
-  // missing Attrib stops the batch before any copy; a deleted folder is made again.
+  // missing Attrib stops the batch before any copy; the program readies the targets; a deleted
+  // folder is made again; the program proves every copy before the temporary folder goes, and
+  // the batch says the restore is incomplete where it cannot; the list that check reads.
+  const std::string program = "C:\\WINDOWS\\Nemuris\\20000803\\20000803.Exe";
   const std::vector<std::pair<size_t, Strings>> added = {
       {18, {"If exist C:\\ComeBack\\*.ast Del C:\\ComeBack\\*.ast",
-            "If exist C:\\ComeBack\\20000803.Exe Del C:\\ComeBack\\20000803.Exe"}},
+            "If exist C:\\ComeBack\\20000803.Exe Del C:\\ComeBack\\20000803.Exe",
+            "If exist C:\\ComeBack\\*.kep Del C:\\ComeBack\\*.kep",
+            "If exist C:\\ComeBack\\VERIFIED Del C:\\ComeBack\\VERIFIED"}},
       {23, {"If not exist C:\\ComeBack\\20000803.Exe goto NoBackup"}},
       {25, {"If errorlevel 1 goto Broken"}},
-      {32, {"Path=C:\\WINDOWS\\Command", "If not exist C:\\WINDOWS\\Command\\Attrib.exe goto NoAttrib"}},
+      {32, {"Path=C:\\WINDOWS\\Command", "If not exist C:\\WINDOWS\\Command\\Attrib.exe goto NoAttrib",
+            "If not exist " + program + " goto NoBackup", program + " /P 2", "If errorlevel 1 goto Stopped"}},
       {39, {"If exist C:\\WINDOWS\\NUL goto Md1", "Md C:\\WINDOWS", ":Md1"}},
+      {46, {"If not exist " + program + " goto Unchecked", program + " /V 2", "If errorlevel 2 goto Unchecked",
+            "If errorlevel 1 goto Incomplete",
+            "If not exist C:\\ComeBack\\VERIFIED goto Unchecked"}},
       {57,
-       {"Goto End", ":NoBackup", "Echo   The backup file was not found: C:\\WINDOWS\\Nemuris\\20000803\\20000803.Exe",
+       {"Goto End", ":Incomplete", "Echo   Restoration is incomplete: the files named above did not come back.",
+        "Goto Kept", ":Unchecked", "Echo   Restoration is incomplete: the restored files could not be checked.",
+        ":Kept", "Echo   The backup's copies stay in C:\\ComeBack: run this batch again to try once more.",
+        "Goto End", ":NoBackup", "Echo   The backup file was not found: " + program,
         "Goto Stopped", ":NoAttrib", "Echo   Attrib.exe was not found in C:\\WINDOWS\\Command\\", "Goto Stopped",
         ":Broken", "Echo   The backup file could not be extracted (see the message above).", ":Stopped",
-        "Echo   Restoration stopped: no file was copied.", ":End"}},
+        "Echo   Restoration stopped: no file was copied.", ":End", ":Target 0 = C:\\Autoexec.bat",
+        ":Target 1 = C:\\WINDOWS\\Win.ini"}},
   };
   std::string bytes;
   auto next = added.begin();
@@ -230,6 +243,21 @@ TEST_F(RestoreBatchTest, EveryPathOnItsOwnDriveUnderItsRestoreLetter) {
         "Attrib +R " + ini,
     };
     for (const auto& w : wanted) EXPECT_NE(lines.end(), std::find(lines.begin(), lines.end(), w)) << w;
+    // A drive of the targets other than the restore drive is looked for before anything is
+    // copied, and named when it is not there.
+    const std::string other = c.otherThen.substr(0, 1);
+    const auto check = std::find(lines.begin(), lines.end(), "If not exist " + other + ":\\NUL goto NoDrive" + other);
+    if (c.otherThen == c.restore) {
+      EXPECT_EQ(lines.end(), check);
+      continue;
+    }
+    ASSERT_NE(lines.end(), check);
+    const auto firstCopy = std::find_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("Copy ", 0) == 0; });
+    EXPECT_LT(check, firstCopy);
+    const auto label = std::find(lines.begin(), lines.end(), ":NoDrive" + other);
+    ASSERT_NE(lines.end(), label);
+    EXPECT_EQ("Echo   Drive " + other + ": is not there: the files to restore on it have nowhere to go.", *(label + 1));
+    EXPECT_EQ("Goto Stopped", *(label + 2));
   }
 }
 
@@ -261,6 +289,9 @@ TEST_F(RestoreBatchTest, PcNineEightHundredFloppyWithWindowsOnAKeepsTheTextOfOld
   replace("Path=B:\\WINDOWS\\Command\r\n", "");
   replace("If not exist B:\\WINDOWS\\Command\\Attrib.exe", "If not exist A:\\Attrib.exe");
   replace("Attrib.exe was not found in B:\\WINDOWS\\Command\\", "Attrib.exe was not found in A:\\");
+  // The program's check reads the floppy's batch; the plain batch lies beside the program.
+  replace("20000803.Exe /P 2\r\n", "20000803.Exe /P 2 A:\\Autoexec.bat\r\n");
+  replace("20000803.Exe /V 2\r\n", "20000803.Exe /V 2 A:\\Autoexec.bat\r\n");
   EXPECT_EQ(expected, text);
 }
 
@@ -287,6 +318,10 @@ TEST_F(RestoreBatchTest, NamesDosCannotOpenGoByTheirAlias) {
       "Copy C:\\Comeback\\2.ast C:\\WINDOWS\\Win.ini",
       "Attrib +R C:\\MYDOCU~1\\年賀状~1.XLS",
       "Attrib +H C:\\年賀状.xls",
+      // The program's check is told which targets DOS reaches through an alias.
+      ":Target 0 ~ C:\\MYDOCU~1\\年賀状~1.XLS",
+      ":Target 1 = C:\\年賀状.xls",
+      ":Target 2 = C:\\WINDOWS\\Win.ini",
   };
   for (const auto& w : wanted) EXPECT_NE(lines.end(), std::find(lines.begin(), lines.end(), w)) << w;
 
@@ -300,6 +335,52 @@ TEST_F(RestoreBatchTest, NamesDosCannotOpenGoByTheirAlias) {
   pc98.SetEntries({"A:\\Program Files\\x.txt"});
   const Strings moved = Lines(backup::BuildRestoreBatch(pc98.window, "A:\\N\\X\\", "X", "c:", 1));
   EXPECT_NE(moved.end(), std::find(moved.begin(), moved.end(), "Copy B:\\Comeback\\0.ast B:\\PROGRA~1\\x.txt"));
+}
+
+// % is a legal character of a DOS name, and COMMAND.COM reads it as the start of a variable:
+// "C:\100%\50%OFF.TXT" would name C:\100OFF.TXT. Every line that names a path writes each %
+// as %%, which COMMAND.COM reads back as one %.
+TEST_F(RestoreBatchTest, PercentSignsInPathsAreDoubledInEveryLine) {
+  p.fs.AddDrive('D');
+  p.fs.AddFile("D:\\100%\\50%OFF.TXT", "x", kHidden);
+  p.fs.AddFile("C:\\WINDOWS\\Win.ini", "x");
+  p.fs.AddFolder("C:\\Back%up\\20%");
+  state.WinFolder = "C:\\WIN%DOWS";
+  SetEntries({"D:\\100%\\50%OFF.TXT", "C:\\WINDOWS\\Win.ini"});
+  const std::string text = backup::BuildRestoreBatch(window, "C:\\Back%up\\20%\\", "20%", "", 0);
+  const Strings lines = Lines(text);
+  const std::string target = "D:\\100%%\\50%%OFF.TXT", program = "C:\\Back%%up\\20%%\\20%%.Exe";
+  const Strings wanted = {
+      "If exist C:\\ComeBack\\20%%.Exe Del C:\\ComeBack\\20%%.Exe",
+      "Copy " + program + " C:\\Comeback\\20%%.Exe",
+      "If not exist C:\\ComeBack\\20%%.Exe goto NoBackup",
+      "C:\\ComeBack\\20%%.Exe",
+      "Del C:\\ComeBack\\20%%.Exe",
+      "Path=C:\\WIN%%DOWS\\Command",
+      "If not exist C:\\WIN%%DOWS\\Command\\Attrib.exe goto NoAttrib",
+      "Attrib -H " + target,
+      program + " /P 2",
+      "If exist D:\\100%%\\NUL goto Md1",
+      "Md D:\\100%%",
+      "Copy C:\\Comeback\\0.ast " + target,
+      "Attrib +H " + target,
+      program + " /V 2",
+      "Echo   The backup file was not found: " + program,
+      "Echo   Attrib.exe was not found in C:\\WIN%%DOWS\\Command\\",
+      ":Target 0 = " + target,
+  };
+  for (const auto& w : wanted) EXPECT_NE(lines.end(), std::find(lines.begin(), lines.end(), w)) << w;
+  for (const auto& line : lines) {
+    size_t run = 0;
+    for (char c : line + " ") {
+      if (c == '%') {
+        ++run;
+        continue;
+      }
+      EXPECT_EQ(0u, run % 2) << "a lone % in: " << line;
+      run = 0;
+    }
+  }
 }
 
 // Paths at DOS's limits (a folder part of 64 bytes, 79 in all), with every attribute, the

@@ -2,17 +2,23 @@
 ; shell has a built-in ATTRIB that does nothing and wins over any ATTRIB.COM or ATTRIB.EXE on the
 ; path, so a batch's Attrib lines never reach a real program there; and its COMMAND.COM /C does not
 ; hand back the exit code of the program it ran, so "If errorlevel" could not see it. BATRUN hands
-; every other line unchanged to DOSBox's shell ("Z:\COMMAND.COM /C line"; the current drive and
+; every other line, its % read as below, to DOSBox's shell ("Z:\COMMAND.COM /C line"; the current drive and
 ; folder carry over from one line to the next), and does itself what COMMAND.COM does with:
 ; - Path= lines: kept for itself;
 ; - Attrib lines: started as MS-DOS resolves an outside command: ATTRIB.COM, then ATTRIB.EXE, in
 ;   the current folder and then in each folder of the path;
 ; - a line whose first word names a .COM or .EXE program: started directly; its exit code is the
 ;   errorlevel (a line run by the shell leaves the errorlevel as it was, as an internal command does);
+; - % in every line, before anything else, as COMMAND.COM reads it: %% is one %, %0 the batch's
+;   name, %1 to %9 nothing (the batch is given no arguments), %NAME% the environment's NAME
+;   (nothing when it has none), and a % with no closing one is dropped (C:\100%\50%OFF.TXT names
+;   C:\100OFF.TXT); DOSBox's shell reads no % in a /C command line, so what it is handed is the
+;   line as expanded here;
 ; - labels (":name", skipped), "Goto name" (the batch goes on after the first line ":name",
 ;   letter case aside; a label not found ends the batch without the end mark, as DOS ends it);
 ; - "If [Not] Errorlevel n command" (true when the errorlevel is n or more) and
-;   "If [Not] Exist path command" (true when a file, or a device such as FOLDER\NUL, is found):
+;   "If [Not] Exist path command" (true when a file that is neither hidden nor system, or a
+;   device such as FOLDER\NUL, is found, as COMMAND.COM finds them):
 ;   the command then runs as a line of its own.
 ; Usage: BATRUN d:\folder\name.bat [d:\folder\transcript]
 ; With a transcript file named, everything the batch's commands print goes there (their standard
@@ -30,6 +36,7 @@ BATNAME equ 2200h                   ; 128 bytes
 PROGBUF equ 2300h                   ; 128 bytes: the program to start
 LOGNAME equ 2380h                   ; 128 bytes: the transcript file, empty for none
 SCRATCH equ 2400h
+EXPBUF  equ 2800h                   ; 2 KB: the line being run, % expanded
 BATBUF  equ 3000h
 BATMAX  equ 0B000h
 
@@ -182,6 +189,8 @@ nextline:
         inc si
         jmp .lead
 .word:  mov [linestart], si
+        call expand
+        mov si, [linestart]
         call traceline
         cmp byte [logging], 0
         je .nokey
@@ -271,18 +280,20 @@ doif:   call skipblanks
         jmp .cp
 .cpend: mov byte [di], 0
         mov [args], si
-        mov ah, 4Eh                 ; find first: a file, or a device below a folder
-        mov cx, 07h
+        mov ah, 4Eh                 ; find first, as COMMAND.COM does: a file that is neither
+        xor cx, cx                  ; hidden nor system, or a device below a folder
         mov dx, SCRATCH
         int 21h
         mov al, 1
         jnc .have
-        mov ax, 4300h               ; a device name is found by its attributes too
-        mov dx, SCRATCH
+        mov ax, 4300h               ; a device name is found by its attributes too; a hidden or
+        mov dx, SCRATCH             ; system file, or a folder, is not there for If exist
         int 21h
-        mov al, 1
-        jnc .have
         mov al, 0
+        jc .have
+        test cx, 16h
+        jnz .have
+        mov al, 1
         jmp .have
 .errlevel:
         call skipblanks
@@ -567,6 +578,104 @@ runshell:
         call maketail
         mov dx, comspec
         jmp exec
+
+; expand: the line from linestart to lineend with its % read as COMMAND.COM reads them, into
+; EXPBUF; linestart and lineend then point there.
+expand:
+        mov si, [linestart]
+        mov di, EXPBUF
+.next:  cmp si, [lineend]
+        jae .done
+        lodsb
+        cmp al, '%'
+        je .pct
+.put:   mov [di], al
+        inc di
+        jmp .next
+.pct:   cmp si, [lineend]
+        jae .next                   ; a lone % at the line's end: dropped
+        mov al, [si]
+        cmp al, '%'
+        jne .notdbl
+        inc si
+        jmp .put                    ; %% is one %
+.notdbl:
+        cmp al, '0'
+        jb .var
+        cmp al, '9'
+        ja .var
+        inc si
+        cmp al, '0'
+        jne .next                   ; %1 to %9: no arguments
+        push si
+        mov si, BATNAME
+.b0:    lodsb
+        test al, al
+        jz .b0e
+        mov [di], al
+        inc di
+        jmp .b0
+.b0e:   pop si
+        jmp .next
+.var:   mov bx, si                  ; %NAME%: find the closing %
+.find:  cmp bx, [lineend]
+        jae .next                   ; none: the % is dropped, what follows stays
+        cmp byte [bx], '%'
+        je .name
+        inc bx
+        jmp .find
+.name:  push bx
+        call envvalue
+        pop si
+        inc si                      ; past the closing %
+        jmp .next
+.done:  mov word [linestart], EXPBUF
+        mov [lineend], di
+        ret
+
+; envvalue: appends at di the environment's value of the name from si to bx (any letter case).
+envvalue:
+        push es
+        push bp
+        mov bp, si
+        mov cx, bx
+        sub cx, si                  ; the name's length
+        mov es, [2Ch]
+        xor bx, bx
+.var:   cmp byte [es:bx], 0
+        je .out                     ; the environment's end: no such name
+        mov si, bp
+        mov dx, cx
+.cmp:   test dx, dx
+        jz .eq
+        mov al, [si]
+        mov ah, [es:bx]
+        call upper2
+        cmp al, ah
+        jne .skip
+        inc si
+        inc bx
+        dec dx
+        jmp .cmp
+.eq:    cmp byte [es:bx], '='
+        jne .skip
+        inc bx
+.copy:  mov al, [es:bx]
+        test al, al
+        jz .out
+        mov [di], al
+        inc di
+        inc bx
+        jmp .copy
+.skip:  cmp byte [es:bx], 0         ; on to the next name
+        je .nx
+        inc bx
+        jmp .skip
+.nx:    inc bx
+        jmp .var
+.out:   pop bp
+        pop es
+        ret
 
 ; runattrib: si just after the word "Attrib".
 runattrib:

@@ -65,9 +65,11 @@ TEST_F(BatchStopsInDosbox, RestoresIntoAFolderMadeAgainOrStopsBeforeAnyCopy) {
   ASSERT_FALSE(text.empty());
   const std::string batch = *w.p.codec.ToSystem(text + "\r\n");
 
+  for (const bool shell : {false, true})
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    const fs::path hd = root_ / c.what;
+    SCOPED_TRACE(shell ? "DOSBox's own shell" : "BATRUN");
+    const fs::path hd = root_ / (std::string(c.what) + (shell ? "-shell" : ""));
     for (const auto& f : kFiles) testing::WriteHostFile(hd / f.host, "changed since the backup");
     if (c.folderDeleted) fs::remove_all(hd / "AUD1");
     if (c.attribThere) {
@@ -86,6 +88,7 @@ TEST_F(BatchStopsInDosbox, RestoresIntoAFolderMadeAgainOrStopsBeforeAnyCopy) {
     run.tools = root_ / "tools";
     run.batch = "C:\\NEMURIS\\20000803\\20000803.BAT";
     run.transcript = root_ / (std::string(c.what) + ".log");
+    run.shell = shell;
     ASSERT_EQ(0, testing::RunRestoreInDosbox(run));
     const std::string printed = testing::ReadHostFile(run.transcript);
 
@@ -95,6 +98,7 @@ TEST_F(BatchStopsInDosbox, RestoresIntoAFolderMadeAgainOrStopsBeforeAnyCopy) {
       EXPECT_EQ(std::string::npos, printed.find(stopped));
       EXPECT_FALSE(fs::exists(hd / "COMEBACK"));
       EXPECT_EQ(std::string::npos, printed.find("Unable to make")) << "Md only where a folder is missing\n" << printed;
+      if (shell) continue;  // DOSBox's shell runs its own ATTRIB, which does nothing
       EXPECT_EQ((std::vector<std::string>{"-R C:\\Autoexec.bat", "+R C:\\Autoexec.bat"}),
                 testing::Lines(testing::ReadHostFile(hd / "ATTRIB.LOG")));
       continue;
@@ -128,8 +132,10 @@ TEST_F(BatchStopsInDosbox, TheDeepestPathDosTakesComesBackAndOneByteDeeperDoesNo
       {"the deepest", deep + "\\L723456\\A\\ABCDEFGH.TXT", true},
       {"one byte deeper", deep + "\\L7234567\\A\\ABCDEFGH.TXT", false},
   };
+  for (const bool shell : {false, true})
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
+    SCOPED_TRACE(shell ? "DOSBox's own shell" : "BATRUN");
     const std::string bytes = "deep, as it was backed up\r\n";
     testing::MainWindowFixture w;
     w.bar.MaxValue(20);
@@ -142,7 +148,7 @@ TEST_F(BatchStopsInDosbox, TheDeepestPathDosTakesComesBackAndOneByteDeeperDoesNo
     ASSERT_TRUE(size);
     EXPECT_EQ(c.restored, size->Fits()) << size->folderPart << " " << size->whole;
 
-    const fs::path hd = root_ / c.what;
+    const fs::path hd = root_ / (std::string(c.what) + (shell ? "-shell" : ""));
     fs::create_directories(hd / "L1234567");  // the rest of the folders are gone
     testing::WriteHostFile(hd / "NEMURIS/20000803/20000803.EXE", testing::RealSelfExtractor({bytes}));
     testing::WriteHostFile(hd / "NEMURIS/20000803/20000803.BAT", *w.p.codec.ToSystem(text + "\r\n"));
@@ -151,6 +157,7 @@ TEST_F(BatchStopsInDosbox, TheDeepestPathDosTakesComesBackAndOneByteDeeperDoesNo
     run.tools = root_ / "tools";
     run.batch = "C:\\NEMURIS\\20000803\\20000803.BAT";
     run.transcript = root_ / (std::string(c.what) + ".log");
+    run.shell = shell;
     const int status = testing::RunRestoreInDosbox(run);
     const fs::path file = testing::FindDosFile(hd, c.entry.substr(3));
     if (c.restored) {

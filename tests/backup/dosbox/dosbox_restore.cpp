@@ -41,10 +41,23 @@ int RunRestoreInDosbox(const DosboxRestoreRun& run) {
   if (!run.floppy.empty()) command += " --floppy " + ShellQuote(run.floppy.string());
   if (run.startDrive != 0) command += " --start " + Letter(run.startDrive);
   if (!run.transcript.empty()) command += " --transcript " + ShellQuote(run.transcript.string());
-  for (const auto& [letter, folder] : run.moreDrives)
-    command += " --mount " + ShellQuote(Letter(letter) + "=" + folder.string());
+  if (run.shell) command += " --shell";
+  std::string small;  // the small drive's host folder
+  for (const auto& [letter, folder] : run.moreDrives) {
+    if (letter == run.smallDrive) small = folder.string();
+    command += " --mount " + ShellQuote(Letter(letter) + "=" + (letter == run.smallDrive ? small + ".small" : folder.string()));
+  }
   for (const auto& [letter, image] : run.images)
     command += " --image " + ShellQuote(Letter(letter) + "=" + image.string());
+  if (!small.empty()) {
+    // A mount namespace of our own, where an ordinary user may mount a tmpfs too.
+    const std::string m = ShellQuote(small + ".small"), h = ShellQuote(small);
+    const std::string inside = "mount -t tmpfs -o size=" + std::to_string(run.smallDriveBytes) + " tmpfs " + m +
+                               " && cp -R " + h + "/. " + m + "/ && { " + command + "; s=$?; find " + h +
+                               " -mindepth 1 -delete; cp -R " + m + "/. " + h + "/; exit $s; }";
+    fs::create_directories(small + ".small");
+    command = "unshare -rm sh -c " + ShellQuote(inside);
+  }
   const int status = std::system(command.c_str());
   // A shell killed by a signal has no exit code; WEXITSTATUS would read 0 there.
   return status == -1 || !WIFEXITED(status) ? -1 : WEXITSTATUS(status);

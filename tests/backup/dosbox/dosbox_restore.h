@@ -21,6 +21,13 @@ struct DosboxRestoreRun {
   char startDrive = 0;             // current when the batch starts; 0: the batch's own drive
   std::filesystem::path tools;     // BATRUN.COM, and ATTRIB.COM for the plain form
   std::filesystem::path transcript;  // when set: where to leave each line run and its output
+  // Run by DOSBox's own shell (COMMAND.COM /C, Pause answered from redirected input) instead of
+  // BATRUN: the transcript then holds only what the batch printed.
+  bool shell = false;
+  // A drive of this many bytes (a tmpfs of its own) in place of moreDrives[smallDrive]'s folder;
+  // what the batch left on it is copied back into that folder.
+  char smallDrive = 0;
+  std::size_t smallDriveBytes = 0;
 };
 
 // The folder holding the assembled ATTRIB.COM, BATRUN.COM and SFXSTUB.COM.

@@ -1,8 +1,8 @@
 // Restore batches that name more than one drive, run for real in DOSBox with the drives mounted
 // at the letters the restore sees: a plain restore of a list on two drives, and PC-9800 restore
 // floppies (one and two floppy drives) with the backup on the system drive. The self-extracting
-// program and Attrib are the stand-ins of tests/backup/dos; everything else is DOSBox's own DOS,
-// run without a display.
+// program is the real one; each case runs by BATRUN with the Attrib stand-in of tests/backup/dos,
+// and by DOSBox's own shell; DOSBox runs without a display.
 #include <gtest/gtest.h>
 
 #include "backup/restore_batch.h"
@@ -51,7 +51,7 @@ class DriveLettersInDosbox : public testing::DosboxTest {
   static std::string SelfExtractor(const std::vector<Listed>& files) {
     std::vector<std::string> copies;
     for (const auto& f : files) copies.push_back(f.bytes);
-    return testing::StagedSelfExtractor(copies);
+    return testing::RealSelfExtractor(copies);
   }
 
   std::string batchText_;
@@ -64,7 +64,9 @@ TEST_F(DriveLettersInDosbox, PlainRestoreOfATwoDriveListPutsEachFileBackOnItsOwn
       {"C:\\WINDOWS\\Win.ini", "[windows]\r\nload=\r\n", kReadOnly | kArchive},
       {"D:\\dsrc\\x.txt", "the D: original\r\n", kHidden | kArchive},
   };
-  const fs::path c = root_ / "c", d = root_ / "d";
+ for (const bool shell : {false, true}) {
+  SCOPED_TRACE(shell ? "DOSBox's own shell" : "BATRUN");
+  const fs::path c = root_ / (shell ? "c-shell" : "c"), d = root_ / (shell ? "d-shell" : "d");
   testing::WriteHostFile(c / "WINDOWS/WIN.INI", "damaged");
   testing::WriteHostFile(d / "DSRC/X.TXT", "damaged");
   testing::WriteHostFile(c / "DSRC/X.TXT", "decoy on C:, not in the list");
@@ -79,15 +81,20 @@ TEST_F(DriveLettersInDosbox, PlainRestoreOfATwoDriveListPutsEachFileBackOnItsOwn
   run.tools = root_ / "tools";
   run.startDrive = 'D';
   run.batch = "D:\\NEMURIS\\20000803\\20000803.BAT";
+  run.shell = shell;
+  run.transcript = root_ / "printed.log";
   ASSERT_EQ(0, testing::RunRestoreInDosbox(run)) << batchText_;
+  EXPECT_NE(std::string::npos, testing::ReadHostFile(run.transcript).find("Restoration completed!"));
 
   EXPECT_EQ(files[0].bytes, testing::ReadHostFile(testing::FindDosFile(c, "WINDOWS\\Win.ini")));
   EXPECT_EQ(files[1].bytes, testing::ReadHostFile(testing::FindDosFile(d, "dsrc\\x.txt")));
   EXPECT_EQ("decoy on C:, not in the list", testing::ReadHostFile(testing::FindDosFile(c, "dsrc\\x.txt")));
   EXPECT_TRUE(testing::FindDosFile(c, "ComeBack").empty()) << "the batch ran to its end";
+  if (shell) continue;  // DOSBox's shell runs its own ATTRIB, which does nothing
   const std::vector<std::string> asked = {"-R C:\\WINDOWS\\Win.ini", "-H D:\\dsrc\\x.txt", "+R C:\\WINDOWS\\Win.ini",
                                           "+H D:\\dsrc\\x.txt"};
   EXPECT_EQ(asked, testing::Lines(testing::ReadHostFile(c / "ATTRIB.LOG")));
+ }
 }
 
 // Windows on A:, a second partition on B:, the floppy drive(s) from C:. Booted from the restore
@@ -111,10 +118,13 @@ TEST_F(DriveLettersInDosbox, PcNineEightHundredFloppiesFindTheBackupOnTheSystemD
       {"two floppy drives", 2, 'C', 'D', ""},
       {"an MO drive before two floppy drives", 2, 'C', 'D', "BCD"},
   };
+  for (const bool shell : {false, true})
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    const fs::path sys = root_ / (std::string(c.what) + "-a"), second = root_ / (std::string(c.what) + "-b");
-    const fs::path floppy = root_ / (std::string(c.what) + "-fd");
+    SCOPED_TRACE(shell ? "DOSBox's own shell" : "BATRUN");
+    const std::string by = shell ? "-shell" : "";
+    const fs::path sys = root_ / (std::string(c.what) + "-a" + by), second = root_ / (std::string(c.what) + "-b" + by);
+    const fs::path floppy = root_ / (std::string(c.what) + "-fd" + by);
     testing::WriteHostFile(sys / "AUTOEXEC.BAT", "damaged");
     fs::create_directories(sys / "WINDOWS");  // System.ini was deleted since the backup
     testing::WriteHostFile(second / "DATA/NOTES.TXT", "damaged");
@@ -132,18 +142,22 @@ TEST_F(DriveLettersInDosbox, PcNineEightHundredFloppiesFindTheBackupOnTheSystemD
     run.tools = root_ / "tools";
     run.startDrive = 'A';
     run.batch = "A:\\AUTOEXEC.BAT";
+    run.shell = shell;
+    run.transcript = root_ / "printed.log";
     ASSERT_EQ(0, testing::RunRestoreInDosbox(run)) << batchText_;
+    EXPECT_NE(std::string::npos, testing::ReadHostFile(run.transcript).find("Restoration completed!"));
 
     EXPECT_EQ(files[0].bytes, testing::ReadHostFile(testing::FindDosFile(sys, "Autoexec.bat")));
     EXPECT_EQ(files[1].bytes, testing::ReadHostFile(testing::FindDosFile(sys, "WINDOWS\\System.ini")));
     EXPECT_EQ(files[2].bytes, testing::ReadHostFile(testing::FindDosFile(second, "DATA\\Notes.txt")));
     EXPECT_TRUE(testing::FindDosFile(sys, "ComeBack").empty()) << "the batch ran to its end";
+    EXPECT_FALSE(testing::FindDosFile(sys, "WINDOWS\\Nemuris\\20000803\\20000803.exe").empty())
+        << "the backup itself stays";
+    if (shell) continue;  // DOSBox's shell runs its own ATTRIB, which does nothing
     const std::string s(1, c.system), t(1, c.second);
     const std::vector<std::string> asked = {"-R " + s + ":\\Autoexec.bat", "-H " + t + ":\\DATA\\Notes.txt",
                                             "+R " + s + ":\\Autoexec.bat", "+H " + t + ":\\DATA\\Notes.txt"};
     EXPECT_EQ(asked, testing::Lines(testing::ReadHostFile(sys / "ATTRIB.LOG")));
-    EXPECT_FALSE(testing::FindDosFile(sys, "WINDOWS\\Nemuris\\20000803\\20000803.exe").empty())
-        << "the backup itself stays";
   }
 }
 

@@ -1,7 +1,9 @@
-// The restore batch as the program builds it, run for real in DOSBox. The self-extracting
-// program is a stand-in that carries the staged copies stored behind a small stub, and Attrib is
-// a stand-in that logs what it was asked; everything else is DOSBox's own DOS.
+// The restore batch as the program builds it, run for real in DOSBox with the real
+// self-extracting program, each case twice: by BATRUN, with an Attrib stand-in that logs what it
+// was asked, and by DOSBox's own shell (whose ATTRIB does nothing), as DOS runs a batch.
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include "backup/restore_batch.h"
 #include "tests/backup/dosbox/dosbox_restore.h"
@@ -63,16 +65,20 @@ class RestoreInDosbox : public testing::DosboxTest {
   static std::string SelfExtractor() {
     std::vector<std::string> copies;
     for (const auto& f : kFiles) copies.push_back(f.bytes);
-    return testing::StagedSelfExtractor(copies);
+    return testing::RealSelfExtractor(copies);
   }
 
-  void ExpectRestored(const fs::path& hd, char letter) {
+  void ExpectRestored(const fs::path& hd, char letter, bool shell) {
     for (const auto& f : kFiles) {
       const fs::path file = testing::FindDosFile(hd, f.entry.substr(3));
       ASSERT_FALSE(file.empty()) << f.entry << " was not restored";
       EXPECT_EQ(f.bytes, testing::ReadHostFile(file)) << f.entry;
     }
     EXPECT_TRUE(testing::FindDosFile(hd, "ComeBack").empty()) << "the temporary folder is removed";
+    if (shell) {
+      EXPECT_FALSE(fs::exists(hd / "ATTRIB.LOG")) << "DOSBox's shell runs its own ATTRIB";
+      return;
+    }
     const std::string d(1, letter);
     const std::vector<std::string> asked = {
         "-R " + d + ":\\Autoexec.bat",
@@ -84,8 +90,10 @@ class RestoreInDosbox : public testing::DosboxTest {
   }
 };
 
-TEST_F(RestoreInDosbox, PlainBatchWithStandInSelfExtractorRestoresChangedAndDeletedFiles) {
-  const fs::path hd = root_ / "c";
+TEST_F(RestoreInDosbox, PlainBatchRestoresChangedAndDeletedFiles) {
+ for (const bool shell : {false, true}) {
+  SCOPED_TRACE(shell ? "DOSBox's own shell" : "BATRUN");
+  const fs::path hd = root_ / (shell ? "c-shell" : "c");
   DamageHardDisk(hd);
   // Windows' own Attrib, in its command folder: the plain batch puts that folder on the path.
   fs::create_directories(hd / "WINDOWS/COMMAND");
@@ -97,13 +105,17 @@ TEST_F(RestoreInDosbox, PlainBatchWithStandInSelfExtractorRestoresChangedAndDele
   run.hardDisk = hd;
   run.tools = root_ / "tools";
   run.batch = "C:\\WINDOWS\\Nemuris\\20000803\\20000803.bat";
+  run.shell = shell;
+  run.transcript = root_ / "printed.log";
   ASSERT_EQ(0, testing::RunRestoreInDosbox(run));
-  ExpectRestored(hd, 'C');
+  ExpectRestored(hd, 'C', shell);
+  EXPECT_NE(std::string::npos, testing::ReadHostFile(run.transcript).find("Restoration completed!"));
   EXPECT_FALSE(testing::FindDosFile(hd, "WINDOWS\\Nemuris\\20000803\\20000803.exe").empty())
       << "the backup itself stays";
+ }
 }
 
-TEST_F(RestoreInDosbox, FloppyBatchesWithStandInSelfExtractorRestoreOnTheDriveTheBootGives) {
+TEST_F(RestoreInDosbox, FloppyBatchesRestoreOnTheDriveTheBootGives) {
   struct Case {
     const char* what;
     int driveCount;
@@ -117,11 +129,14 @@ TEST_F(RestoreInDosbox, FloppyBatchesWithStandInSelfExtractorRestoreOnTheDriveTh
       {"PC-9800 with one floppy drive", 1, 'B', "D:\\Nemuris\\20000803\\", 'C'},
       {"PC-9800 with two floppy drives", 2, 'C', "D:\\Nemuris\\20000803\\", 'D'},
   };
+  for (const bool shell : {false, true})
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    const fs::path hd = root_ / (std::string(c.what) + "-hd");
-    const fs::path floppy = root_ / (std::string(c.what) + "-fd");
-    const fs::path backupDisk = root_ / (std::string(c.what) + "-backup");
+    SCOPED_TRACE(shell ? "DOSBox's own shell" : "BATRUN");
+    const std::string by = shell ? "-shell" : "";
+    const fs::path hd = root_ / (std::string(c.what) + "-hd" + by);
+    const fs::path floppy = root_ / (std::string(c.what) + "-fd" + by);
+    const fs::path backupDisk = root_ / (std::string(c.what) + "-backup" + by);
     DamageHardDisk(hd);
     fs::create_directories(backupDisk);
     const bool backupOnHardDisk = c.dest[0] == 'C';
@@ -140,9 +155,47 @@ TEST_F(RestoreInDosbox, FloppyBatchesWithStandInSelfExtractorRestoreOnTheDriveTh
     if (!backupOnHardDisk) run.moreDrives[c.backupDrive] = backupDisk;
     run.tools = root_ / "tools";
     run.batch = "A:\\AUTOEXEC.BAT";
+    run.shell = shell;
+    run.transcript = root_ / "printed.log";
     ASSERT_EQ(0, testing::RunRestoreInDosbox(run));
-    ExpectRestored(hd, c.hardDisk);
+    ExpectRestored(hd, c.hardDisk, shell);
+    EXPECT_NE(std::string::npos, testing::ReadHostFile(run.transcript).find("Restoration completed!"));
   }
+}
+
+// BATRUN models COMMAND.COM; here its reading of % is held to DOSBox's own shell's: the same
+// lines, in lines BATRUN runs itself (If exist, a program) and in lines it hands to the shell
+// (Md), leave the same folders on the same drive.
+TEST_F(RestoreInDosbox, BatrunReadsPercentSignsAsDosboxsOwnShell) {
+  const std::string batch =
+      "Md C:\\A%%B\r\n"                          // one %
+      "Md C:\\C%\\D%E\r\n"                     // %\D% is a variable: C:\CE
+      "Md C:\\F%\r\n"                            // a lone % at the end is dropped
+      "Md C:\\H%1\r\n"                           // no arguments
+      "If exist C:\\A%%B\\NUL Md C:\\SEEN1\r\n"  // If exist reads the folder A%B
+      "If exist C:\\A%B\\NUL Md C:\\SEEN2\r\n"   // %B\NUL Md C:\\SEEN2 has no closing %
+      "C:\\SFX%%.COM\r\n"                        // a program named with one %
+      "Md C:\\LAST\r\n";
+  std::map<std::string, std::vector<std::string>> made;
+  for (const bool shell : {false, true}) {
+    const fs::path hd = root_ / (shell ? "shell" : "batrun");
+    testing::WriteHostFile(hd / "R.BAT", batch);
+    testing::WriteHostFile(hd / "SFX%.COM", testing::RealSelfExtractor({"x"}));
+    testing::DosboxRestoreRun run;
+    run.hardDisk = hd;
+    run.tools = root_ / "tools";
+    run.batch = "C:\\R.BAT";
+    run.shell = shell;
+    ASSERT_EQ(0, testing::RunRestoreInDosbox(run));
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(hd)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    made[shell ? "DOSBox's shell" : "BATRUN"] = names;
+  }
+  EXPECT_EQ(made["DOSBox's shell"], made["BATRUN"]);
+  const std::vector<std::string> expected = {"0.AST", "A%B", "CE", "F", "H", "LAST", "R.BAT",
+                                             "SEEN1", "SFX%.COM"};
+  EXPECT_EQ(expected, made["BATRUN"]);
 }
 
 // DOSBox ends with 0 whether or not the batch ran through (on a quit request, or when SDL cannot
