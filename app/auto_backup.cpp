@@ -5,6 +5,7 @@
 #include "app/startup.h"
 #include "backup/backup_run.h"
 #include "backup/generations.h"
+#include "backup/restore_menu.h"
 #include "core/files.h"
 #include "core/text.h"
 #include "gui/cls_progress_bar.h"
@@ -184,6 +185,9 @@ int RunAutoBackup(platform::Platform& platform, const std::string& listPath) {
                         MessageIcon::Warning);
       code = kAutoOldNotRemoved;
     }
+    // The run wrote the restore menu before the oldest went: it must not offer them.
+    const std::string menu = pruning.deleted.empty() ? "" : backup::WriteRestoreMenu(platform, parent, state.WinFolder);
+    if (!menu.empty()) platform::ShowBox(platform.ui, form.get(), menu, MessageIcon::Warning);
   }
   form->Close();
   return code;

@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "backup/dos_paths.h"
+#include "backup/generations.h"
+#include "backup/restore_menu.h"
 #include "settings/mod_regist.h"
 #include "core/numbers.h"
 #include "core/text.h"
@@ -98,6 +100,9 @@ std::string BuildRestoreBatch(gui::MainWindow& window, const std::string& destin
   t += std::string("Echo      Restoration Batch File of 'Nemuris-no-hako'") + crlf;
   t += "Echo" + std::string(20, ' ') + kBatchCredit + crlf;
   t += rule + crlf;
+  // Which backup this is: a restore menu lists several, and a user may start one by hand.
+  t += "Echo      Backup" + (IsDateName(backupName) ? " of " + MenuDate(backupName) : std::string()) + ": " +
+       BatchPercents(program) + crlf;
   t += std::string("Echo:") + crlf;
   t += std::string("Pause") + crlf;
   if (stage(2, true)) return "";

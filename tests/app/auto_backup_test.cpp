@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "backup/generations.h"
+#include "backup/restore_menu.h"
 #include "platform/program.h"
 #include "tests/support/memory_platform.h"
 
@@ -168,7 +169,16 @@ TEST(AutoBackup, KeepsTheNewestGenerationsAndLeavesEverythingElseAlone) {
     std::set<std::string> expected = c.kept;
     expected.insert(others.begin(), others.end());
     expected.insert("20000803");
+    expected.insert(backup::kRestoreMenuName);
     EXPECT_EQ(expected, rig.Folders()) << (c.stored ? c.stored : "default");
+    // The restore menu offers what is left, and nothing that went.
+    const std::string menu = rig.p.fs.ReadWholeFile(kBackups + "\\" + backup::kRestoreMenuName).value_or("");
+    for (const char* d : {"20000728", "20000729", "20000730", "20000731", "20000801", "20000802", "20000803"}) {
+      const bool kept = std::string(d) == "20000803" || c.kept.count(d) > 0;
+      EXPECT_EQ(kept, menu.find("\\" + std::string(d) + "\\" + d + ".Bat") != std::string::npos)
+          << d << " " << (c.stored ? c.stored : "default");
+    }
+    EXPECT_NE(menu.find("\\20000702\\20000702.Bat"), std::string::npos) << "not whole, yet listed and marked";
     EXPECT_EQ(2u, rig.p.fs.FilesIn(kBackups + "\\20000702").size());
     EXPECT_EQ(4u, rig.p.fs.FilesIn(kBackups + "\\20000701").size());
   }

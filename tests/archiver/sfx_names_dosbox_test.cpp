@@ -235,7 +235,7 @@ TEST(DosSfxHostile, DamagedProgramsAndArchivesWriteNothing) {
       {"a size past the end of the file", program({good, WithPacked(second, 100000)}), 3,
        "B.TXT: archive truncated"},
       {"no end mark after the last member", program({good, second}, false), 3, "archive truncated"},
-      {"an archive with no member", program({}), 1, "the archive holds no file"},
+      {"an archive with no member", program({}), 1, "no file in the archive"},
       {"no archive at all", program({}, false), 1, "no archive attached"},
       {"an unknown method", program({good, Resummed(unknown_method)}), 5, "B.TXT: unsupported method"},
       {"a member named like the program", program({good, StoredMember("P.EXE", "MZ")}), 6,
