@@ -388,13 +388,19 @@ static int in_set(unsigned char c, const char *set)
   return 0;
 }
 
+static int upper(int c)
+{
+  return c >= 'a' && c <= 'z' ? c - 32 : c;
+}
+
+/* a, its letters folded to capitals as DOS does, is b (which is in capitals) */
 static int same_name(const char *a, const char *b)
 {
-  while (*a && *a == *b) {
+  while (*a && upper(*a) == *b) {
     a++;
     b++;
   }
-  return *a == *b;
+  return upper(*a) == *b;
 }
 
 /* A plain DOS file name for the current folder: 1-8 bytes, optionally a dot and 1-3 more, no
@@ -432,7 +438,7 @@ static int plain_name(void)
     }
     if (part + width > limit) return 0;
     if (limit == 8) {
-      stem[part] = (char)(c >= 'a' && c <= 'z' ? c - 32 : c);
+      stem[part] = (char)c;
       if (width == 2) stem[part + 1] = mem.name[i + 1];
     }
     part += width;
@@ -460,25 +466,12 @@ static void refuse_name(const char *why)
   dos_exit(E_NAME);
 }
 
-static unsigned char upper(unsigned char c)
-{
-  return (unsigned char)(c >= 'a' && c <= 'z' ? c - 32 : c);
-}
-
-/* True when the member would be written over the running program: its name is the program's
-   file name (DOS folds letter case). Whatever the current folder, such a member is refused. */
-static int own_name(void)
-{
-  unsigned i;
-  for (i = 0; mem.name[i] && self[i]; i++)
-    if (upper((unsigned char)mem.name[i]) != upper((unsigned char)self[i])) return 0;
-  return mem.name[i] == 0 && self[i] == 0;
-}
-
+/* A member named like the program would be written over it: whatever the current folder, such
+   a member is refused. */
 static void check_name(void)
 {
   if (!plain_name()) refuse_name("not a plain file name for this folder");
-  if (own_name()) refuse_name("the name of this program");
+  if (same_name(mem.name, self)) refuse_name("the name of this program");
 }
 
 /* Where a header could not be read: the same words in the walk and in the extraction. */
@@ -524,8 +517,9 @@ int main()
     unsigned char c = (unsigned char)path[i];
     if ((c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC)) {
       if (path[i + 1]) i++; /* a Shift-JIS pair: its second byte is no folder mark */
-    } else if (c == '\\' || c == ':') {
-      self = path + i + 1;
+    } else {
+      path[i] = (char)upper(c); /* DOS folds names to capitals: the path opens the same */
+      if (c == '\\' || c == ':') self = path + i + 1;
     }
   }
   arc = dos_open(path);
@@ -537,7 +531,7 @@ int main()
   n = (int)(mz[2] | ((unsigned)mz[3] << 8));
   if (n) start -= (unsigned)(512 - n);
   if (dos_size(arc, &size) || arc_seek(start)) fail("not a self-extracting archive", E_SELF);
-  if (start > size) fail("the program file is cut short; nothing was extracted", E_SELF);
+  if (start > size) fail("program file cut short", E_SELF);
 
   /* The whole archive first, with every name. Each member's data must end inside the file,
      and the next header follow it: a size that wraps round, or points back to a header
@@ -553,14 +547,13 @@ int main()
     if (mem.dicbit < 0 || mem.dicbit > LZH_MAX_DICBIT) fail("unsupported method", E_METHOD);
     at += mem.header_size;
     next = at + mem.packed;
-    if (at > size || next < at) fail("damaged archive header", E_DATA);
-    if (next > size) fail("archive truncated", E_DATA);
+    if (next < at) fail("damaged archive header", E_DATA);
+    if (next > size || arc_seek(next)) fail("archive truncated", E_DATA);
     at = next;
-    if (arc_seek(at)) fail("cannot read the program file", E_SELF);
     n++;
   }
   mem.name[0] = 0;
-  if (n == 0) fail("the archive holds no file; nothing was extracted", E_SELF);
+  if (n == 0) fail("no file in the archive", E_SELF);
   if (arc_seek(start)) fail("not a self-extracting archive", E_SELF);
 
   n = 0;
