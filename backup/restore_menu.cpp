@@ -64,14 +64,21 @@ std::string BuildRestoreMenu(const std::string& parent, const std::string& comma
   t += std::string("Echo.") + crlf;
   t += "Echo   The backups in " + p + ", newest first:" + crlf;
   t += std::string("Echo.") + crlf;
-  // The marks are made again as the menu runs: a backup may have lost its files since.
+  // A whole backup is looked at again as the menu runs: it may have lost its files since. The
+  // mark goes through a variable, which a full environment would refuse; a backup already
+  // found not whole carries its mark in its own line.
   for (size_t i = 0; i < n; ++i) {
     const MenuBackup& b = newestFirst[i];
+    const std::string line = "Echo     " + std::to_string(i + 1) + "  " + MenuDate(b.name);
+    if (!b.whole) {
+      t += line + "  (not whole)" + crlf;
+      continue;
+    }
     const std::string mark = "Set NMRS=  (not whole)";
-    t += std::string("Set NMRS=") + (b.whole ? "" : "  (not whole)") + crlf;
+    t += std::string("Set NMRS=") + crlf;
     t += "If not exist " + batchOf(b) + ".Exe " + mark + crlf;
     t += "If not exist " + batchOf(b) + ".Bat " + mark + crlf;
-    t += "Echo     " + std::to_string(i + 1) + "  " + MenuDate(b.name) + "%NMRS%" + crlf;
+    t += line + "%NMRS%" + crlf;
   }
   t += std::string("Set NMRS=") + crlf;
   if (newestFirst.size() > n) {
@@ -86,9 +93,12 @@ std::string BuildRestoreMenu(const std::string& parent, const std::string& comma
     t += "If \"%1\"==\"" + std::to_string(i + 1) + "\" goto B" + std::to_string(i + 1) + crlf;
   }
   t += std::string("If not \"%1\"==\"\" goto Unknown") + crlf;
-  // Windows 95 and 98 keep CHOICE in their command folder, which need not be on the path.
+  // Windows 95 and 98 keep CHOICE in their command folder, which need not be on the path. The
+  // path becomes that folder alone, as the restore batch sets it for Attrib: a longer one might
+  // not fit the environment, and a CHOICE not found would leave an older program's errorlevel
+  // to choose.
   t += "If not exist " + cmd + "\\CHOICE.COM goto Type" + crlf;
-  t += "Path=" + cmd + ";%PATH%" + crlf;
+  t += "Path=" + cmd + crlf;
   t += "Choice /C:" + keys + "Q Restore which backup? Its number, or Q to quit " + crlf;
   // CHOICE answers the place of the key in its list, 255 for an error of its own.
   t += "If errorlevel " + std::to_string(n + 1) + " goto Quit" + crlf;
