@@ -58,7 +58,11 @@ wineserver -w
 code=$(run /B)
 [ "$code" = 0 ] || fail "run over older backups ended with $code"
 left=$(cd "$backups" && env LC_ALL=C ls | env LC_ALL=C sort | tr '\n' ' ')
-[ "$left" = "20000701 20000801 20000802 $today Old stuff " ] || fail "left after keeping 3: $left"
+[ "$left" = "20000701 20000801 20000802 $today Old stuff RESTORE.BAT " ] || fail "left after keeping 3: $left"
+# The restore menu beside them offers what was kept, newest first, and nothing that went.
+listed=$(tr -d '\r' < "$backups/RESTORE.BAT" | sed -n 's/^Echo     \([0-9]\)  \([0-9/]*\) .*/\1 \2/p' | tr '\n' ',')
+[ "$listed" = "1 ${today:0:4}/${today:4:2}/${today:6:2},2 2000/08/02,3 2000/08/01,4 2000/07/01," ] ||
+  fail "the restore menu lists $listed"
 [ -f "$backups/20000701/readme.txt" ] && [ -f "$backups/Old stuff/notes.txt" ] || fail "a foreign file was deleted"
 
 # A list named on the command line, with a blank in its path; then one that is missing.
