@@ -5,6 +5,7 @@
 #include "app/startup.h"
 #include "backup/backup_run.h"
 #include "backup/generations.h"
+#include "backup/restore_menu.h"
 #include "core/files.h"
 #include "core/text.h"
 #include "gui/cls_progress_bar.h"
@@ -114,11 +115,12 @@ std::string WhyKept(const backup::NotRemoved& n) {
 }
 
 // Keeps the newest generations the settings ask for; names each old backup that had to stay,
-// with what to do about it.
-void Prune(gui::MainWindow& window, const std::string& parent, const std::string& destination, int& code) {
+// with what to do about it. True when an old backup went.
+bool Prune(gui::MainWindow& window, const std::string& parent, const std::string& destination, int& code) {
   const backup::Pruning pruning =
       backup::PruneGenerations(window.platform, parent, settings::GenerationsSetting(window.platform), destination);
-  if (pruning.notRemoved.empty()) return;
+  const bool deleted = !pruning.deleted.empty();
+  if (pruning.notRemoved.empty()) return deleted;
   std::string text = std::string("古いバックアップを削除できませんでした。") + kCrLf;
   bool readOnly = false, inUse = false, halfGone = false;
   for (const backup::NotRemoved& n : pruning.notRemoved) {
@@ -137,6 +139,7 @@ void Prune(gui::MainWindow& window, const std::string& parent, const std::string
   }
   platform::ShowBox(window.platform.ui, &window.form, text.substr(0, text.size() - 2), MessageIcon::Warning);
   code = kAutoOldNotRemoved;
+  return deleted;
 }
 
 }  // namespace
@@ -229,8 +232,14 @@ int RunAutoBackup(platform::Platform& platform, const std::string& listPath) {
     // backup and restore nothing, and not in the temporary folder, where nobody would clear it.
     backup::DiscardUnprovenBackup(platform.fs, destination, !folderWasThere);
     backup::RemoveUnmovedProducts(platform.fs, state.TempFolder, name);
+    // A completed run wrote the restore menu with today's backup in it, which is gone now.
+    if (outcome == backup::RunOutcome::Completed) backup::WriteRestoreMenu(platform, parent, state.WinFolder);
   } else {
-    Prune(window, parent, destination, code);
+    // The menu is written again once the oldest went: it must not offer them.
+    if (Prune(window, parent, destination, code)) {
+      const std::string menu = backup::WriteRestoreMenu(platform, parent, state.WinFolder);
+      if (!menu.empty()) platform::ShowBox(platform.ui, form.get(), menu, MessageIcon::Warning);
+    }
   }
   form->Close();
   return code;

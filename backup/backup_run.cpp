@@ -8,7 +8,9 @@
 #include "backup/dos_paths.h"
 #include "backup/main_window_run.h"
 #include "backup/list_validation.h"
+#include "backup/generations.h"
 #include "backup/restore_batch.h"
+#include "backup/restore_menu.h"
 #include "core/files.h"
 #include "core/numbers.h"
 #include "core/paths.h"
@@ -79,6 +81,7 @@ class Run {
     if (!WriteBatch()) return;
     if (!Move()) return;
     outcome_ = RunOutcome::Completed;
+    UpdateRestoreMenu();
     Succeed();
   }
 
@@ -467,6 +470,16 @@ class Run {
                   : std::string("空き容量を確保してください。") + kCrLf + "今日のバックアップは、次の自動バックアップでやり直します。"),
          MessageIcon::Error);
     return false;
+  }
+
+  // A dated plain backup joins the restore menu of its parent folder. The backup itself is
+  // whole whatever happens here; a menu that could not be written is said, not a failure.
+  void UpdateRestoreMenu() {
+    if (MakeRestoreFloppy_ || !IsDateName(BackupName_)) return;
+    const std::string parent = WithoutOneTrailingBackslash(paths::PathFolderPart(BackupFolder_));
+    if (parent.size() < 2) return;
+    const std::string failure = WriteRestoreMenu(p_, parent, s_.WinFolder);
+    if (!failure.empty()) Tell(failure, MessageIcon::Warning);
   }
 
   void Succeed() {

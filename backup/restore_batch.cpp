@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "backup/dos_paths.h"
+#include "backup/generations.h"
+#include "backup/restore_menu.h"
 #include "settings/mod_regist.h"
 #include "core/numbers.h"
 #include "core/text.h"
@@ -21,18 +23,6 @@ void Heading(std::string& out, int dashes, const std::string& title) {
   out += rule;
   out += "Echo     " + title + text::kCrLf;
   out += rule;
-}
-
-// COMMAND.COM reads a % in a batch line as the start of a variable: "C:\100%\50%OFF.TXT" would
-// name C:\100OFF.TXT, another file. Every path a line names has each % doubled, which COMMAND.COM
-// reads back as one.
-std::string Percents(const std::string& path) {
-  std::string out;
-  for (char c : path) {
-    out += c;
-    if (c == '%') out += '%';
-  }
-  return out;
 }
 
 float OneDecimal(double value) {
@@ -77,14 +67,14 @@ std::string BuildRestoreBatch(gui::MainWindow& window, const std::string& destin
   auto atRestore = [&](const std::string& path, bool* viaAlias = nullptr) {
     const std::string spelled = DosSpelling(window.platform.fs, window.platform.codec, path).value_or(path);
     if (viaAlias != nullptr) *viaAlias = text::UpperAscii(spelled) != text::UpperAscii(path);
-    return Percents(PathAtRestore(spelled, machine).value_or(spelled));
+    return BatchPercents(PathAtRestore(spelled, machine).value_or(spelled));
   };
   // The temporary folder goes on the system drive.
   const std::string restoreDrive = text::CharLeft(atRestore(state.SysDrive + "\\"), 2);
   const std::string pathDrive = floppyDriveCount == 1 || floppyDriveCount == 2 ? "A:" : floppyDrive;
   const std::string overwriteSwitch =
       settings::RegReadText(window.platform, "Nemuris", "Settings", "ResFilesCopy", "False") == "False" ? "" : " /-y";
-  const std::string exe = Percents(backupName) + ".Exe";
+  const std::string exe = BatchPercents(backupName) + ".Exe";
   const std::string comeBack = restoreDrive + "\\ComeBack\\";
   const std::string program = atRestore(destinationFolder) + exe;
   // Attrib is the batch's one outside command. The floppy carries it, and the floppy batch's
@@ -113,6 +103,9 @@ std::string BuildRestoreBatch(gui::MainWindow& window, const std::string& destin
   t += std::string("Echo      Restoration Batch File of 'Nemuris-no-hako'") + crlf;
   t += "Echo" + std::string(20, ' ') + kBatchCredit + crlf;
   t += rule + crlf;
+  // Which backup this is: a restore menu lists several, and a user may start one by hand.
+  t += "Echo      Backup" + (IsDateName(backupName) ? " of " + MenuDate(backupName) : std::string()) + ": " +
+       BatchPercents(program) + crlf;
   t += std::string("Echo:") + crlf;
   t += std::string("Pause") + crlf;
   if (stage(2, true)) return "";

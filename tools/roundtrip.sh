@@ -8,14 +8,17 @@
 # automatic backup ("nemuris.exe /B", today's dated folder) is restored the same way as the plain one.
 # Each restore runs twice, by BATRUN and by DOSBox's own shell, and the list also holds a name with
 # % and a file on a second hard disk; a third run without that disk must name it and copy nothing.
+# Then three dated backups of different contents are made by hand in one folder, and the restore
+# menu beside them, run by DOSBox's own shell with its input redirected, is asked for the second
+# newest: its files must come back byte for byte.
 # Needs both builds (build/native for the DOS test tools, build/win32 for the program).
-#   tools/roundtrip.sh [plain|pcat|pc98|auto]...
+#   tools/roundtrip.sh [plain|pcat|pc98|auto|menu]...
 # NEMURIS_WINDOWS_VERSION (win98, winxp, ...) runs it in a prefix set to that Windows version.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 modes=("$@")
 # A plain run after a floppy run, as a user would do: it must not touch the floppy.
-[ ${#modes[@]} -gt 0 ] || modes=(pcat plain pc98 auto)
+[ ${#modes[@]} -gt 0 ] || modes=(pcat plain pc98 auto menu)
 bin=$root/build/win32/bin
 dostools=$root/build/native/tests/backup/dos
 driver=$bin/nemuris-driver.exe
@@ -64,14 +67,112 @@ cmd=$c/windows/command
 [ ! -d "$c/windows/Command" ] || [ "$c/windows/Command" -ef "$cmd" ] || rm -rf "$c/windows/Command"
 mkdir -p "$c/nemuris-rt" "$cmd"
 cp "$bin/nemuris.exe" "$bin/Unlha32.dll" "$c/nemuris-rt/"
-files=(Autoexec.bat Config.sys windows/Win.ini windows/System.ini windows/System.dat windows/User.dat '100%/50%OFF.TXT')
+sysfiles=(Autoexec.bat Config.sys windows/Win.ini windows/System.ini windows/System.dat windows/User.dat)
+files=("${sysfiles[@]}" '100%/50%OFF.TXT')
 # The program starts with this list: the system files and one whose name holds %, which
 # COMMAND.COM would read as a variable (C:\100%\50%OFF.TXT as C:\100OFF.TXT) were it not doubled.
-printf '%s\r\n' 'C:\Autoexec.bat' 'C:\Config.sys' 'C:\windows\Win.ini' 'C:\windows\System.ini' \
-  'C:\windows\System.dat' 'C:\windows\User.dat' 'C:\100%\50%OFF.TXT' 'E:\DATA\Notes.txt' \
-  >"$c/nemuris-rt/Default.baklst"
+full_list() {
+  printf '%s\r\n' 'C:\Autoexec.bat' 'C:\Config.sys' 'C:\windows\Win.ini' 'C:\windows\System.ini' \
+    'C:\windows\System.dat' 'C:\windows\User.dat' 'C:\100%\50%OFF.TXT' 'E:\DATA\Notes.txt' \
+    >"$c/nemuris-rt/Default.baklst"
+}
+full_list
+
+# One backup made by hand through the main window into D:\RT\<name>, the floppy box as given.
+hand_backup() {
+  local mode=$1 name=$2 floppy=$3 program
+  wine 'C:\nemuris-rt\nemuris.exe' >/dev/null 2>&1 &
+  program=$!
+  drive wait 'ねむりす' 90 || fail "$mode: the main window did not appear"
+  drive settext 'ねむりす' TxtBackUpDir "D:\\RT\\$name"
+  drive check 'ねむりす' chkBatchInFD $floppy
+  drive click 'ねむりす' CmdBackUp
+  drive answer '安全かつ正確に' OK 30 || fail "$mode: no warning before the backup"
+  drive answer 'にバックアップします' OK 30 || fail "$mode: no confirmation"
+  drive answer 'バックアップ終了。' OK 120 || { wine "$driver" boxes >&2 || true; fail "$mode: the backup did not finish"; }
+  drive close 'ねむりす'
+  wait "$program" || true
+  wineserver -w
+}
+
+# DOSBox's own shell runs the restore menu of D:\RT (with the arguments given), its input from a
+# file of keys, what it prints to $work/menu.log.
+run_menu() {
+  local keys=$1 arguments=$2
+  printf '%b' "$keys" > "$d/KEYS.TXT"
+  {
+    printf '[cpu]\ncycles=max\n[autoexec]\n'
+    printf 'mount c "%s"\nmount d "%s"\nc:\n' "$c" "$d"
+    printf 'Z:\\COMMAND.COM /C D:\\RT\\RESTORE.BAT %s < D:\\KEYS.TXT > D:\\MENU.LOG\n' "$arguments"
+    printf 'echo end > D:\\END.TXT\nexit\n'
+  } > "$work/menu.conf"
+  rm -f "$d/MENU.LOG" "$d/END.TXT"
+  (cd "$work" && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy HOME="$work" timeout --kill-after=5 120 \
+    dosbox -conf "$work/menu.conf" -noconsole >"$work/dos.log" 2>&1) || true
+  [ -f "$d/END.TXT" ] || { cat "$work/dos.log" >&2; fail "menu: DOSBox did not run the menu to its end"; }
+  tr -d '\r' < "$d/MENU.LOG" > "$work/menu.log"
+  rm -f "$d/MENU.LOG" "$d/END.TXT" "$d/KEYS.TXT"
+}
+
+menu_roundtrip() {
+  rm -rf "$d/RT" "$work/menu"
+  wine reg delete 'HKCU\Software\Kumotobi\Nemuris' /f >/dev/null 2>&1 ||
+    ! wine reg query 'HKCU\Software\Kumotobi\Nemuris' >/dev/null 2>&1 || fail "menu: the settings stayed"
+  wine reg add 'HKCU\Software\Kumotobi\Nemuris\Machine' /v Machine /d 1 /f >/dev/null
+  rm -f "$WINEPREFIX/dosdevices/a:"
+  cp "$dostools/ATTRIB.COM" "$cmd/Attrib.exe"
+  local day f old restored listed
+  # The menu's backups hold the system files alone: the second disk and the % name are the other
+  # modes' cases.
+  printf '%s\r\n' 'C:\Autoexec.bat' 'C:\Config.sys' 'C:\windows\Win.ini' 'C:\windows\System.ini' \
+    'C:\windows\System.dat' 'C:\windows\User.dat' >"$c/nemuris-rt/Default.baklst"
+  for day in 20011201 20011202 20011203; do
+    for f in "${sysfiles[@]}"; do old=$(dos_path "$c" "$f") && { chmod u+w "$old"; rm -f "$old"; }; done
+    printf '@Echo off\r\nRem %s\r\n' "$day" > "$c/Autoexec.bat"
+    printf 'FILES=%s\r\n' "${day: -2}" > "$c/Config.sys"
+    printf '[windows]\r\nload=%s\r\n' "$day" > "$c/windows/Win.ini"
+    printf '[boot]\r\nshell=Explorer.exe\r\n' > "$c/windows/System.ini"
+    head -c 50000 /dev/urandom > "$c/windows/System.dat"
+    head -c 20000 /dev/urandom > "$c/windows/User.dat"
+    mkdir -p "$work/menu/$day/windows"
+    for f in "${sysfiles[@]}"; do cp "$c/$f" "$work/menu/$day/$f"; done
+    echo "roundtrip: menu: backup as D:\\RT\\$day"
+    hand_backup menu "$day" 0
+  done
+  [ -f "$d/RT/RESTORE.BAT" ] || fail "menu: no restore menu in D:\\RT"
+  printf 'garbage\r\n' > "$c/windows/Win.ini"
+  rm -f "$c/Config.sys" "$c/windows/User.dat"
+  # Without CHOICE in the Windows command folder the menu lists the backups and says what to type.
+  rm -f "$cmd/CHOICE.COM"
+  run_menu '\r' ""
+  listed=$(grep -E '^ +[0-9]  2001/12/0' "$work/menu.log" | sed 's/^ *//' | tr '\n' '|')
+  [ "$listed" = "1  2001/12/03 (Mon)|2  2001/12/02 (Sun)|3  2001/12/01 (Sat)|" ] ||
+    { cat "$work/menu.log" >&2; fail "menu: the backups were listed as $listed"; }
+  grep -qF 'D:\RT\RESTORE 1' "$work/menu.log" || { cat "$work/menu.log" >&2; fail "menu: it did not say what to type"; }
+  [ "$(cat "$c/windows/Win.ini")" = "$(printf 'garbage\r\n')" ] || fail "menu: a menu left without a choice restored something"
+  # Windows' command folder holds CHOICE.COM (here an empty stand-in for the file test); DOSBox's
+  # shell has a CHOICE of its own, which the menu calls by name. The key 2 chooses the second
+  # newest; the Return answers its batch's Pause.
+  printf '' > "$cmd/CHOICE.COM"
+  run_menu '2\r\r' ""
+  rm -f "$cmd/CHOICE.COM"
+  grep -qF 'Backup of 2001/12/02 (Sun): D:\RT\20011202\20011202.Exe' "$work/menu.log" ||
+    { cat "$work/menu.log" >&2; fail "menu: the second newest backup's batch did not run"; }
+  for f in "${sysfiles[@]}"; do
+    restored=$(dos_path "$c" "$f") || { cat "$work/menu.log" >&2; fail "menu: $f is missing after the restore"; }
+    cmp -s "$work/menu/20011202/$f" "$restored" ||
+      { cat "$work/menu.log" >&2; fail "menu: $f is not the second newest backup's, byte for byte"; }
+  done
+  grep -q 'Restoration completed!' "$work/menu.log" || { cat "$work/menu.log" >&2; fail "menu: the batch did not end"; }
+  echo "roundtrip: menu chose the second newest of three backups and restored all ${#sysfiles[@]} files byte for byte"
+  full_list
+}
 
 for mode in "${modes[@]}"; do
+  if [ "$mode" = menu ]; then
+    menu_roundtrip
+    continue
+  fi
   name=2001122${#mode}
   # The automatic backup names its folder by today's date.
   [ "$mode" != auto ] || name=$(date +%Y%m%d)

@@ -6,19 +6,24 @@
  * setting each file's date and checking its CRC. Each file gets one line on standard output:
  *   NAME  SIZE bytes  YYYY-MM-DD HH:MM:SS  OK
  *
- * A restore tool must not trust the archive it carries: before anything is written, every
- * member's name is checked, and only a plain DOS file name for the current folder is taken
- * (8.3, no drive, no folder, no character DOS forbids, no device such as CON, AUX or NUL, with
- * or without an extension). One other name and nothing at all is extracted.
+ * A restore tool must not trust the archive it carries. Its first bytes (sfx_entry.s) check
+ * that the image DOS loaded is whole before any of it runs. Then, before anything is written,
+ * the whole archive is walked: every member's name is checked, and only a plain DOS file name
+ * for the current folder is taken (8.3, no drive, no folder, no character DOS forbids, no
+ * device such as CON, AUX or NUL, with or without an extension, not the program's own name);
+ * every member's data must lie inside the file, each header after the one before; and there
+ * must be at least one member. One fault and nothing at all is extracted.
  *
  * Exit codes:
  *   0  every member extracted and checked
- *   1  the program file cannot be read or holds no archive
+ *   1  the program file cannot be read, is damaged, or holds no archive or no member
  *   2  CRC mismatch
- *   3  damaged or truncated archive
+ *   3  damaged or truncated archive (found before anything is written, except damage
+ *      inside a member's compressed data, which shows only when it is decoded)
  *   4  a file cannot be created or written (disk full)
  *   5  a member uses a method this extractor does not know
- *   6  a member's name is not a plain file name for the current folder (nothing extracted)
+ *   6  a member's name is not a plain file name for the current folder, or is the
+ *      program's own (nothing extracted)
  *
  * Started with /P or /V it checks a restore instead (see "Checking a restore" below); it then
  * reads no archive and writes no member.
@@ -34,6 +39,7 @@ int dos_read(int h, void *buf, unsigned n);
 int dos_write(int h, const void *buf, unsigned n);
 int dos_close(int h);
 int dos_seek(int h, unsigned lo, unsigned hi);
+int dos_size(int h, lzh_u32 *size);
 int dos_settime(int h, unsigned time, unsigned date);
 int dos_delete(const char *name);
 int dos_isdev(const char *name);
@@ -133,6 +139,28 @@ _dos_seek:
   jnc seek_ok
   mov ax,#-1
 seek_ok:
+  pop bp
+  ret
+
+! dos_size(h, &size): the file's length (a seek to its end); 0, or -1 on failure.
+  export _dos_size
+_dos_size:
+  push bp
+  mov bp,sp
+  mov bx,[bp+4]
+  xor cx,cx
+  xor dx,dx
+  mov ax,#$4202
+  int #$21
+  jc size_bad
+  mov bx,[bp+6]
+  mov [bx],ax
+  mov [bx+2],dx
+  xor ax,ax
+  pop bp
+  ret
+size_bad:
+  mov ax,#-1
   pop bp
   ret
 
@@ -362,6 +390,7 @@ static int arc; /* handle of our own file */
 static int out; /* handle of the file being written */
 static int wfail;
 static char path[128];
+static char *self; /* the program's own file name, in path */
 
 static unsigned slen(const char *s)
 {
@@ -457,16 +486,6 @@ static int arc_seek(lzh_u32 at)
   return dos_seek(arc, (unsigned)(at & 0xFFFF), (unsigned)(at >> 16));
 }
 
-/* Passes over a member's data without reading it. */
-static int arc_skip(lzh_u32 n)
-{
-  if (n <= (lzh_u32)(rlen - rpos)) {
-    rpos += (unsigned)n;
-    return 0;
-  }
-  return arc_seek(rnext - (rlen - rpos) + n);
-}
-
 static int in_set(unsigned char c, const char *set)
 {
   while (*set)
@@ -474,19 +493,26 @@ static int in_set(unsigned char c, const char *set)
   return 0;
 }
 
+static int upper(int c)
+{
+  return c >= 'a' && c <= 'z' ? c - 32 : c;
+}
+
+/* a, its letters folded to capitals as DOS does, is b (which is in capitals) */
 static int same_name(const char *a, const char *b)
 {
-  while (*a && *a == *b) {
+  while (*a && upper(*a) == *b) {
     a++;
     b++;
   }
-  return *a == *b;
+  return upper(*a) == *b;
 }
 
 /* A plain DOS file name for the current folder: 1-8 bytes, optionally a dot and 1-3 more, no
    blank, control character or character DOS forbids (among them \ / : and the LZH folder mark
-   0xFF), not a device, not "." or "..". A Shift-JIS character is two bytes, and its second byte
-   may be 0x5C: it is judged as a pair, never as a backslash. */
+   0xFF), not a device, not "." or "..". A Shift-JIS character is two bytes, judged as a pair;
+   one whose second byte is a character DOS forbids (0x5C among them) is refused, since a DOS
+   without Shift-JIS reads that byte alone. */
 static int plain_name(void)
 {
   static char *devices[] = {"CON", "AUX", "PRN", "NUL", "COM1", "COM2", "COM3", "COM4",
@@ -508,13 +534,16 @@ static int plain_name(void)
     if ((c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC)) {
       unsigned char t = (unsigned char)mem.name[i + 1];
       if (!((t >= 0x40 && t <= 0x7E) || (t >= 0x80 && t <= 0xFC))) return 0;
+      /* A DOS that does not know Shift-JIS reads the second byte alone: 0x5C would be a
+         folder mark there, and [ ] | characters it forbids. */
+      if (in_set(t, "[\\]|")) return 0;
       width = 2;
     } else if (c <= ' ' || c == 0x7F || c == 0x80 || c == 0xA0 || c >= 0xFD || in_set(c, "\"*+,/:;<=>?[\\]|")) {
       return 0;
     }
     if (part + width > limit) return 0;
     if (limit == 8) {
-      stem[part] = (char)(c >= 'a' && c <= 'z' ? c - 32 : c);
+      stem[part] = (char)c;
       if (width == 2) stem[part + 1] = mem.name[i + 1];
     }
     part += width;
@@ -527,7 +556,7 @@ static int plain_name(void)
   return !dos_isdev(mem.name);
 }
 
-static void refuse_name(void)
+static void refuse_name(const char *why)
 {
   unsigned i;
   say("\"");
@@ -536,8 +565,26 @@ static void refuse_name(void)
     if ((unsigned char)c < ' ' || c == 0x7F) c = '?';
     dos_write(1, &c, 1);
   }
-  say("\": not a plain file name for this folder; nothing was extracted\r\n");
+  say("\": ");
+  say(why);
+  say("; nothing was extracted\r\n");
   dos_exit(E_NAME);
+}
+
+/* A member named like the program would be written over it: whatever the current folder, such
+   a member is refused. */
+static void check_name(void)
+{
+  if (!plain_name()) refuse_name("not a plain file name for this folder");
+  if (same_name(mem.name, self)) refuse_name("the name of this program");
+}
+
+/* Where a header could not be read: the same words in the walk and in the extraction. */
+static void bad_header(int r, int n)
+{
+  mem.name[0] = 0;
+  if (r == 2) fail(n ? "archive truncated" : "no archive attached", n ? E_DATA : E_SELF);
+  fail(r == LZH_E_TRUNC ? "archive truncated" : "damaged archive header", E_DATA);
 }
 
 static int file_write(void *ctx, const unsigned char *buf, unsigned len)
@@ -787,7 +834,8 @@ static void restore_check(void)
 int main()
 {
   unsigned char mz[32];
-  lzh_u32 start;
+  lzh_u32 start, size, at, next;
+  unsigned i;
   int r, n;
   unsigned short crc;
 
@@ -797,6 +845,16 @@ int main()
   rnext = 0;
   wfail = 0;
   prog_path(path, sizeof path, __envseg);
+  self = path;
+  for (i = 0; path[i]; i++) {
+    unsigned char c = (unsigned char)path[i];
+    if ((c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC)) {
+      if (path[i + 1]) i++; /* a Shift-JIS pair: its second byte is no folder mark */
+    } else {
+      path[i] = (char)upper(c); /* DOS folds names to capitals: the path opens the same */
+      if (c == '\\' || c == ':') self = path + i + 1;
+    }
+  }
   arc = dos_open(path);
   if (arc < 0) fail("cannot open the program file", E_SELF);
   if (dos_read(arc, mz, 32) != 32 || mz[0] != 'M' || mz[1] != 'Z')
@@ -805,33 +863,39 @@ int main()
   start = (lzh_u32)(mz[4] | ((unsigned)mz[5] << 8)) * 512UL;
   n = (int)(mz[2] | ((unsigned)mz[3] << 8));
   if (n) start -= (unsigned)(512 - n);
-  if (arc_seek(start)) fail("not a self-extracting archive", E_SELF);
+  if (dos_size(arc, &size) || arc_seek(start)) fail("not a self-extracting archive", E_SELF);
+  if (start > size) fail("program file cut short", E_SELF);
 
-  /* Every name first. The walk stops where the archive's structure ends or breaks; the
-     extraction below stops at the same place with its own message, so it writes no member
-     this walk has not seen. */
+  /* The whole archive first, with every name. Each member's data must end inside the file,
+     and the next header follow it: a size that wraps round, or points back to a header
+     already seen, would send the walk round for ever. The extraction below takes the same
+     path, so it writes no member this walk has not passed. */
+  at = start;
+  n = 0;
   for (;;) {
-    if (lzh_read_header(&mem, arc_read, 0) != 1) break;
-    if (!plain_name()) refuse_name();
-    if (arc_skip(mem.packed)) break;
+    r = lzh_read_header(&mem, arc_read, 0);
+    if (r == 0) break;
+    if (r != 1) bad_header(r, n);
+    check_name();
+    if (mem.dicbit < 0 || mem.dicbit > LZH_MAX_DICBIT) fail("unsupported method", E_METHOD);
+    at += mem.header_size;
+    next = at + mem.packed;
+    if (next < at) fail("damaged archive header", E_DATA);
+    if (next > size || arc_seek(next)) fail("archive truncated", E_DATA);
+    at = next;
+    n++;
   }
   mem.name[0] = 0;
+  if (n == 0) fail("no file in the archive", E_SELF);
   if (arc_seek(start)) fail("not a self-extracting archive", E_SELF);
 
   n = 0;
   for (;;) {
     r = lzh_read_header(&mem, arc_read, 0);
     if (r == 0) break;
-    if (r == 2) {
-      mem.name[0] = 0;
-      fail(n ? "archive truncated" : "no archive attached", n ? E_DATA : E_SELF);
-    }
-    if (r < 0) {
-      mem.name[0] = 0;
-      fail(r == LZH_E_TRUNC ? "archive truncated" : "damaged archive header", E_DATA);
-    }
+    if (r != 1) bad_header(r, n);
     if (mem.dicbit < 0 || mem.dicbit > LZH_MAX_DICBIT) fail("unsupported method", E_METHOD);
-    if (!plain_name()) refuse_name(); /* the walk above saw this member already */
+    check_name(); /* the walk above saw this member already */
     out = dos_create(mem.name);
     if (out < 0) fail("cannot create", E_WRITE);
     wfail = 0;

@@ -12,6 +12,7 @@
 #include "core/numbers.h"
 #include "archiver/sfx_stub.h"
 #include "backup/generations.h"
+#include "backup/restore_menu.h"
 #include "platform/program.h"
 #include "tests/support/memory_platform.h"
 
@@ -307,10 +308,20 @@ TEST(AutoBackup, KeepsTheNewestGenerationsAndLeavesEverythingElseAlone) {
     std::set<std::string> expected = c.kept;
     expected.insert(others.begin(), others.end());
     expected.insert("20000803");
+    expected.insert(backup::kRestoreMenuName);
     EXPECT_EQ(expected, rig.Folders()) << what;
     EXPECT_EQ(3u, rig.p.fs.FilesIn(kBackups + "\\20000702").size()) << what;
     EXPECT_EQ(4u, rig.p.fs.FilesIn(kBackups + "\\20000701").size()) << what;
     EXPECT_TRUE(rig.p.ui.shownMessages.empty()) << what;
+    // The restore menu offers what is left, and nothing that went.
+    const std::string menu = rig.p.fs.ReadWholeFile(kBackups + "\\" + backup::kRestoreMenuName).value_or("");
+    for (const char* d : {"20000728", "20000729", "20000730", "20000731", "20000801", "20000802", "20000803"}) {
+      const bool kept = std::string(d) == "20000803" || c.kept.count(d) > 0;
+      EXPECT_EQ(kept, menu.find("\\" + std::string(d) + "\\" + d + ".Bat") != std::string::npos) << d << " " << what;
+    }
+    EXPECT_NE(menu.find("\\20000701\\20000701.Bat"), std::string::npos) << "whole beside a file of the user's";
+    EXPECT_NE(menu.find("\\20000702\\20000702.Bat"), std::string::npos) << "not whole, yet listed and marked";
+    EXPECT_NE(menu.find(backup::MenuDate("20000702") + "  (not whole)"), std::string::npos) << what;
   }
 }
 
@@ -329,9 +340,10 @@ TEST(AutoBackup, AnOldBackupThatCannotGoWholeStaysWholeAndIsNamedWithItsCause) {
                    MessageIcon::Warning, MessageButtons::Ok, MessageAnswer::Ok, "", 0, nullptr});
   EXPECT_EQ(kAutoOldNotRemoved, rig.Run());
   EXPECT_TRUE(rig.p.ui.AllMessagesShown());
-  std::set<std::string> expected = {"20000729", "20000801", "20000803", "20000701", "20000702", "20000231", "Old stuff"};
+  std::set<std::string> expected = {"20000729", "20000801", "20000803", "20000701", "20000702", "20000231", "Old stuff",
+                                    backup::kRestoreMenuName};
   EXPECT_EQ(expected, rig.Folders());
-    EXPECT_TRUE(backup::IsWholeBackup(rig.p.platform, kBackups + "\\20000729"));
+  EXPECT_TRUE(backup::IsWholeBackup(rig.p.platform, kBackups + "\\20000729"));
   EXPECT_TRUE(backup::IsWholeBackup(rig.p.platform, kBackups + "\\20000801"));
 }
 

@@ -1,6 +1,7 @@
 // The DOS self-extractor in DOSBox (tools/dosbox-run.sh): started without arguments in an
 // empty folder it must recreate every file byte for byte with its date, and a damaged or
-// truncated copy must fail with a message and a non-zero exit code.
+// truncated copy must fail with a message and a non-zero exit code (a truncated one before it
+// writes anything).
 //
 // DOSBox 0.74 accepts INT 21h 5701h (set file date) on mounted folders but does not apply
 // it, so the date is checked in the line the extractor prints for each file, which shows
@@ -129,14 +130,16 @@ TEST_F(DosSfx, DamagedAndTruncatedCopiesFail) {
     const char* what;
     Bytes image;
     const char* message;
+    bool first_written;  // damage inside compressed data shows only as it is decoded
   } cases[] = {
       {"flipped", [&] {
          Bytes b = exe_;
          b[data_at + m.packed / 2] ^= 0x01;
          return b;
-       }(), "1.ast: "},
+       }(), "1.ast: ", true},
+      // A cut is seen in the walk over the archive, before anything is written.
       {"truncated", Bytes(exe_.begin(), exe_.begin() + std::ptrdiff_t(data_at + m.packed / 3)),
-       "1.ast: archive truncated"},
+       "1.ast: archive truncated", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -147,7 +150,10 @@ TEST_F(DosSfx, DamagedAndTruncatedCopiesFail) {
     EXPECT_NE(rc, 124) << out;  // it ended by itself
     EXPECT_NE(out.find(c.message), std::string::npos) << out;
     EXPECT_FALSE(Exists(run + "/1.AST")) << "a damaged file stays behind\n" << out;
-    EXPECT_TRUE(ReadFile(run + "/0.AST") == staged_[0].data);  // the member before is fine
+    if (c.first_written)
+      EXPECT_TRUE(ReadFile(run + "/0.AST") == staged_[0].data);  // the member before is fine
+    else
+      EXPECT_FALSE(Exists(run + "/0.AST")) << out;
   }
 }
 

@@ -1,6 +1,8 @@
 // The DOS self-extractor against archives made to attack it (tools/dosbox-run.sh): a member
 // named for another folder, another drive or a device must be refused, with its name and a
-// non-zero exit code, before anything at all is written, in the folder or outside it.
+// non-zero exit code, before anything at all is written, in the folder or outside it. So must
+// a program cut short or changed, sizes that lead outside the file or back to a header already
+// read, an archive with no member, and a member named like the program itself.
 //
 // The archives are made here, byte by byte: level-0 headers with a correct checksum and CRC,
 // stored (-lh0-), behind the real extractor image. Each program carries a plain member first,
@@ -132,6 +134,9 @@ TEST(DosSfxNames, OnlyPlainNamesForTheCurrentFolderAreExtracted) {
       {"a blank", "A B.TXT"},
       {"two dots", "A.B.C"},
       {"a plain name in a level-2 header with a folder header", "X.TXT"},
+      // What a DOS without Shift-JIS makes of the second byte: a folder mark, a forbidden mark.
+      {"a Shift-JIS character whose second byte is 0x5C", "\x95\x5C.TXT"},
+      {"a Shift-JIS character whose second byte is |", "A\x83\x7C"},
   };
   // The last case's member names its folder in a header of its own, not in its name.
   const std::map<std::string, Bytes> members = {{"X.TXT", StoredLevel2Member("X.TXT", "SUB", Payload("X.TXT"))}};
@@ -173,6 +178,99 @@ TEST(DosSfxNames, OnlyPlainNamesForTheCurrentFolderAreExtracted) {
                      &out))
       << out;
   EXPECT_TRUE(expected == Tree(root)) << out;
+}
+
+// A level-0 member whose header was changed, with its checksum mended.
+Bytes Resummed(Bytes member) {
+  unsigned sum = 0;
+  for (std::size_t i = 2; i < std::size_t(member[0]) + 2; ++i) sum += member[i];
+  member[1] = std::uint8_t(sum & 0xFF);
+  return member;
+}
+
+// The same member with its size of data (packed) set to another value.
+Bytes WithPacked(Bytes member, std::uint32_t packed) {
+  for (int k = 0; k < 4; ++k) member[7 + k] = std::uint8_t(packed >> (8 * k));
+  return Resummed(member);
+}
+
+TEST(DosSfxHostile, DamagedProgramsAndArchivesWriteNothing) {
+  const Bytes good = StoredMember("GOOD.TXT", Payload("GOOD.TXT"));
+  const Bytes second = StoredMember("B.TXT", Payload("B.TXT"));
+  const std::uint32_t header = second[0] + 2u;  // a level-0 header's bytes
+  const std::size_t stub = kSfxStubSize;
+  auto program = [&](std::vector<Bytes> members, bool end_mark = true) {
+    Bytes b(kSfxStub, kSfxStub + stub);
+    for (const auto& m : members) b.insert(b.end(), m.begin(), m.end());
+    if (end_mark) b.push_back(0);
+    return b;
+  };
+  const Bytes whole = program({good, second});
+  auto cut = [&](std::size_t n) { return Bytes(whole.begin(), whole.begin() + std::ptrdiff_t(n)); };
+  auto changed = [&](std::size_t at) {
+    Bytes b = whole;
+    b[at] ^= 0x10;
+    return b;
+  };
+  Bytes unknown_method = second;
+  unknown_method[5] = '7';  // -lh7-, a window larger than DOS memory allows here
+  const struct {
+    const char* what;
+    Bytes image;
+    int code;
+    const char* message;
+  } cases[] = {
+      // Past the check in its first bytes: the C start-up code is at the far end of the image.
+      // A cut that memory happens to fill with the missing bytes is seen by the file's length.
+      {"cut at 200 bytes", cut(200), 1, "cut short"},
+      {"cut in the middle of the extractor", cut(stub / 2), 1, "cut short"},
+      {"cut one byte short of the extractor", cut(stub - 1), 1, "cut short"},
+      {"a byte of the code changed", changed(600), 1, "This program is damaged"},
+      {"the last byte of the extractor changed", changed(stub - 1), 1, "This program is damaged"},
+      {"a size that wraps round to its own header", program({good, WithPacked(second, 0u - header)}), 3,
+       "B.TXT: damaged archive header"},
+      {"a size that leads back to the first header",
+       program({good, WithPacked(second, 0u - header - std::uint32_t(good.size()))}), 3,
+       "B.TXT: damaged archive header"},
+      {"a size past the end of the file", program({good, WithPacked(second, 100000)}), 3,
+       "B.TXT: archive truncated"},
+      {"no end mark after the last member", program({good, second}, false), 3, "archive truncated"},
+      {"an archive with no member", program({}), 1, "no file in the archive"},
+      {"no archive at all", program({}, false), 1, "no archive attached"},
+      {"an unknown method", program({good, Resummed(unknown_method)}), 5, "B.TXT: unsupported method"},
+      {"a member named like the program", program({good, StoredMember("P.EXE", "MZ")}), 6,
+       "\"P.EXE\": the name of this program; nothing was extracted"},
+      {"the same in lower case", program({good, StoredMember("p.exe", "MZ")}), 6,
+       "\"p.exe\": the name of this program"},
+  };
+  TempDir dir;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path root = dir / ("case" + std::to_string(&c - cases));
+    fs::create_directories(root / "RUN");
+    WriteFile((root / "RUN" / "P.EXE").string(), c.image);
+    const auto before = Tree(root);
+    std::string out;
+    const int rc = Shell(std::string(NEMURIS_SOURCE_DIR) + "/tools/dosbox-run.sh --timeout 60 --mount C " +
+                             Quote(root.string()) + " -- 'cd \\RUN' 'P.EXE'",
+                         &out);
+    EXPECT_EQ(c.code, rc) << out;
+    EXPECT_NE(out.find(c.message), std::string::npos) << out;
+    EXPECT_EQ(out.find(" OK"), std::string::npos) << out;
+    EXPECT_TRUE(before == Tree(root)) << "something was written\n" << out;
+  }
+
+  // The control: the whole program extracts both members.
+  const fs::path root = dir / "whole";
+  fs::create_directories(root / "RUN");
+  WriteFile((root / "RUN" / "P.EXE").string(), whole);
+  std::string out;
+  ASSERT_EQ(0, Shell(std::string(NEMURIS_SOURCE_DIR) + "/tools/dosbox-run.sh --timeout 60 --mount C " +
+                         Quote(root.string()) + " -- 'cd \\RUN' 'P.EXE'",
+                     &out))
+      << out;
+  EXPECT_TRUE(ReadFile((root / "RUN" / "GOOD.TXT").string()) == AsBytes(Payload("GOOD.TXT")));
+  EXPECT_TRUE(ReadFile((root / "RUN" / "B.TXT").string()) == AsBytes(Payload("B.TXT")));
 }
 
 }  // namespace

@@ -5,14 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
-#include <unistd.h>
-
-#include "archiver/archive_files.h"
-#include "archiver/unlha.h"
 #include "backup/restore_batch.h"
+#include "tests/backup/real_program.h"
 #include "tests/support/main_window_fixture.h"
 
 namespace nemuris::backup {
@@ -20,22 +14,6 @@ namespace {
 
 const std::string kFolder = "D:\\Backup\\20000803";
 const std::string kBase = kFolder + "\\20000803";
-
-// The archiver's self-extracting program of `members` (name, bytes), made on real files.
-std::string RealProgram(const std::vector<std::pair<std::string, std::string>>& members) {
-  char tmpl[] = "/tmp/nemuris-generations.XXXXXX";
-  const std::string dir = mkdtemp(tmpl);
-  for (const auto& [name, bytes] : members) std::ofstream(dir + "/" + name, std::ios::binary) << bytes;
-  const auto files = lzh::MakeSystemFiles();
-  std::string message;
-  EXPECT_EQ(lzh::kOk, lzh::Run("a " + dir + "/x.lzh " + dir + "/*.ast", *files, &message)) << message;
-  EXPECT_EQ(lzh::kOk, lzh::Run("s -gu1 " + dir + "/x.lzh " + dir + " -grx.exe", *files, &message)) << message;
-  std::ifstream in(dir + "/x.exe", std::ios::binary);
-  std::stringstream program;
-  program << in.rdbuf();
-  std::system(("rm -rf " + dir).c_str());
-  return program.str();
-}
 
 class GenerationsTest : public ::testing::Test, protected testing::MainWindowFixture {
  protected:
@@ -49,7 +27,7 @@ class GenerationsTest : public ::testing::Test, protected testing::MainWindowFix
     // Two staged copies, one larger than a piece of the reading (64 KiB), of bytes that do not shrink.
     std::string big;
     for (uint32_t x = 1; big.size() < 200000; x = x * 1103515245u + 12345u) big += static_cast<char>(x >> 24);
-    program = RealProgram({{"0.ast", "@Echo off\r\n"}, {"1.ast", big}});
+    program = testing::RealProgram({{"0.ast", "@Echo off\r\n"}, {"1.ast", big}});
     batch = BuildRestoreBatch(window, kFolder + "\\", "20000803", "", 0) + "\r\n";
     list = "C:\\Autoexec.bat\r\nC:\\WINDOWS\\Win.ini\r\n";
   }

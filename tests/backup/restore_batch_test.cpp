@@ -124,12 +124,14 @@ TEST_F(RestoreBatchTest, WorkedExampleLineForLine) {
   };
   ASSERT_EQ(58u, expected.size());
   // The lines that make the batch safe, each after the worked example's line it follows (counted
-  // from 1): stale files of an earlier restore go; a missing program, an extractor's error or a
-  // missing Attrib stops the batch before any copy; the program readies the targets; a deleted
-  // folder is made again; the program proves every copy before the temporary folder goes, and
-  // the batch says the restore is incomplete where it cannot; the list that check reads.
+  // from 1): the backup it restores, named in the banner; stale files of an earlier restore go; a
+  // missing program, an extractor's error or a missing Attrib stops the batch before any copy; the
+  // program readies the targets; a deleted folder is made again; the program proves every copy
+  // before the temporary folder goes, and the batch says the restore is incomplete where it cannot;
+  // the list that check reads.
   const std::string program = "C:\\WINDOWS\\Nemuris\\20000803\\20000803.Exe";
   const std::vector<std::pair<size_t, Strings>> added = {
+      {6, {"Echo      Backup of 2000/08/03 (Thu): C:\\WINDOWS\\Nemuris\\20000803\\20000803.Exe"}},
       {18, {"If exist C:\\ComeBack\\*.ast Del C:\\ComeBack\\*.ast",
             "If exist C:\\ComeBack\\20000803.Exe Del C:\\ComeBack\\20000803.Exe",
             "If exist C:\\ComeBack\\*.kep Del C:\\ComeBack\\*.kep",

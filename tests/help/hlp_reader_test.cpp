@@ -715,16 +715,16 @@ TEST_P(BuiltHelp, TheKeywordMapNamesEveryLeafPageOfTheIndexWithItsFirstKeyword) 
 TEST(NemurisHelpIndex, ListsTheKeywordsInTheOrderOfThisTable) {
   const std::vector<std::string> table = {
       ".baklst", "/B", "/H", "1日1回", "8.3 形式", "<名前>.baklst", "<名前>.bat", "<名前>.exe", "Attrib.exe",
-      "Autoexec.bat", "baklst", "CD-ROM", "ComeBack", "Command.com", "Config.sys", "Default.baklst",
+      "Autoexec.bat", "baklst", "CD-ROM", "CHOICE", "ComeBack", "Command prompt only", "Command.com", "Config.sys", "Default.baklst",
       "DOS", "Error Number", "F1", "F8", "format", "format /s", "MS-DOS モード", "Nemuris.hlp",
       "PC-9800", "PC-9800シリーズ", "PC-98NX", "PC/AT", "PC/AT互換機", "Pelorin Studio", "Restoration completed",
-      "Start.baklst", "sys", "System.dat", "System.ini", "Unlha32.dll", "User.dat", "Win.ini",
+      "RESTORE.BAT", "Start.baklst", "sys", "System.dat", "System.ini", "Unlha32.dll", "User.dat", "Win.ini",
       // hiragana
       "あきようりょう（空き容量）", "うわがき（上書き）", "すでに起動されています", "ちょうふく（重複）",
       "つかいかた（使い方）", "ねむりす", "ひづけ（日付）", "ひらけないファイル（開けないファイル）", "ぺたぽん",
       "みぎクリック（右クリック）", "みじかいなまえ（短い名前）", "よみこめませんでした（読み込めませんでした）",
       // katakana
-      "アンインストール", "オプション", "キャンセル", "キャンセルされました", "コマンドプロンプト",
+      "アンインストール", "オプション", "キャンセル", "キャンセルされました", "コマンドプロンプト", "コマンドプロンプトのみ",
       "コマンドライン", "システムディスク", "システムファイル", "システムファイルのコピー", "ショートカット",
       "ショートカットキー", "スタートアップ", "ステータスバー", "ツールバー", "ドライブレター", "ドライブ名",
       "ドラッグ アンド ドロップ", "バージョン情報", "バックアップ", "バックアップフォルダ", "バックアップ終了",
@@ -737,7 +737,7 @@ TEST(NemurisHelpIndex, ListsTheKeywordsInTheOrderOfThisTable) {
       "空き容量", "検査", "古いバックアップ", "削除", "使い方", "自己解凍書庫", "自動バックアップ", "自動リストア", "終了", "終了コード", "重複", "重複したファイル",
       "重複ファイル", "初期値", "上書き", "世代", "正当性検査", "設定", "設定の初期化", "選択ファイルが多すぎます",
       "全自動リストアフロッピー", "全自動リストアフロッピー作成（要FD）", "短い名前", "読み込めませんでした",
-      "日付", "不正なパス", "不正なファイル", "不正なファイル名", "復元", "保存しますか", "保存できません",
+      "日付", "不正なパス", "不正なファイル", "不正なファイル名", "復元", "復元メニュー", "保存しますか", "保存できません",
       "保存できませんでした", "保存世代数", "保存先", "目次", "予期せぬエラー",
   };
   const Parsed parsed = Parse(HelpFile(NEMURIS_HELP_FILE));

@@ -110,7 +110,13 @@ wineserver -w
 code=$(run /B)
 [ "$code" = 0 ] || fail "run over older backups ended with $code"
 # Two kept: today's and the newest whole one; the broken one is neither counted nor deleted.
-[ "$(folders)" = "20000701 20000801 20000802 $today Old stuff " ] || fail "left after keeping 2: $(folders)"
+[ "$(folders)" = "20000701 20000801 20000802 $today Old stuff RESTORE.BAT " ] || fail "left after keeping 2: $(folders)"
+# The restore menu beside them offers what was kept, newest first, and nothing that went; the
+# two that are not whole are listed with their mark.
+listed=$(tr -d '\r' < "$backups/RESTORE.BAT" | sed -n 's/^Echo     \([0-9]\)  \([0-9/]*\) .*/\1 \2/p' | tr '\n' ',')
+[ "$listed" = "1 ${today:0:4}/${today:4:2}/${today:6:2},2 2000/08/02,3 2000/08/01,4 2000/07/01," ] ||
+  fail "the restore menu lists $listed"
+[ "$(tr -d '\r' < "$backups/RESTORE.BAT" | grep -c '(not whole)$')" = 2 ] || fail "the menu does not mark the two broken backups"
 [ -f "$backups/20000701/readme.txt" ] && [ -f "$backups/Old stuff/notes.txt" ] || fail "a foreign file was deleted"
 [ "$(products 20000802)" = "20000802.baklst 20000802.bat 20000802.exe " ] || fail "the broken backup was touched"
 
@@ -127,7 +133,7 @@ code=$(run_answering '古いバックアップを削除できませんでした'
 grep -qF 'D:\Backup\20000801' "$work/auto-boxes" || fail "the box does not name the old backup"
 grep -qF '読み取り専用' "$work/auto-boxes" || { cat "$work/auto-boxes" >&2; fail "the box does not say read-only"; }
 [ "$(products 20000801)" = "20000801.baklst 20000801.bat 20000801.exe " ] || fail "the read-only backup lost a file: $(products 20000801)"
-[ "$(folders)" = "20000701 20000801 20000802 $today Old stuff " ] || fail "left after keeping 1: $(folders)"
+[ "$(folders)" = "20000701 20000801 20000802 $today Old stuff RESTORE.BAT " ] || fail "left after keeping 1: $(folders)"
 wine attrib -r 'D:\Backup\20000801\20000801.bat' >/dev/null 2>&1
 wineserver -w
 

@@ -176,7 +176,9 @@ TEST_F(RestoreCheckedInDosbox, OnlyAnExactRestoreIsCalledCompleted) {
       EXPECT_FALSE(testing::FindDosFile(c, "ComeBack").empty()) << "kept for another try";
       EXPECT_FALSE(Has(printed, "Not restored: C:\\")) << "what came back is not named";
     }
-    if (k.dBytes) EXPECT_GT(big.size(), testing::ReadHostFile(d / "DATA/BIG.DAT").size()) << "the drive was too small";
+    if (k.dBytes) {
+      EXPECT_GT(big.size(), testing::ReadHostFile(d / "DATA/BIG.DAT").size()) << "the drive was too small";
+    }
   }
 }
 
