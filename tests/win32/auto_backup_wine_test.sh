@@ -116,7 +116,7 @@ code=$(run /B)
 listed=$(tr -d '\r' < "$backups/RESTORE.BAT" | sed -n 's/^Echo     \([0-9]\)  \([0-9/]*\) .*/\1 \2/p' | tr '\n' ',')
 [ "$listed" = "1 ${today:0:4}/${today:4:2}/${today:6:2},2 2000/08/02,3 2000/08/01,4 2000/07/01," ] ||
   fail "the restore menu lists $listed"
-[ "$(tr -d '\r' < "$backups/RESTORE.BAT" | grep -c '(not whole)$')" = 2 ] || fail "the menu does not mark the two broken backups"
+[ "$(tr -d '\r' < "$backups/RESTORE.BAT" | grep -c '^Echo .*  (not whole)$')" = 2 ] || fail "the menu does not mark the two broken backups"
 [ -f "$backups/20000701/readme.txt" ] && [ -f "$backups/Old stuff/notes.txt" ] || fail "a foreign file was deleted"
 [ "$(products 20000802)" = "20000802.baklst 20000802.bat 20000802.exe " ] || fail "the broken backup was touched"
 
