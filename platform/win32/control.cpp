@@ -728,6 +728,20 @@ void Win32Control::ClearSurface() {
   EnsureSurface();
   strokes_.clear();
   clearPending_ = true;
+  picture_.clear();
+  pictureKnown_ = true;
+}
+
+void Win32Control::AddStroke(SurfaceStroke stroke) {
+  picture_.push_back(stroke);
+  strokes_.push_back(std::move(stroke));
+  // Something that draws and draws without a clear or a paint keeps a bounded backlog; a
+  // picture that long is no longer compared, only painted.
+  if (picture_.size() >= kStrokeBacklog) {
+    picture_.clear();
+    pictureKnown_ = false;
+  }
+  if (strokes_.size() >= kStrokeBacklog) Render();
 }
 
 SIZE Win32Control::TextExtent(const std::string& text) const {
@@ -749,19 +763,15 @@ double Win32Control::TextHeight(const std::string& text) const {
 
 void Win32Control::DrawText(double x, double y, const std::string& text) {
   EnsureSurface();
-  strokes_.push_back({true, static_cast<int>(x / UnitsX() + 0.5), static_cast<int>(y / UnitsY() + 0.5), 0, 0,
-                      ForeColorRef(), text});
-  // Something that draws and draws without a clear or a paint keeps a bounded backlog.
-  if (strokes_.size() >= kStrokeBacklog) Render();
+  AddStroke({true, static_cast<int>(x / UnitsX() + 0.5), static_cast<int>(y / UnitsY() + 0.5), 0, 0, ForeColorRef(),
+             text});
 }
 
 void Win32Control::FillBoxNotXor(double x1, double y1, double x2, double y2, platform::Colour colour) {
   EnsureSurface();
   const double ux = UnitsX(), uy = UnitsY();
-  strokes_.push_back({false, static_cast<int>(x1 / ux + 0.5), static_cast<int>(y1 / uy + 0.5),
-                      static_cast<int>(x2 / ux + 0.5), static_cast<int>(y2 / uy + 0.5),
-                      ResolveColour(colour, COLOR_WINDOWTEXT), std::string()});
-  if (strokes_.size() >= kStrokeBacklog) Render();
+  AddStroke({false, static_cast<int>(x1 / ux + 0.5), static_cast<int>(y1 / uy + 0.5), static_cast<int>(x2 / ux + 0.5),
+             static_cast<int>(y2 / uy + 0.5), ResolveColour(colour, COLOR_WINDOWTEXT), std::string()});
 }
 
 void Win32Control::Render() {
@@ -799,11 +809,29 @@ void Win32Control::Render() {
   strokes_.clear();
 }
 
+bool Win32Control::ShowsPicture() {
+  if (!pictureKnown_ || !shownKnown_ || picture_ != shown_) return false;
+  // The image was brought up to date at the last paint and would come out the same.
+  strokes_.clear();
+  clearPending_ = false;
+  if (paintPending_) KillTimer(hwnd_, kPaintTimer);
+  paintPending_ = false;
+  return true;
+}
+
 void Win32Control::Refresh() {
-  // A long operation refreshes once per step, thousands of times a second; painting the
-  // window more often than the screen shows a frame only slows the operation (each paint is a
-  // round trip to the display under Wine: a third of a millisecond). The paint draws the last
-  // state; a refresh that comes too soon after the last paint is painted by a short timer.
+  // A refresh that leaves the picture as it is shown paints nothing: a long operation refreshes
+  // once per step, thousands of times, while its caption and bar change far less often on
+  // screen (each paint is a round trip to the display under Wine). Any other picture shows at
+  // once: the caller may block right after it (the archiver packs for seconds without a yield).
+  if (!ShowsPicture()) PaintNow();
+}
+
+void Win32Control::RefreshSoon() {
+  // A count that moves on with every step needs no more pictures than the screen shows: one
+  // that comes too soon after the last paint is painted by a short timer, unless a refresh or
+  // a paint comes first.
+  if (ShowsPicture()) return;
   if (GetTickCount() - lastPaint_ >= kPaintInterval) {
     PaintNow();
   } else if (!paintPending_) {
@@ -815,6 +843,10 @@ void Win32Control::Refresh() {
 void Win32Control::PaintNow() {
   if (paintPending_) KillTimer(hwnd_, kPaintTimer);
   paintPending_ = false;
+  // The image first, so that it is up to date even where the window is hidden and no paint comes.
+  Render();
+  shown_ = picture_;
+  shownKnown_ = pictureKnown_;
   InvalidateRect(hwnd_, nullptr, FALSE);
   UpdateWindow(hwnd_);
   lastPaint_ = GetTickCount();

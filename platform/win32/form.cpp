@@ -422,8 +422,14 @@ bool Win32Form::PreTranslate(MSG& msg) {
       return true;
     }
   }
-  if (msg.message == WM_SYSKEYDOWN && msg.wParam >= '0' && msg.wParam <= 'Z') {
-    const char key = static_cast<char>(msg.wParam);
+  // Access keys are taken from the character Alt+letter makes, as the system's dialogs do: the
+  // key-down itself goes on to the default window procedure, which then knows that Alt was not
+  // pressed alone and leaves the menu bar alone when Alt is released (else the menu bar takes
+  // the keys typed next). A character no control claims goes on to the menus.
+  if (msg.message == WM_SYSCHAR && msg.wParam < 0x80) {
+    const char typed = static_cast<char>(msg.wParam);
+    const char key = typed >= 'a' && typed <= 'z' ? static_cast<char>(typed - 'a' + 'A') : typed;
+    if (!((key >= '0' && key <= '9') || (key >= 'A' && key <= 'Z'))) return false;
     for (auto& c : controls_) {
       // Shown means the whole chain of containers is shown, not just the control's own style.
       if (AccessKey(c->Design().text) != key || !IsWindowVisible(c->hwnd()) || !c->Enabled()) continue;

@@ -341,6 +341,83 @@ TEST_F(Win32PlatformTest, ProgressPaintsItsLastStateAfterManySteps) {
   form->Close();
 }
 
+// What a window shows, pixel by pixel, read from its own DC without asking it to paint.
+std::vector<COLORREF> Shown(HWND window) {
+  RECT rc;
+  GetClientRect(window, &rc);
+  std::vector<COLORREF> out;
+  HDC dc = GetDC(window);
+  for (int y = 0; y < rc.bottom; ++y) {
+    for (int x = 0; x < rc.right; ++x) out.push_back(GetPixel(dc, x, y));
+  }
+  ReleaseDC(window, dc);
+  return out;
+}
+
+// Counts the paints of one window of this thread.
+struct PaintCount {
+  static inline int paints = 0;
+  static inline HWND watched = nullptr;
+  static LRESULT CALLBACK Hook(int code, WPARAM wp, LPARAM lp) {
+    const auto* m = reinterpret_cast<const CWPSTRUCT*>(lp);
+    if (code == HC_ACTION && m->hwnd == watched && m->message == WM_PAINT) ++paints;
+    return CallNextHookEx(nullptr, code, wp, lp);
+  }
+};
+
+// Each new state shows at once, with no message handled in between: a backup run calls the
+// archiver right after its caption "圧縮中..." and the archiver keeps the thread for seconds.
+// A refresh that leaves the picture as shown paints nothing, and a count moving on under one
+// caption waits for the screen's next frame, so the paints of a long run stay bounded: with
+// one caption, at most one for each pixel the bar moves.
+TEST_F(Win32PlatformTest, ProgressShowsEachNewStateAtOnceAndPaintsOnlyChanges) {
+  auto& ui = p_.Get().ui;
+  auto form = ui.CreateForm(app::FrmMainSpec(), {});
+  form->Show();
+  HWND main = reinterpret_cast<HWND>(form->Handle());
+  auto& pic = (*form)("PicProgress");
+  pic.SetVisible(true);
+  ui.DoEvents();
+  HWND box = driver::ChildById(main, driver::ControlIdOf(app::FrmMainSpec(), "PicProgress"));
+  ASSERT_NE(nullptr, box);
+  RECT rc;
+  GetClientRect(box, &rc);
+
+  int& paints = PaintCount::paints;
+  PaintCount::watched = box;
+  paints = 0;
+  HHOOK hook = SetWindowsHookExW(WH_CALLWNDPROC, PaintCount::Hook, nullptr, GetCurrentThreadId());
+  ASSERT_NE(nullptr, hook);
+
+  gui::clsProgressBar progress;
+  progress.Target(pic);
+  const int steps = 3000;
+  progress.MaxValue(steps + 6);
+  progress.Infomation(true);
+  progress.Plus(0, "バックアップ準備中...");
+  for (int i = 0; i < steps; ++i) progress.Plus(1, "一時フォルダにコピー中...");
+  const int copyPaints = paints;
+  EXPECT_LE(copyPaints, rc.right + 2) << "one caption: a paint only where the bar moves a pixel";
+  EXPECT_GE(copyPaints, 1);
+  const std::vector<COLORREF> copying = Shown(box);
+
+  progress.Plus(0, "圧縮中...");
+  const std::vector<COLORREF> packing = Shown(box);  // nothing handled in between
+  EXPECT_TRUE(copying != packing) << "the new caption shows at once";
+  RedrawWindow(box, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  EXPECT_TRUE(packing == Shown(box)) << "what shows is the whole last state";
+
+  // The same state again paints nothing; a moved bar with the same caption paints.
+  paints = 0;
+  for (int i = 0; i < 100; ++i) progress.Plus(0, "圧縮中...");
+  EXPECT_EQ(0, paints);
+  progress.Plus(6, "自己解凍書庫に変換中...");
+  EXPECT_EQ(1, paints);
+  UnhookWindowsHookEx(hook);
+  progress.Unload();
+  form->Close();
+}
+
 // A yield between the items of a long operation may skip its look at the queue just after one
 // that found it empty, but never for long: a posted click gets in at the next yield once the
 // moment has passed, and a plain DoEvents always looks.
