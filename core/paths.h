@@ -2,6 +2,7 @@
 // Shift-JIS trail byte 0x5C from ever being taken for a backslash.
 #pragma once
 #include <cstddef>
+#include <functional>
 #include <string>
 
 namespace nemuris::paths {
@@ -14,5 +15,11 @@ inline constexpr size_t kMaxPathBytes = 259;
 std::string PathFilePart(const std::string& path);
 // The text up to and including the last backslash; empty when there is none.
 std::string PathFolderPart(const std::string& path);
+
+// The path as it fits a line, the usual way: whole when `fits` takes it, else with folders from
+// its middle given as "..." ("C:\WINDOWS\...\Nemuris\20270103"). The drive and the last
+// component always stay whole; the folders nearest the last are kept first, then those after
+// the drive. A path too long even so keeps only the drive, "..." and its last component.
+std::string ShortenPathMiddle(const std::string& path, const std::function<bool(const std::string&)>& fits);
 
 }  // namespace nemuris::paths
