@@ -323,7 +323,16 @@ void Win32Control::CreateWindowForKind(HWND parent) {
     inner_ = CreateWindowExA(0, TOOLBARCLASSNAMEA, "", WS_CHILD | WS_VISIBLE | CCS_NORESIZE | CCS_NODIVIDER | TBSTYLE_TOOLTIPS,
                              0, 0, rc.right, rc.bottom, hwnd_, nullptr, inst, nullptr);
     SendMessageA(inner_, TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON), 0);
-    images_ = ImageList_Create(16, 16, ILC_COLOR24 | ILC_MASK, 11, 0);
+    // With comctl32 4.70 and later the pictures go into an image list, masked on their light
+    // grey, so that a flat toolbar draws them on whatever its background is. comctl32 4.00 has
+    // no image lists in toolbars: each picture is added as the program's own bitmap, whose
+    // light grey the toolbar maps to the button face (its buttons are not flat there).
+    const bool imageList = form_.toolkit().toolbarImageLists();
+    if (imageList) {
+      images_ = ImageList_Create(16, 16, ILC_COLOR24 | ILC_MASK, 11, 0);
+    } else {
+      SendMessageA(inner_, TB_SETBITMAPSIZE, 0, MAKELONG(16, 16));
+    }
     std::vector<TBBUTTON> buttons;
     int n = 0;
     for (const auto& b : design_.buttons) {
@@ -333,15 +342,19 @@ void Win32Control::CreateWindowForKind(HWND parent) {
       tb.fsState = TBSTATE_ENABLED;
       if (b.separator) {
         tb.fsStyle = BTNS_SEP;
-      } else {
+      } else if (imageList) {
         HBITMAP bmp = static_cast<HBITMAP>(LoadImageA(inst, MAKEINTRESOURCEA(300 + b.image), IMAGE_BITMAP, 16, 16, 0));
         tb.iBitmap = bmp != nullptr ? ImageList_AddMasked(images_, bmp, RGB(0xC0, 0xC0, 0xC0)) : I_IMAGENONE;
         if (bmp != nullptr) DeleteObject(bmp);
         tb.fsStyle = BTNS_BUTTON;
+      } else {
+        TBADDBITMAP picture = {inst, static_cast<UINT_PTR>(300 + b.image)};
+        tb.iBitmap = static_cast<int>(SendMessageA(inner_, TB_ADDBITMAP, 1, reinterpret_cast<LPARAM>(&picture)));
+        tb.fsStyle = BTNS_BUTTON;
       }
       buttons.push_back(tb);
     }
-    SendMessageA(inner_, TB_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(images_));
+    if (imageList) SendMessageA(inner_, TB_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(images_));
     SendMessageA(inner_, TB_ADDBUTTONSA, buttons.size(), reinterpret_cast<LPARAM>(buttons.data()));
   }
   if (!design_.tooltip.empty() && design_.kind != platform::ControlKind::Toolbar &&

@@ -241,7 +241,12 @@ class Win32Form : public platform::Form {
 
 class Win32Toolkit : public platform::Toolkit {
  public:
-  Win32Toolkit();
+  // AsInstalled uses what the system's common controls offer; Version400 uses only what
+  // comctl32 4.00 (a bare Windows 95) has, wherever the program runs.
+  enum class CommonControls { AsInstalled, Version400 };
+  explicit Win32Toolkit(CommonControls controls = CommonControls::AsInstalled);
+  // Toolbars take their pictures from an image list (comctl32 4.70 and later).
+  bool toolbarImageLists() const { return toolbarImageLists_; }
   std::unique_ptr<platform::Form> CreateForm(const platform::FormSpec& design, platform::FormHandlers handlers) override;
   platform::MessageAnswer ShowMessage(platform::Form* owner, const platform::MessageRequest& request) override;
   platform::FileDialogResult ShowFileDialog(platform::Form* owner, const platform::FileDialogRequest& request) override;
@@ -267,6 +272,7 @@ class Win32Toolkit : public platform::Toolkit {
 
  private:
   std::vector<Win32Form*> forms_;
+  bool toolbarImageLists_ = false;
   platform::Pointer pointer_ = platform::Pointer::Default;
   // When DoEvents last found the queue empty, in performance-counter ticks, and how many ticks
   // make the span in which a yield between items does not look again (0 without a counter).

@@ -7,6 +7,7 @@
 #include <shellapi.h>
 #include <shlobj.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <thread>
@@ -490,6 +491,60 @@ TEST_F(Win32PlatformTest, UserEventsReachTheHandlers) {
   EXPECT_EQ((std::vector<std::string>{"select LstBackUpFiles", "menu MnuHelpOpen", "toolbar 11", "click CmdBackUp"}),
             events);
   form->Close();
+}
+
+// The toolbar as comctl32 4.00 (a bare Windows 95) makes it, with no image list, and as later
+// versions make it: every picture on its button, and a click reports the button's number.
+TEST_F(Win32PlatformTest, ToolbarWorksWithTheCommonControlsOfABareWindows95) {
+  for (const auto controls : {win32::Win32Toolkit::CommonControls::Version400, win32::Win32Toolkit::CommonControls::AsInstalled}) {
+    const bool bare = controls == win32::Win32Toolkit::CommonControls::Version400;
+    SCOPED_TRACE(bare ? "comctl32 4.00" : "as installed");
+    win32::Win32Toolkit ui(controls);
+    EXPECT_EQ(!bare, ui.toolbarImageLists());
+    std::vector<int> pressed;
+    platform::FormHandlers h;
+    h.toolbarButton = [&](int button) { pressed.push_back(button); };
+    auto form = ui.CreateForm(app::FrmMainSpec(), h);
+    form->Show();
+    ui.DoEvents();
+    HWND main = reinterpret_cast<HWND>(form->Handle());
+    HWND bar = FindWindowExW(driver::ChildById(main, driver::ControlIdOf(app::FrmMainSpec(), "Toolbar")), nullptr,
+                             TOOLBARCLASSNAMEW, nullptr);
+    ASSERT_NE(nullptr, bar);
+    const auto& design = app::FrmMainSpec().controls;
+    const auto toolbar = std::find_if(design.begin(), design.end(), [](const auto& c) { return c.name == "Toolbar"; });
+    ASSERT_NE(design.end(), toolbar);
+    ASSERT_EQ(static_cast<LRESULT>(toolbar->buttons.size()), SendMessageW(bar, TB_BUTTONCOUNT, 0, 0));
+    std::set<int> pictures;
+    int shown = 0;
+    for (size_t i = 0; i < toolbar->buttons.size(); ++i) {
+      TBBUTTON b = {};
+      ASSERT_TRUE(SendMessageW(bar, TB_GETBUTTON, i, reinterpret_cast<LPARAM>(&b)));
+      if (toolbar->buttons[i].separator) continue;
+      EXPECT_GE(b.iBitmap, 0) << i;
+      pictures.insert(b.iBitmap);
+      // The picture is drawn: inside its edges the button is not one plain face.
+      RECT rc;
+      SendMessageW(bar, TB_GETITEMRECT, i, reinterpret_cast<LPARAM>(&rc));
+      RedrawWindow(bar, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+      HDC dc = GetDC(bar);
+      std::set<COLORREF> colours;
+      for (int y = rc.top + 3; y < rc.bottom - 3; ++y) {
+        for (int x = rc.left + 3; x < rc.right - 3; ++x) colours.insert(GetPixel(dc, x, y));
+      }
+      ReleaseDC(bar, dc);
+      if (colours.size() >= 2) ++shown;
+    }
+    const size_t pictured = static_cast<size_t>(std::count_if(toolbar->buttons.begin(), toolbar->buttons.end(),
+                                                              [](const auto& b) { return !b.separator; }));
+    EXPECT_EQ(pictured, pictures.size()) << "each button its own picture";
+    EXPECT_EQ(static_cast<int>(pictured), shown) << "every picture drawn";
+    SendMessageW(GetParent(bar), WM_COMMAND, MAKEWPARAM(3001, BN_CLICKED), reinterpret_cast<LPARAM>(bar));
+    ui.DoEvents();
+    EXPECT_EQ(std::vector<int>{1}, pressed);
+    form->Close();
+    ui.DoEvents();
+  }
 }
 
 // The list check's report: Enter and Esc press its button wherever the focus is, the read-only
