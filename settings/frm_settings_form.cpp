@@ -96,7 +96,7 @@ FormSpec Build() {
   after.tooltip = "バックアップ終了後 自動でプログラムを終了します";
   f.controls.push_back(after);
   ControlSpec automatic = In(Make(kChkAutoBackup, -1, ControlKind::CheckBox, {105, 2010, 4335, 255},
-                                  "Windows の起動時に自動バックアップする(1日1回)(&S)", kTabChkAutoBackup),
+                                  "Windows の起動時に自動バックアップ(1日1回)(&S)", kTabChkAutoBackup),
                              kPage, 0);
   automatic.tooltip = "Windows の起動時に、初期値のフォルダへその日のバックアップを作ります";
   f.controls.push_back(automatic);
