@@ -444,7 +444,8 @@ bool MenuOpen() {
 // Access keys act the way the system's dialogs have them act: Alt+D puts the focus in the
 // destination box and the letters typed next go into it (not to the menu bar, which a lone Alt
 // would have made active); on the settings dialog an option's access key leaves no menu behind
-// for the arrow keys to open. An access key no control has still opens its menu.
+// for the arrow keys to open, and a key two controls share moves the focus without pressing
+// either. An access key no control has still opens its menu.
 TEST_F(EndToEnd, AccessKeysLoseNoKeyTypedAfterThem) {
   Process p = Start();
   HWND box = driver::WaitMessageBox(p, L"はじめに機種設定を行ってください。", kWait);
@@ -462,11 +463,32 @@ TEST_F(EndToEnd, AccessKeysLoseNoKeyTypedAfterThem) {
   EXPECT_EQ(BST_CHECKED, SendMessageW(pc98, BM_GETCHECK, 0, 0)) << "Alt+9 chose PC-9800";
   EXPECT_FALSE(MenuOpen()) << "Down after Alt+9 opened a menu";
   if (MenuOpen()) Press({VK_ESCAPE, VK_ESCAPE});
-  Press({VK_RETURN});  // OK: the machine Alt+9 chose is stored
+  // PC/&AT and 適用(&A) share their key: each Alt+A moves the focus to the next of the two
+  // (from PC/AT, where the page put it, to 適用 and back) and presses neither, so nothing is
+  // applied; Space then chooses PC/AT, and Enter presses OK.
+  HWND pcat = driver::ChildById(dialog, driver::ControlIdOf(settings::FrmSettingsSpec(), "OptMachine", 0));
+  HWND apply = driver::ChildById(dialog, driver::ControlIdOf(settings::FrmSettingsSpec(), "CmdOk", 1));
+  auto focus = [&] {
+    GUITHREADINFO gui = {sizeof gui};
+    GetGUIThreadInfo(GetWindowThreadProcessId(dialog, nullptr), &gui);
+    return gui.hwndFocus;
+  };
+  ASSERT_EQ(pcat, focus());
+  for (HWND expected : {apply, pcat}) {
+    Press({VK_MENU | kHold, 'A' | kHold, VK_MENU | kRelease, 'A' | kRelease});
+    Sleep(500);
+    EXPECT_EQ(expected, focus());
+    EXPECT_EQ(BST_CHECKED, SendMessageW(pc98, BM_GETCHECK, 0, 0)) << "Alt+A chose nothing";
+    EXPECT_FALSE(RegText("Machine", "Machine").has_value()) << "Alt+A applied nothing";
+  }
+  Press({VK_SPACE});
+  Sleep(300);
+  EXPECT_EQ(BST_CHECKED, SendMessageW(pcat, BM_GETCHECK, 0, 0));
+  Press({VK_RETURN});  // OK
   const DWORD until = GetTickCount() + kWait;
   while (IsWindow(dialog) && GetTickCount() < until) Sleep(50);
   ASSERT_FALSE(IsWindow(dialog));
-  EXPECT_EQ("2", RegText("Machine", "Machine").value_or("<missing>"));
+  EXPECT_EQ("1", RegText("Machine", "Machine").value_or("<missing>"));
 
   HWND main = driver::WaitWindow(p, L"NemurisForm", L"ねむりす", kWait);
   ASSERT_NE(nullptr, main);
