@@ -862,6 +862,11 @@ void Win32Control::PaintNow() {
   shownKnown_ = pictureKnown_;
   InvalidateRect(hwnd_, nullptr, FALSE);
   UpdateWindow(hwnd_);
+  // The paint must reach the screen now. Wine holds a window's drawing until the thread next
+  // looks at its queue or waits (or draws on for 50 ms), so a caption painted just before a call
+  // that blocks (the archiver) would show only when that call returns. A wait of no time for
+  // nothing hands the drawing over without taking a message; Windows returns from it at once.
+  MsgWaitForMultipleObjects(0, nullptr, FALSE, 0, 0);
   lastPaint_ = GetTickCount();
 }
 

@@ -342,7 +342,9 @@ TEST_F(Win32PlatformTest, ProgressPaintsItsLastStateAfterManySteps) {
   form->Close();
 }
 
-// What a window shows, pixel by pixel, read from its own DC without asking it to paint.
+// What a window shows, pixel by pixel, read from its own DC without asking it to paint. (That
+// Wine also hands the drawing to the display before a blocking call is shown by screenshots
+// taken while the archiver packs; a Win32 test cannot read the X display itself.)
 std::vector<COLORREF> Shown(HWND window) {
   RECT rc;
   GetClientRect(window, &rc);
@@ -354,7 +356,6 @@ std::vector<COLORREF> Shown(HWND window) {
   ReleaseDC(window, dc);
   return out;
 }
-
 // Counts the paints of one window of this thread.
 struct PaintCount {
   static inline int paints = 0;
