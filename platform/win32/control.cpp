@@ -873,6 +873,10 @@ void Win32Control::PaintNow() {
 void Win32Control::Paint(HDC dc) {
   EnsureSurface();
   Render();
+  // Whatever was drawn is on the screen now (also when the window paints because it was
+  // uncovered, before a waiting picture's timer).
+  shown_ = picture_;
+  shownKnown_ = pictureKnown_;
   RECT rc;
   GetClientRect(hwnd_, &rc);
   BitBlt(dc, 0, 0, rc.right, rc.bottom, surfaceDc_, 0, 0, SRCCOPY);
