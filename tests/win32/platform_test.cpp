@@ -590,17 +590,22 @@ TEST_F(Win32PlatformTest, AccessKeysReachOnlyThePageInFront) {
   const struct {
     char key;
     std::vector<std::string> clicked;
+    const char* focus;  // the control that has the focus after the key ("" for any)
   } cases[] = {
-      {'D', {}}, {'W', {}}, {'C', {}}, {'N', {}},  // the backup and restore pages' keys
-      {'A', {"CmdOk(1)"}},
-      {'9', {"OptMachine(1)"}},
+      {'D', {}, ""}, {'W', {}, ""}, {'C', {}, ""}, {'N', {}, ""},  // the backup and restore pages' keys
+      // PC/&AT and 適用(&A) share the key (終了する(&A) is on a hidden page): the focus goes
+      // from one to the next, and neither is pressed.
+      {'A', {}, "CmdOk"},
+      {'9', {"OptMachine(1)"}, ""},
   };
+  ASSERT_TRUE((*form)("OptMachine", 0).HasFocus()) << "the page's first control has the focus";
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string("Alt+") + c.key);
     clicks.clear();
     PostMessageW(window, WM_SYSKEYDOWN, c.key, 1 << 29);
     ui.DoEvents();
     EXPECT_EQ(c.clicked, clicks);
+    if (*c.focus != '\0') EXPECT_TRUE((*form)(c.focus, 1).HasFocus());
     EXPECT_EQ(0, (*form)("chkAfterBackup").Value());
     EXPECT_EQ(1, (*form)("ChkBackupTest").Value());
   }
