@@ -161,6 +161,47 @@ TEST_F(EndToEnd, ListFileOnTheCommandLineInLongAndShortForm) {
   }
 }
 
+// A list line longer than any path is refused with its line number by the real program, at
+// start-up (a 600-character line: the window then opens with the preset) and under /B (a
+// 3,000-character line: the automatic run ends with the code of a list it cannot read). Such a
+// line once overran the list box's text buffer under Wine and ended the program.
+TEST_F(EndToEnd, ListLinesLongerThanAnyPathAreRefusedWithTheirLineNumber) {
+  SetMachine("1");
+  const struct {
+    std::wstring name;
+    std::string bytes;
+    std::wstring arguments;
+    std::wstring reason;
+  } cases[] = {
+      {L"\\six hundred.baklst", "C:\\Autoexec.bat\r\nC:\\Config.sys\r\nC:\\" + std::string(597, 'x') + "\r\n", L"",
+       L"3 行目が長すぎます。"},
+      {L"\\three thousand.baklst", "C:\\" + std::string(2997, 'y'), L"/B ", L"1 行目が長すぎます。"},
+  };
+  for (const auto& c : cases) {
+    const std::wstring list = kInstall + c.name;
+    HANDLE h = CreateFileW(list.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, h);
+    DWORD done = 0;
+    ASSERT_TRUE(WriteFile(h, c.bytes.data(), static_cast<DWORD>(c.bytes.size()), &done, nullptr));
+    CloseHandle(h);
+    Process p = Start(c.arguments + L"\"" + list + L"\"");
+    HWND box = driver::WaitMessageBox(p, c.reason, kWait);
+    ASSERT_NE(nullptr, box) << c.reason;
+    EXPECT_NE(std::wstring::npos, driver::MessageBoxText(box).find(L"リストファイルを読み込めませんでした。"));
+    EXPECT_NE(std::wstring::npos, driver::MessageBoxText(box).find(list));
+    driver::PressButton(box, L"OK");
+    if (c.arguments.empty()) {
+      HWND main = driver::WaitWindow(p, L"NemurisForm", L"ねむりす", kWait);
+      ASSERT_NE(nullptr, main);
+      EXPECT_EQ(6u, ListEntries(main).size()) << "the preset";
+      CloseAndWait(p, main);
+    } else {
+      EXPECT_EQ(4u, driver::WaitExit(p, kWait)) << "a list it cannot read";
+    }
+    DeleteFileW(list.c_str());
+  }
+}
+
 // A position stored on a larger screen opens the window inside the work area; closed while
 // minimised (Windows parks it at -32000 pixels), the window stores where it comes back to.
 TEST_F(EndToEnd, WindowOpensOnTheScreenAndStoresItsRestoredPlaceWhenClosedMinimised) {
