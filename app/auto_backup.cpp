@@ -7,6 +7,7 @@
 #include "backup/generations.h"
 #include "backup/restore_menu.h"
 #include "core/files.h"
+#include "core/paths.h"
 #include "core/text.h"
 #include "gui/cls_progress_bar.h"
 #include "gui/resource_numbers.h"
@@ -66,9 +67,18 @@ class AutoRun : public gui::RunContext {
 
   std::string DestinationText() override { return destination_; }
   bool MakesRestoreFloppy() override { return false; }
-  // Between the run's own texts the window says where the backup goes.
+  // Between the run's own texts the window says where the backup goes, on its one line: the
+  // dated folder whole, the folders in the middle of a long path shortened.
   void ShowStatus(const std::string& text) override {
-    form("LblStatus").SetText(text.empty() ? "バックアップ先： " + destination_ : text);
+    platform::Control& label = form("LblStatus");
+    if (!text.empty()) {
+      label.SetText(text);
+      return;
+    }
+    const std::string head = "バックアップ先： ";
+    label.SetText(head + paths::ShortenPathMiddle(destination_, [&](const std::string& path) {
+                    return form.TextWidthTwips(head + path) <= label.Width();
+                  }));
   }
   void ShowProgressSurface(bool shown) override { form("PicProgress").SetVisible(shown); }
   void ShowWorking(bool) override {}

@@ -5,6 +5,21 @@
 #include "core/numbers.h"
 
 namespace nemuris::gui {
+namespace {
+
+// True when the two captions are the same but for their digits: a count that moved on.
+bool OnlyTheDigitsDiffer(const std::string& a, const std::string& b) {
+  auto words = [](const std::string& s) {
+    std::string out;
+    for (const char c : s) {
+      if (c < '0' || c > '9') out += c;
+    }
+    return out;
+  };
+  return words(a) == words(b);
+}
+
+}  // namespace
 
 void clsProgressBar::Target(platform::Control& PicBox) {
   // The pen mode, solid fill, user scale and persistent image belong to the surface itself:
@@ -48,39 +63,54 @@ void clsProgressBar::Plus(int32_t Value, const std::string& InfoStr) {
                         ? 100
                         : static_cast<int32_t>(numbers::RoundHalfEven(int64_t{PercentFactor_} * CurrentValue_ / 100.0));
   }
-  Redraw(CurrentValue_, InfoStr);
+  Redraw(CurrentValue_, InfoStr, CurrentValue_ == MaxValue_);
 }
 
 void clsProgressBar::Max(const std::string& InfoStr) {
   CurrentValue_ = MaxValue_;
   if (target_ != nullptr) target_->ClearSurface();
   if (Percent_) ShownPercent_ = 100;
-  Redraw(MaxValue_, InfoStr);
+  Redraw(MaxValue_, InfoStr, true);
 }
 
 void clsProgressBar::Unload() {
   if (target_ != nullptr) target_->ClearSurface();
   MaxValue_ = CurrentValue_ = BarHeight_ = BarWidth_ = PercentFactor_ = ShownPercent_ = 0;
   Percent_ = Infomation_ = false;
+  drawn_ = false;
+  drawnCaption_.clear();
 }
 
-void clsProgressBar::Redraw(int32_t barEnd, const std::string& InfoStr) {
+void clsProgressBar::Redraw(int32_t barEnd, const std::string& InfoStr, bool finalState) {
   if (target_ == nullptr) return;
   platform::Control& s = *target_;
+  std::string caption;
   if (Percent_) {
     // The number is centred on its own width; the percent sign stands to its right.
     const std::string digits = std::to_string(ShownPercent_);
     const double x = MaxValue_ / 2.0 - s.TextWidth(digits) / 2.0;
     const double y = (BarHeight_ - s.TextHeight(digits)) / 2.0;
-    s.DrawText(x, y, digits + "%");
+    caption = digits + "%";
+    s.DrawText(x, y, caption);
   } else if (Infomation_) {
     const double x = MaxValue_ / 2.0 - s.TextWidth(InfoStr) / 2.0;
     const double y = (BarHeight_ - s.TextHeight(InfoStr)) / 2.0;
-    s.DrawText(x, y, InfoStr);
+    caption = InfoStr;
+    s.DrawText(x, y, caption);
   }
   s.FillBoxNotXor(0, 0, barEnd, BarHeight_, BarColor_);
-  // Show the new image at once: the callers keep the thread busy between their yields.
-  s.Refresh();
+  // Show the new image without waiting for the event loop: the callers keep the thread busy
+  // between their yields, and a new stage ("圧縮中...") may be followed by a call that blocks
+  // for seconds, so it shows at once. Only a count moving on (the same words, other digits, or
+  // the bar alone) may wait a few milliseconds for the screen's next frame; the full bar does not.
+  const bool counting = drawn_ && !finalState && OnlyTheDigitsDiffer(caption, drawnCaption_);
+  drawn_ = true;
+  drawnCaption_ = caption;
+  if (counting) {
+    s.RefreshSoon();
+  } else {
+    s.Refresh();
+  }
 }
 
 }  // namespace nemuris::gui

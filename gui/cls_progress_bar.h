@@ -42,7 +42,8 @@ class clsProgressBar {
   platform::Colour BarColor() const { return BarColor_; }
 
  private:
-  void Redraw(int32_t barEnd, const std::string& InfoStr);
+  // finalState: the full bar, which always shows at once.
+  void Redraw(int32_t barEnd, const std::string& InfoStr, bool finalState);
 
   platform::Control* target_ = nullptr;
   int32_t MaxValue_ = 0;
@@ -54,6 +55,9 @@ class clsProgressBar {
   bool Infomation_ = false;
   int32_t ShownPercent_ = 0;
   platform::Colour BarColor_ = 0;
+  // The caption of the last redraw since the last Unload, to tell a new stage from a count.
+  bool drawn_ = false;
+  std::string drawnCaption_;
 };
 
 }  // namespace nemuris::gui

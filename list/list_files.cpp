@@ -5,6 +5,7 @@
 
 #include "core/files.h"
 #include "core/numbers.h"
+#include "core/paths.h"
 #include "core/text.h"
 
 namespace nemuris::list {
@@ -56,7 +57,8 @@ ListFileResult ParseListFile(platform::Platform& platform, const std::string& pa
   const size_t room = static_cast<size_t>(std::max(roomForEntries, 0));
   std::string kept;
   size_t ended = 0;  // lines ended so far; every CR ends one, the LF after it belongs to it
-  bool inLine = false, afterCr = false, tooMany = false;
+  size_t lineBytes = 0;  // bytes of the line being read so far
+  bool inLine = false, afterCr = false, tooMany = false, tooLong = false;
   const bool read = platform.fs.ReadInPieces(path, [&](const std::string& piece) {
     for (const char b : piece) {
       if (afterCr && b == '\n') {
@@ -72,6 +74,13 @@ ListFileResult ParseListFile(platform::Platform& platform, const std::string& pa
       if (b == '\r') {
         ++ended;
         afterCr = true;
+        lineBytes = 0;
+      } else if (++lineBytes > paths::kMaxPathBytes) {
+        // No path is that long; such a line ends the reading (the lines before it are kept for
+        // the checks that come first in the file).
+        tooLong = true;
+        kept += piece;
+        return false;
       }
     }
     kept += piece;
@@ -88,12 +97,18 @@ ListFileResult ParseListFile(platform::Platform& platform, const std::string& pa
   }
   const std::vector<std::string> lines = SplitLines(kept);
   result.lineCount = static_cast<int>(std::min<size_t>(lines.size(), INT_MAX));
-  for (size_t i = 0; i < lines.size(); ++i) {
+  const size_t checked = tooLong ? std::min(lines.size(), ended) : lines.size();  // the lines before the long one
+  for (size_t i = 0; i < checked; ++i) {
     if (lines[i].find('\0') != std::string::npos) {
       result.problem = ListFileProblem::HoldsNul;
       result.line = static_cast<int>(i + 1);
       return result;
     }
+  }
+  if (tooLong) {
+    result.problem = ListFileProblem::LineTooLong;
+    result.line = static_cast<int>(std::min<size_t>(ended + 1, INT_MAX));
+    return result;
   }
   // One conversion for the whole file; only when it fails is the offending line looked for.
   const std::optional<std::string> text = platform.codec.FromSystem(kept);
@@ -125,6 +140,11 @@ std::string ListFileProblemMessage(const std::string& path, const ListFileResult
       break;
     case ListFileProblem::HoldsNul:
       reason = std::to_string(result.line) + " 行目に NUL 文字があります。";
+      break;
+    case ListFileProblem::LineTooLong:
+      reason = std::to_string(result.line) + " 行目が長すぎます。" + text::kCrLf + "ファイルのパスは半角 " +
+               std::to_string(paths::kMaxPathBytes) + " 文字（全角 " + std::to_string(paths::kMaxPathBytes / 2) +
+               " 文字）までです。";
       break;
     case ListFileProblem::TooManyEntries:
       // The reading stopped at the first line past the room, so the file's own count is unknown.

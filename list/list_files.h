@@ -32,6 +32,7 @@ enum class ListFileProblem {
   CannotRead,       // could not be opened or read
   NotSystemText,    // bytes that are not text in the system code page
   HoldsNul,         // a NUL byte in a line: no path can hold it
+  LineTooLong,      // a line longer than any path the system takes
   TooManyEntries,   // more lines than the list can hold (with what it holds already)
   CannotEncode,     // an entry holds a character that the system code page cannot hold
   CannotWrite,      // the file could not be created or written

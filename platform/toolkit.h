@@ -87,7 +87,12 @@ class Control {
   virtual void DrawText(double x, double y, const std::string& text) = 0;
   // A filled box in the NOT-XOR pen: the destination becomes NOT (destination XOR colour).
   virtual void FillBoxNotXor(double x1, double y1, double x2, double y2, Colour colour) = 0;
+  // Shows what was drawn at once; a picture the same as the one shown is not painted again.
   virtual void Refresh() = 0;
+  // The same, but a picture that comes within a screen's frame of the last paint may wait for
+  // the next one (a short timer, or a refresh that comes first): for a count moving on with
+  // every step, faster than anyone can read it.
+  virtual void RefreshSoon() = 0;
 };
 
 // Holds a list box's repainting while one bulk change runs (filling, clearing, rebuilding);

@@ -17,6 +17,7 @@ enum TabStop {
   kTabChkBackupTest,
   kTabChkAfterBackup,
   kTabChkAutoBackup,
+  kTabLblGenerations,  // its access key moves the focus to the box after it
   kTabTxtGenerations,
   kTabOptResFiles0,
   kTabOptResFiles1,
@@ -95,13 +96,13 @@ FormSpec Build() {
   after.tooltip = "バックアップ終了後 自動でプログラムを終了します";
   f.controls.push_back(after);
   ControlSpec automatic = In(Make(kChkAutoBackup, -1, ControlKind::CheckBox, {105, 2010, 4335, 255},
-                                  "起動時に自動バックアップする(1日1回)", kTabChkAutoBackup),
+                                  "Windows の起動時に自動バックアップ(1日1回)(&S)", kTabChkAutoBackup),
                              kPage, 0);
   automatic.tooltip = "Windows の起動時に、初期値のフォルダへその日のバックアップを作ります";
   f.controls.push_back(automatic);
   // The caption fills the line, so the number it goes with stands just below it.
   f.controls.push_back(
-      In(Make(kLblGenerations, -1, ControlKind::Label, {420, 2400, 1680, 180}, "保存する世代数："), kPage, 0));
+      In(Make(kLblGenerations, -1, ControlKind::Label, {420, 2400, 1680, 180}, "保存する世代数(&G)：", kTabLblGenerations), kPage, 0));
   ControlSpec generations =
       In(Make(kTxtGenerations, -1, ControlKind::TextBox, {2100, 2340, 375, 270}, "5", kTabTxtGenerations), kPage, 0);
   generations.maxLength = 2;

@@ -53,6 +53,13 @@ for f in nemuris.exe Unlha32.dll; do
     echo "check-binaries: $f: no import table read" >&2
     fail=1
   fi
+  # A bare Windows 95 has comctl32 4.00: each comctl32 import must be marked as one it has.
+  for fn in $(awk '$1 == "comctl32.dll" {print $2}' <<<"$found"); do
+    if ! grep -E "^$f +comctl32\.dll +$fn +#" "$allow" | grep -q '# comctl32 4\.00 '; then
+      echo "check-binaries: $f imports $fn, which is not marked as comctl32 4.00 in tools/win32-imports.txt" >&2
+      fail=1
+    fi
+  done
   allowed=$(sed -e 's/#.*//' "$allow" | awk -v b="$f" '$1 == b {print tolower($2), $3}' | sort -u)
   extra=$(comm -23 <(echo "$found") <(echo "$allowed"))
   if [ -n "$extra" ]; then

@@ -5,23 +5,40 @@
 # Autoexec.bat and Attrib.exe. Wine's shell answers 0 to such a move (it leaves a 0-byte
 # target and keeps the source), so only the program's own check of every moved file stands
 # between the user and a "done" for a backup that cannot restore. Each drive is a small tmpfs
-# mounted by this script (as root, or through sudo), linked into the prefix as a drive letter.
+# mounted by this script, linked into the prefix as a drive letter: as root, through sudo, or
+# for any other user in a user and mount namespace of the script's own.
 # The run must name the files that did not arrive, never say "バックアップ終了。", and keep those
 # files whole in the temporary folder.
 # Needs build/win32 (the program and the driver) and build/native (the DOS tools: Attrib.exe).
 set -euo pipefail
+# Mounting a tmpfs takes root. An ordinary user without sudo mounts in a user and mount
+# namespace of the script's own (unshare: the same user id, the namespace's capabilities kept),
+# where the mounts are seen only by what the script starts there, Wine included.
+if [ "$(id -u)" != 0 ] && [ -z "${NEMURIS_FULL_DRIVE_NAMESPACE:-}" ] && ! sudo -n true 2>/dev/null; then
+  NEMURIS_FULL_DRIVE_NAMESPACE=1 exec unshare --map-current-user --mount --keep-caps "$0" "$@"
+fi
 root=$(cd "$(dirname "$0")/.." && pwd)
 bin=$root/build/win32/bin
 driver=$bin/nemuris-driver.exe
 dostools=$root/build/native/tests/backup/dos
 export WINEPREFIX=$root/build/win32/wineprefix-full-drive WINEARCH=win32 WINEDEBUG=-all
 export LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8 WINEDLLOVERRIDES=mscoree,mshtml=
-"$root/tools/wine-prefix.sh" "$WINEPREFIX"
+if [ -n "${NEMURIS_FULL_DRIVE_NAMESPACE:-}" ]; then
+  setpriv --inh-caps=-all --ambient-caps=-all "$root/tools/wine-prefix.sh" "$WINEPREFIX"
+else
+  "$root/tools/wine-prefix.sh" "$WINEPREFIX"
+fi
 c=$WINEPREFIX/drive_c
 work=$(mktemp -d "${TMPDIR:-/tmp}/nemuris-full-drive.XXXXXX")
 xvfb=""
 mounts=()
-as_root() { if [ "$(id -u)" = 0 ]; then "$@"; else sudo -n "$@"; fi; }
+as_root() { if [ "$(id -u)" = 0 ] || [ -n "${NEMURIS_FULL_DRIVE_NAMESPACE:-}" ]; then "$@"; else sudo -n "$@"; fi; }
+if [ -n "${NEMURIS_FULL_DRIVE_NAMESPACE:-}" ]; then
+  # Only the mounts need the namespace's capabilities. Wine runs without them, as the ordinary
+  # user it is: with them it could write to read-only files, as it does for root.
+  wine() { setpriv --inh-caps=-all --ambient-caps=-all wine "$@"; }
+  wineserver() { setpriv --inh-caps=-all --ambient-caps=-all wineserver "$@"; }
+fi
 cleanup() {
   wineserver -k 2>/dev/null || true
   [ -z "$xvfb" ] || kill "$xvfb" 2>/dev/null || true
@@ -41,7 +58,7 @@ page=$(getconf PAGESIZE)
 # A tmpfs of BYTES (a whole number of pages) at DIR, writable by whoever runs Wine.
 small_drive() {
   mkdir -p "$2"
-  as_root mount -t tmpfs -o "size=$1,mode=0777" tmpfs "$2" || fail "cannot mount a tmpfs at $2 (needs root or sudo)"
+  as_root mount -t tmpfs -o "size=$1,mode=0777" tmpfs "$2" || fail "cannot mount a tmpfs at $2"
   mounts+=("$2")
   [ "$(df -B1 --output=size "$2" | tail -n 1 | tr -d ' ')" = "$1" ] || fail "the tmpfs at $2 is not $1 bytes"
 }

@@ -96,8 +96,11 @@ def dib_4bpp(px, with_mask):
     size = len(px)
     header = struct.pack('<IiiHHIIiiII', 40, size, size * 2 if with_mask else size, 1, 4, 0, 0, 0, 0, 16, 0)
     pal = b''.join(struct.pack('<BBBB', b, g, r, 0) for (r, g, b) in PALETTE)
+    # Windows draws an icon as (screen AND mask) XOR image: a transparent pixel must be black
+    # in the image, or every draw inverts the background behind it into a coloured square.
+    shown = [[0 if with_mask and c == 7 else c for c in row] for row in px]
     xor = b''
-    for row in reversed(px):
+    for row in reversed(shown):
         line = bytes((row[i] << 4) | row[i + 1] for i in range(0, size, 2))
         xor += line + b'\0' * ((4 - len(line) % 4) % 4)
     data = header + pal + xor

@@ -51,6 +51,7 @@ fi
 NEMURIS_WINDOWS_VERSION=win95 tools/roundtrip.sh
 NEMURIS_WINDOWS_VERSION=win98 tools/roundtrip.sh
 NEMURIS_WINDOWS_VERSION=winxp tools/roundtrip.sh
-# The final moves onto drives too small for the products (small tmpfs drives: root, or sudo).
+# The final moves onto drives too small for the products (small tmpfs drives: as root, through
+# sudo, or in a user and mount namespace of its own for any other user).
 tools/full-drive.sh
 echo "test: every test passed"

@@ -323,7 +323,16 @@ void Win32Control::CreateWindowForKind(HWND parent) {
     inner_ = CreateWindowExA(0, TOOLBARCLASSNAMEA, "", WS_CHILD | WS_VISIBLE | CCS_NORESIZE | CCS_NODIVIDER | TBSTYLE_TOOLTIPS,
                              0, 0, rc.right, rc.bottom, hwnd_, nullptr, inst, nullptr);
     SendMessageA(inner_, TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON), 0);
-    images_ = ImageList_Create(16, 16, ILC_COLOR24 | ILC_MASK, 11, 0);
+    // With comctl32 4.70 and later the pictures go into an image list, masked on their light
+    // grey, so that a flat toolbar draws them on whatever its background is. comctl32 4.00 has
+    // no image lists in toolbars: each picture is added as the program's own bitmap, whose
+    // light grey the toolbar maps to the button face (its buttons are not flat there).
+    const bool imageList = form_.toolkit().toolbarImageLists();
+    if (imageList) {
+      images_ = ImageList_Create(16, 16, ILC_COLOR24 | ILC_MASK, 11, 0);
+    } else {
+      SendMessageA(inner_, TB_SETBITMAPSIZE, 0, MAKELONG(16, 16));
+    }
     std::vector<TBBUTTON> buttons;
     int n = 0;
     for (const auto& b : design_.buttons) {
@@ -333,15 +342,19 @@ void Win32Control::CreateWindowForKind(HWND parent) {
       tb.fsState = TBSTATE_ENABLED;
       if (b.separator) {
         tb.fsStyle = BTNS_SEP;
-      } else {
+      } else if (imageList) {
         HBITMAP bmp = static_cast<HBITMAP>(LoadImageA(inst, MAKEINTRESOURCEA(300 + b.image), IMAGE_BITMAP, 16, 16, 0));
         tb.iBitmap = bmp != nullptr ? ImageList_AddMasked(images_, bmp, RGB(0xC0, 0xC0, 0xC0)) : I_IMAGENONE;
         if (bmp != nullptr) DeleteObject(bmp);
         tb.fsStyle = BTNS_BUTTON;
+      } else {
+        TBADDBITMAP picture = {inst, static_cast<UINT_PTR>(300 + b.image)};
+        tb.iBitmap = static_cast<int>(SendMessageA(inner_, TB_ADDBITMAP, 1, reinterpret_cast<LPARAM>(&picture)));
+        tb.fsStyle = BTNS_BUTTON;
       }
       buttons.push_back(tb);
     }
-    SendMessageA(inner_, TB_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(images_));
+    if (imageList) SendMessageA(inner_, TB_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(images_));
     SendMessageA(inner_, TB_ADDBUTTONSA, buttons.size(), reinterpret_cast<LPARAM>(buttons.data()));
   }
   if (!design_.tooltip.empty() && design_.kind != platform::ControlKind::Toolbar &&
@@ -728,6 +741,20 @@ void Win32Control::ClearSurface() {
   EnsureSurface();
   strokes_.clear();
   clearPending_ = true;
+  picture_.clear();
+  pictureKnown_ = true;
+}
+
+void Win32Control::AddStroke(SurfaceStroke stroke) {
+  picture_.push_back(stroke);
+  strokes_.push_back(std::move(stroke));
+  // Something that draws and draws without a clear or a paint keeps a bounded backlog; a
+  // picture that long is no longer compared, only painted.
+  if (picture_.size() >= kStrokeBacklog) {
+    picture_.clear();
+    pictureKnown_ = false;
+  }
+  if (strokes_.size() >= kStrokeBacklog) Render();
 }
 
 SIZE Win32Control::TextExtent(const std::string& text) const {
@@ -749,19 +776,15 @@ double Win32Control::TextHeight(const std::string& text) const {
 
 void Win32Control::DrawText(double x, double y, const std::string& text) {
   EnsureSurface();
-  strokes_.push_back({true, static_cast<int>(x / UnitsX() + 0.5), static_cast<int>(y / UnitsY() + 0.5), 0, 0,
-                      ForeColorRef(), text});
-  // Something that draws and draws without a clear or a paint keeps a bounded backlog.
-  if (strokes_.size() >= kStrokeBacklog) Render();
+  AddStroke({true, static_cast<int>(x / UnitsX() + 0.5), static_cast<int>(y / UnitsY() + 0.5), 0, 0, ForeColorRef(),
+             text});
 }
 
 void Win32Control::FillBoxNotXor(double x1, double y1, double x2, double y2, platform::Colour colour) {
   EnsureSurface();
   const double ux = UnitsX(), uy = UnitsY();
-  strokes_.push_back({false, static_cast<int>(x1 / ux + 0.5), static_cast<int>(y1 / uy + 0.5),
-                      static_cast<int>(x2 / ux + 0.5), static_cast<int>(y2 / uy + 0.5),
-                      ResolveColour(colour, COLOR_WINDOWTEXT), std::string()});
-  if (strokes_.size() >= kStrokeBacklog) Render();
+  AddStroke({false, static_cast<int>(x1 / ux + 0.5), static_cast<int>(y1 / uy + 0.5), static_cast<int>(x2 / ux + 0.5),
+             static_cast<int>(y2 / uy + 0.5), ResolveColour(colour, COLOR_WINDOWTEXT), std::string()});
 }
 
 void Win32Control::Render() {
@@ -799,11 +822,29 @@ void Win32Control::Render() {
   strokes_.clear();
 }
 
+bool Win32Control::ShowsPicture() {
+  if (!pictureKnown_ || !shownKnown_ || picture_ != shown_) return false;
+  // The image was brought up to date at the last paint and would come out the same.
+  strokes_.clear();
+  clearPending_ = false;
+  if (paintPending_) KillTimer(hwnd_, kPaintTimer);
+  paintPending_ = false;
+  return true;
+}
+
 void Win32Control::Refresh() {
-  // A long operation refreshes once per step, thousands of times a second; painting the
-  // window more often than the screen shows a frame only slows the operation (each paint is a
-  // round trip to the display under Wine: a third of a millisecond). The paint draws the last
-  // state; a refresh that comes too soon after the last paint is painted by a short timer.
+  // A refresh that leaves the picture as it is shown paints nothing: a long operation refreshes
+  // once per step, thousands of times, while its caption and bar change far less often on
+  // screen (each paint is a round trip to the display under Wine). Any other picture shows at
+  // once: the caller may block right after it (the archiver packs for seconds without a yield).
+  if (!ShowsPicture()) PaintNow();
+}
+
+void Win32Control::RefreshSoon() {
+  // A count that moves on with every step needs no more pictures than the screen shows: one
+  // that comes too soon after the last paint is painted by a short timer, unless a refresh or
+  // a paint comes first.
+  if (ShowsPicture()) return;
   if (GetTickCount() - lastPaint_ >= kPaintInterval) {
     PaintNow();
   } else if (!paintPending_) {
@@ -815,14 +856,27 @@ void Win32Control::Refresh() {
 void Win32Control::PaintNow() {
   if (paintPending_) KillTimer(hwnd_, kPaintTimer);
   paintPending_ = false;
+  // The image first, so that it is up to date even where the window is hidden and no paint comes.
+  Render();
+  shown_ = picture_;
+  shownKnown_ = pictureKnown_;
   InvalidateRect(hwnd_, nullptr, FALSE);
   UpdateWindow(hwnd_);
+  // The paint must reach the screen now. Wine holds a window's drawing until the thread next
+  // looks at its queue or waits (or draws on for 50 ms), so a caption painted just before a call
+  // that blocks (the archiver) would show only when that call returns. A wait of no time for
+  // nothing hands the drawing over without taking a message; Windows returns from it at once.
+  MsgWaitForMultipleObjects(0, nullptr, FALSE, 0, 0);
   lastPaint_ = GetTickCount();
 }
 
 void Win32Control::Paint(HDC dc) {
   EnsureSurface();
   Render();
+  // Whatever was drawn is on the screen now (also when the window paints because it was
+  // uncovered, before a waiting picture's timer).
+  shown_ = picture_;
+  shownKnown_ = pictureKnown_;
   RECT rc;
   GetClientRect(hwnd_, &rc);
   BitBlt(dc, 0, 0, rc.right, rc.bottom, surfaceDc_, 0, 0, SRCCOPY);

@@ -422,33 +422,70 @@ bool Win32Form::PreTranslate(MSG& msg) {
       return true;
     }
   }
-  if (msg.message == WM_SYSKEYDOWN && msg.wParam >= '0' && msg.wParam <= 'Z') {
-    const char key = static_cast<char>(msg.wParam);
+  // Access keys are taken from the character Alt+letter makes, as the system's dialogs do: the
+  // key-down itself goes on to the default window procedure, which then knows that Alt was not
+  // pressed alone and leaves the menu bar alone when Alt is released (else the menu bar takes
+  // the keys typed next). A character no control claims goes on to the menus.
+  if (msg.message == WM_SYSCHAR && msg.wParam < 0x80) {
+    const char typed = static_cast<char>(msg.wParam);
+    const char key = typed >= 'a' && typed <= 'z' ? static_cast<char>(typed - 'a' + 'A') : typed;
+    if (!((key >= '0' && key <= '9') || (key >= 'A' && key <= 'Z'))) return false;
+    // The shown controls with this key, in tab order. Shown means the whole chain of
+    // containers is shown, not just the control's own style.
+    std::vector<Win32Control*> owners;
     for (auto& c : controls_) {
-      // Shown means the whole chain of containers is shown, not just the control's own style.
-      if (AccessKey(c->Design().text) != key || !IsWindowVisible(c->hwnd()) || !c->Enabled()) continue;
-      if (c->Design().kind == platform::ControlKind::Label) {
-        // A label's access key moves the focus to the control after it in the tab order.
-        const Win32Control* best = nullptr;
-        for (auto& d : controls_) {
-          if (d->Design().tabIndex > c->Design().tabIndex && (best == nullptr || d->Design().tabIndex < best->Design().tabIndex) &&
-              IsWindowVisible(d->hwnd()) && d->Enabled()) {
-            best = d.get();
-          }
-        }
-        if (best != nullptr) const_cast<Win32Control*>(best)->SetFocus();
-        return true;
+      const auto kind = c->Design().kind;
+      if (kind != platform::ControlKind::Label && kind != platform::ControlKind::CheckBox &&
+          kind != platform::ControlKind::Button && kind != platform::ControlKind::OptionButton) {
+        continue;
       }
-      if (c->Design().kind == platform::ControlKind::CheckBox) {
+      if (AccessKey(c->Design().text) == key && IsWindowVisible(c->hwnd()) && c->Enabled()) owners.push_back(c.get());
+    }
+    if (owners.empty()) return false;
+    std::stable_sort(owners.begin(), owners.end(),
+                     [](Win32Control* a, Win32Control* b) { return a->Design().tabIndex < b->Design().tabIndex; });
+    // A label's access key goes to the control after it in the tab order.
+    auto target = [&](Win32Control* c) -> Win32Control* {
+      if (c->Design().kind != platform::ControlKind::Label) return c;
+      Win32Control* best = nullptr;
+      for (auto& d : controls_) {
+        if (d->Design().tabIndex > c->Design().tabIndex && (best == nullptr || d->Design().tabIndex < best->Design().tabIndex) &&
+            IsWindowVisible(d->hwnd()) && d->Enabled()) {
+          best = d.get();
+        }
+      }
+      return best;
+    };
+    if (owners.size() > 1) {
+      // Several shown controls share the key: as in the system's dialogs, each press moves the
+      // focus to the next of them after the focused control and presses none.
+      Win32Control* focused = ControlByHwnd(GetFocus());
+      const int from = focused != nullptr ? focused->Design().tabIndex : -1;
+      Win32Control* next = owners.front();
+      for (Win32Control* c : owners) {
+        Win32Control* t = target(c);
+        if (t != nullptr && t != focused && t->Design().tabIndex > from) {
+          next = c;
+          break;
+        }
+      }
+      if (Win32Control* t = target(next)) t->SetFocus();
+      return true;
+    }
+    Win32Control* c = owners.front();
+    switch (c->Design().kind) {
+      case platform::ControlKind::Label:
+        if (Win32Control* t = target(c)) t->SetFocus();
+        break;
+      case platform::ControlKind::CheckBox:
         c->SetValue(c->Value() ? 0 : 1);
         Click(*c);
-        return true;
-      }
-      if (c->Design().kind == platform::ControlKind::Button || c->Design().kind == platform::ControlKind::OptionButton) {
+        break;
+      default:  // a button or an option button
         Click(*c);
-        return true;
-      }
+        break;
     }
+    return true;
   }
   return false;
 }

@@ -16,11 +16,22 @@ constexpr const char* kApplicationTitle = "ねむりす";
 
 }  // namespace
 
-Win32Toolkit::Win32Toolkit() {
-  // InitCommonControlsEx needs the common controls of Internet Explorer 3 or later, which
-  // Windows 95 gets with its common controls update; every later Windows has them.
+Win32Toolkit::Win32Toolkit(CommonControls controls) {
+  // InitCommonControlsEx came with the common controls 4.70 (Internet Explorer 3, Windows 95's
+  // common controls update, NT 4, 98 and later); a bare Windows 95 has 4.00, which lacks it and
+  // would not load a program that imports it. So it is looked up; where it is missing,
+  // InitCommonControls registers the same classes, and toolbars take no image list (4.70 too).
+  using InitEx = BOOL(WINAPI*)(const INITCOMMONCONTROLSEX*);
+  HMODULE comctl = GetModuleHandleA("comctl32.dll");
+  const auto initEx = controls == CommonControls::AsInstalled && comctl != nullptr
+                          ? reinterpret_cast<InitEx>(reinterpret_cast<void*>(GetProcAddress(comctl, "InitCommonControlsEx")))
+                          : nullptr;
   INITCOMMONCONTROLSEX icc = {sizeof icc, ICC_BAR_CLASSES | ICC_TAB_CLASSES | ICC_WIN95_CLASSES};
-  InitCommonControlsEx(&icc);
+  if (initEx != nullptr && initEx(&icc)) {
+    toolbarImageLists_ = true;
+  } else {
+    InitCommonControls();
+  }
   LARGE_INTEGER frequency = {};
   if (QueryPerformanceFrequency(&frequency)) ticksPerQuietSpan_ = frequency.QuadPart / 1000;
 }

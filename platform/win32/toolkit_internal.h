@@ -98,6 +98,7 @@ class Win32Control : public platform::Control {
   void DrawText(double x, double y, const std::string& text) override;
   void FillBoxNotXor(double x1, double y1, double x2, double y2, platform::Colour colour) override;
   void Refresh() override;
+  void RefreshSoon() override;
   // Picture box: paints its persistent image.
   void Paint(HDC dc);
   // Toolbar: the tooltip of a button id.
@@ -109,6 +110,8 @@ class Win32Control : public platform::Control {
   void EnsureSurface();
   SIZE TextExtent(const std::string& text) const;
   void PaintNow();
+  // True (and what waits dropped) when what was drawn would show the picture already shown.
+  bool ShowsPicture();
   // Brings the picture's image up to date with what was drawn since.
   void Render();
   // A whole typed character (its code-page bytes) through the key handler, then to the control.
@@ -137,15 +140,23 @@ class Win32Control : public platform::Control {
   HGDIOBJ oldBitmap_ = nullptr;
   double scaleWidth_ = 0, scaleHeight_ = 0;
   // What was drawn on the picture since its image was last brought up to date, in pixels. A
-  // long operation redraws its progress thousands of times for every picture the screen shows,
-  // so the drawing waits for the paint, which draws only the last state.
+  // long operation redraws its progress thousands of times, so the drawing waits for the
+  // refresh that paints it, and a refresh that would show nothing new drops it.
   struct SurfaceStroke {
     bool text;  // text at (x1, y1); otherwise a NOT-XOR box from (x1, y1) to (x2, y2)
     int x1, y1, x2, y2;
     COLORREF colour;
     std::string utf8;
+    bool operator==(const SurfaceStroke& o) const {
+      return text == o.text && x1 == o.x1 && y1 == o.y1 && x2 == o.x2 && y2 == o.y2 && colour == o.colour && utf8 == o.utf8;
+    }
   };
   std::vector<SurfaceStroke> strokes_;
+  // Everything drawn since the last clear, and what the window showed at the last paint: a
+  // refresh that would show the same picture paints nothing. Not known after too many strokes.
+  std::vector<SurfaceStroke> picture_, shown_;
+  bool pictureKnown_ = false, shownKnown_ = false;
+  void AddStroke(SurfaceStroke stroke);
   bool clearPending_ = false;  // the image is cleared before the strokes are drawn
   // The last text measured, for the measure of its width and then of its height.
   mutable std::string measuredText_;
@@ -230,7 +241,12 @@ class Win32Form : public platform::Form {
 
 class Win32Toolkit : public platform::Toolkit {
  public:
-  Win32Toolkit();
+  // AsInstalled uses what the system's common controls offer; Version400 uses only what
+  // comctl32 4.00 (a bare Windows 95) has, wherever the program runs.
+  enum class CommonControls { AsInstalled, Version400 };
+  explicit Win32Toolkit(CommonControls controls = CommonControls::AsInstalled);
+  // Toolbars take their pictures from an image list (comctl32 4.70 and later).
+  bool toolbarImageLists() const { return toolbarImageLists_; }
   std::unique_ptr<platform::Form> CreateForm(const platform::FormSpec& design, platform::FormHandlers handlers) override;
   platform::MessageAnswer ShowMessage(platform::Form* owner, const platform::MessageRequest& request) override;
   platform::FileDialogResult ShowFileDialog(platform::Form* owner, const platform::FileDialogRequest& request) override;
@@ -256,6 +272,7 @@ class Win32Toolkit : public platform::Toolkit {
 
  private:
   std::vector<Win32Form*> forms_;
+  bool toolbarImageLists_ = false;
   platform::Pointer pointer_ = platform::Pointer::Default;
   // When DoEvents last found the queue empty, in performance-counter ticks, and how many ticks
   // make the span in which a yield between items does not look again (0 without a counter).

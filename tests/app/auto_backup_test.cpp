@@ -130,6 +130,38 @@ TEST(AutoBackup, BacksUpTheDefaultListAskingNothingThenFindsTheDayDone) {
   EXPECT_TRUE(rig.p.ui.shownMessages.empty());
 }
 
+// While the archiver packs, the window names the destination on its one line: whole when it
+// fits, else with the folders in its middle shortened, the dated folder always whole.
+TEST(AutoBackup, TheWindowShowsTheDatedFolderWholeUnderALongPath) {
+  struct Case {
+    std::string parent;
+    std::string shown;
+  } cases[] = {
+      {"D:\\Backup", "バックアップ先： D:\\Backup\\20000803"},
+      {"D:\\BACKUPS\\NEMURIS\\PC1\\DAILY", "バックアップ先： D:\\...\\DAILY\\20000803"},
+  };
+  for (const Case& c : cases) {
+    AutoRig rig;
+    rig.p.fs.AddFolder(c.parent);
+    rig.p.registry.SetRaw(kSettings, "DefaultDirName", c.parent + '\0');
+    std::string shown;
+    double width = 0, room = 0;
+    auto pack = rig.p.archiver.behaviour;
+    rig.p.archiver.behaviour = [&](const std::string& line) {
+      for (testing::MemoryForm* f : rig.p.ui.openForms) {
+        if (f->Design().name != "FrmAutoBackup") continue;
+        shown = (*f)("LblStatus").Text();
+        width = f->TextWidthTwips(shown);
+        room = (*f)("LblStatus").Width();
+      }
+      return pack(line);
+    };
+    EXPECT_EQ(kAutoDone, rig.Run()) << c.parent;
+    EXPECT_EQ(c.shown, shown);
+    EXPECT_LE(width, room) << shown;
+  }
+}
+
 TEST(AutoBackup, RunsAgainWhenTodaysFolderIsNotOneWholeBackup) {
   // What may be in today's folder before a run, and whether the run must make the backup again.
   struct Case {

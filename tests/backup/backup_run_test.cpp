@@ -878,7 +878,9 @@ TEST_F(BackupRunTest, FilesThatDidNotArriveAreNamedKeptAndNeverCalledDone) {
     ASSERT_EQ(3u, shown.size()) << "the two confirmations, then only the failure";
     EXPECT_EQ(failure, shown[2]);
     EXPECT_EQ(MessageIcon::Error, p.ui.shownMessages[2].icon);
-    if (c.drive == "D:") EXPECT_EQ(std::set<std::string>{"Command.com"}, p.fs.FilesIn("A:")) << "the floppy was written";
+    if (c.drive == "D:") {
+      EXPECT_EQ(std::set<std::string>{"Command.com"}, p.fs.FilesIn("A:")) << "the floppy was written";
+    }
     EXPECT_FALSE(HasRunLeftovers(TempFiles()));
     ExpectRestored();
     p.fs.DeleteMatching(kTemp + "\\*");

@@ -114,5 +114,29 @@ TEST(Paths, FileAndFolderParts) {
   }
 }
 
+// A path shortened to a line of so many characters, the way the progress window shows its
+// destination.
+TEST(Paths, ShortenPathMiddleKeepsTheDriveAndTheLastComponentWhole) {
+  struct Case {
+    const char* path;
+    size_t width;  // characters that fit
+    const char* shown;
+  } cases[] = {
+      {"C:\\WINDOWS\\Nemuris\\20270103", 40, "C:\\WINDOWS\\Nemuris\\20270103"},
+      {"C:\\WINDOWS\\Nemuris\\20270103", 27, "C:\\WINDOWS\\Nemuris\\20270103"},
+      {"C:\\WINDOWS\\Nemuris\\20270103", 26, "C:\\...\\Nemuris\\20270103"},
+      {"C:\\WINDOWS\\Nemuris\\20270103", 10, "C:\\...\\20270103"},
+      {"C:\\Documents and Settings\\利用者\\バックアップ\\毎日\\20270103", 28, "C:\\...\\バックアップ\\毎日\\20270103"},
+      {"C:\\Documents and Settings\\利用者\\バックアップ\\毎日\\20270103", 29, "C:\\...\\利用者\\バックアップ\\毎日\\20270103"},
+      {"C:\\Backup\\a\\very\\deep\\folder\\20270103", 34, "C:\\Backup\\...\\deep\\folder\\20270103"},
+      {"C:\\20270103", 5, "C:\\20270103"},
+      {"20270103", 3, "20270103"},
+  };
+  for (const Case& c : cases) {
+    const auto fits = [&](const std::string& s) { return text::CharCount(s) <= c.width; };
+    EXPECT_EQ(c.shown, paths::ShortenPathMiddle(c.path, fits)) << c.path << " in " << c.width;
+  }
+}
+
 }  // namespace
 }  // namespace nemuris

@@ -104,6 +104,56 @@ TEST_F(ProgressBarTest, InformationModeDrawsCentredCaptionThenInvertingBarThenRe
   EXPECT_EQ(3, bar_.CurrentValue());
 }
 
+// Each new stage shows at once (a call that blocks for seconds may follow it); only a count
+// moving on under the same words, or the bar alone, may wait for the screen's next frame, and
+// the full bar never waits.
+TEST_F(ProgressBarTest, NewStagesRefreshAtOnceAndCountsMayWaitForTheNextFrame) {
+  struct Step {
+    int increment;  // -1: Max
+    std::string caption;
+    const char* refresh;
+  };
+  const std::vector<Step> run = {
+      {0, "バックアップ準備中...", "refresh"},
+      {1, "一時フォルダにコピー中...", "refresh"},
+      {1, "一時フォルダにコピー中...", "refresh soon"},
+      {1, "一時フォルダにコピー中...", "refresh soon"},
+      {0, "圧縮中...", "refresh"},
+      {1, "自己解凍書庫に変換中...", "refresh"},
+      {0, "バッチファイル作成中...(0.1%)", "refresh"},
+      {0, "バッチファイル作成中...(12.5%)", "refresh soon"},
+      {0, "正当性検査中...(要時間)", "refresh"},
+      {1, "正当性検査中...(9/10)", "refresh"},
+      {1, "正当性検査中...(10/10)", "refresh soon"},
+      {-1, "正当性検査中...(10/10)", "refresh"},
+  };
+  bar_.MaxValue(100);
+  bar_.Infomation(true);
+  for (const Step& step : run) {
+    const size_t before = Pic().DrawLog().size();
+    if (step.increment < 0) {
+      bar_.Max(step.caption);
+    } else {
+      bar_.Plus(step.increment, step.caption);
+    }
+    ASSERT_GT(Pic().DrawLog().size(), before) << step.caption;
+    EXPECT_EQ(step.refresh, Pic().DrawLog().back()) << step.caption;
+  }
+  // The step that fills the bar shows at once, with its count; after Unload the first
+  // caption is a new stage again.
+  bar_.Unload();
+  bar_.MaxValue(2);
+  bar_.Infomation(true);
+  bar_.Plus(1, "(1/2)");
+  bar_.Plus(1, "(2/2)");
+  EXPECT_EQ("refresh", Pic().DrawLog().back());
+  bar_.Unload();
+  bar_.MaxValue(2);
+  bar_.Infomation(true);
+  bar_.Plus(1, "(1/2)");
+  EXPECT_EQ("refresh", Pic().DrawLog().back());
+}
+
 TEST_F(ProgressBarTest, PercentCaptionsRoundHalfToEvenAndCentreTheDigits) {
   struct Case {
     int maxValue;

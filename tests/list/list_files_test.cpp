@@ -99,6 +99,17 @@ TEST_F(ListFiles, LinesEndAtCrLfOrALoneCrAndALfStaysInTheLine) {
   }
 }
 
+// N double-byte characters in the code page: 2N bytes.
+std::string Kanji(int n) {
+  std::string s;
+  for (int i = 0; i < n; ++i) s += "\x95\x5C";  // 表
+  return s;
+}
+
+std::string kTooLong(int line) {
+  return std::to_string(line) + " 行目が長すぎます。" + kCrLf + "ファイルのパスは半角 259 文字（全角 129 文字）までです。";
+}
+
 TEST_F(ListFiles, ABadFileIsRefusedWholeWithItsReasonAndTheListOnScreenStays) {
   std::string forty;
   for (int i = 0; i < 40000; ++i) forty += "C:\\F" + std::to_string(i) + kCrLf;
@@ -110,6 +121,13 @@ TEST_F(ListFiles, ABadFileIsRefusedWholeWithItsReasonAndTheListOnScreenStays) {
       {"bytes that are not Shift-JIS", "C:\\A\r\nC:\\\x83\r\nC:\\C\r\n", "2 行目に読み取れない文字があります。"},
       {"unassigned bytes", "C:\\\xFF\xFE\r\n", "1 行目に読み取れない文字があります。"},
       {"a NUL byte", std::string("C:\\A\r\nC:\\B\0.txt\r\n", 17), "2 行目に NUL 文字があります。"},
+      // A list box's A text calls overrun their buffers on lines like these; no path is that long.
+      {"a line of 600 characters", "C:\\A\r\nC:\\B\r\n" + std::string(600, 'x') + kCrLf, kTooLong(3)},
+      {"a line of 3,000 characters, the last one", "C:\\" + std::string(2997, 'y'), kTooLong(1)},
+      {"260 bytes", "C:\\A\r\n" + std::string(260, 'z') + kCrLf, kTooLong(2)},
+      {"130 double-byte characters", "C:\\A\r\r\n" + Kanji(130), kTooLong(3)},
+      {"a NUL byte before a long line", std::string("C:\\A\0\r\n", 7) + std::string(400, 'x'),
+       "1 行目に NUL 文字があります。"},
       {"40,000 lines", forty,
        "リストに登録できるファイルは 32,767 個までです。" + kCrLf + "（このファイルは 32,767 行を超えています）"},
   };
@@ -194,15 +212,29 @@ TEST_F(ListFiles, TheEntryLimitCountsWhatTheListAlreadyHolds) {
   EXPECT_TRUE(list::LoadListFile(context, "C:\\Lists\\full.baklst"));
 }
 
-TEST_F(ListFiles, AMegabyteLineIsOneEntryAndWidensTheScrollExtent) {
-  const std::string line = "C:\\" + std::string(1024 * 1024, 'a');
-  p.fs.AddFile("C:\\Lists\\long.baklst", line + kCrLf + "C:\\B" + kCrLf);
+// The longest line a path can be is an entry like any other, in single-byte characters or
+// with double-byte ones, and it widens the scroll extent.
+TEST_F(ListFiles, TheLongestPathIsOneEntryAndWidensTheScrollExtent) {
+  const std::string line = "C:\\" + std::string(256, 'a');  // 259 bytes
+  const std::string kanji = "C" + Kanji(129);                // 259 bytes
+  p.fs.AddFile("C:\\Lists\\long.baklst", line + kCrLf + kanji + kCrLf + "C:\\B" + kCrLf);
   ASSERT_TRUE(list::LoadListFile(context, "C:\\Lists\\long.baklst"));
-  ASSERT_EQ(2, list.Count());
+  ASSERT_EQ(3, list.Count());
   EXPECT_EQ(line, list.Entry(0));
+  EXPECT_EQ(*p.codec.FromSystem(kanji), list.Entry(1));
   list::FitListScrollWidth(context);
   // 120 twips per character in the in-memory font, 15 twips per pixel.
   EXPECT_EQ(static_cast<int>(text::CharCount(line)) * 8 + 5, list.LstBackUpFiles.HorizontalExtent());
+}
+
+// A megabyte line is read no further than the path limit: it costs no more memory than a path.
+TEST_F(ListFiles, AMegabyteLineIsRefusedAfterReadingNoFurtherThanAPath) {
+  p.fs.AddFile("C:\\Lists\\long.baklst", "C:\\A" + kCrLf + "C:\\" + std::string(1024 * 1024, 'a') + kCrLf);
+  p.fs.bytesHandedOut = 0;
+  ExpectError(ReadError("C:\\Lists\\long.baklst", kTooLong(2)));
+  EXPECT_FALSE(list::LoadListFile(context, "C:\\Lists\\long.baklst"));
+  EXPECT_LE(p.fs.bytesHandedOut, 6 + 260 + p.fs.readPieceSize);
+  EXPECT_EQ(0, list.Count());
 }
 
 TEST_F(ListFiles, ScrollExtentIsTheWidestEntryInPixelsPlusFive) {

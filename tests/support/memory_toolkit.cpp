@@ -194,6 +194,7 @@ void MemoryControl::FillBoxNotXor(double x1, double y1, double x2, double y2, pl
 }
 
 void MemoryControl::Refresh() { drawLog_.push_back("refresh"); }
+void MemoryControl::RefreshSoon() { drawLog_.push_back("refresh soon"); }
 
 MemoryForm::MemoryForm(MemoryToolkit& toolkit, const platform::FormSpec& design, platform::FormHandlers handlers)
     : toolkit_(toolkit), design_(design), handlers_(std::move(handlers)), left_(design.left), top_(design.top) {

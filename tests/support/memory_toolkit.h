@@ -81,6 +81,7 @@ class MemoryControl : public platform::Control {
   void DrawText(double x, double y, const std::string& text) override;
   void FillBoxNotXor(double x1, double y1, double x2, double y2, platform::Colour colour) override;
   void Refresh() override;
+  void RefreshSoon() override;
 
   // What has been drawn since the last clear, in order ("text 1.5 0.5 caption", "box ...").
   const std::vector<std::string>& Drawing() const { return drawing_; }

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "app/frm_main_form.h"
+#include "settings/frm_settings.h"
 #include "tests/win32/driver/driver.h"
 #include "tests/win32/shipped_bin.h"
 
@@ -157,6 +158,47 @@ TEST_F(EndToEnd, ListFileOnTheCommandLineInLongAndShortForm) {
     ASSERT_NE(nullptr, main);
     EXPECT_EQ((std::vector<std::wstring>{L"C:\\Autoexec.bat", L"C:\\Config.sys"}), ListEntries(main)) << args;
     CloseAndWait(p, main);
+  }
+}
+
+// A list line longer than any path is refused with its line number by the real program, at
+// start-up (a 600-character line: the window then opens with the preset) and under /B (a
+// 3,000-character line: the automatic run ends with the code of a list it cannot read). Such a
+// line once overran the list box's text buffer under Wine and ended the program.
+TEST_F(EndToEnd, ListLinesLongerThanAnyPathAreRefusedWithTheirLineNumber) {
+  SetMachine("1");
+  const struct {
+    std::wstring name;
+    std::string bytes;
+    std::wstring arguments;
+    std::wstring reason;
+  } cases[] = {
+      {L"\\six hundred.baklst", "C:\\Autoexec.bat\r\nC:\\Config.sys\r\nC:\\" + std::string(597, 'x') + "\r\n", L"",
+       L"3 行目が長すぎます。"},
+      {L"\\three thousand.baklst", "C:\\" + std::string(2997, 'y'), L"/B ", L"1 行目が長すぎます。"},
+  };
+  for (const auto& c : cases) {
+    const std::wstring list = kInstall + c.name;
+    HANDLE h = CreateFileW(list.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, h);
+    DWORD done = 0;
+    ASSERT_TRUE(WriteFile(h, c.bytes.data(), static_cast<DWORD>(c.bytes.size()), &done, nullptr));
+    CloseHandle(h);
+    Process p = Start(c.arguments + L"\"" + list + L"\"");
+    HWND box = driver::WaitMessageBox(p, c.reason, kWait);
+    ASSERT_NE(nullptr, box) << c.reason;
+    EXPECT_NE(std::wstring::npos, driver::MessageBoxText(box).find(L"リストファイルを読み込めませんでした。"));
+    EXPECT_NE(std::wstring::npos, driver::MessageBoxText(box).find(list));
+    driver::PressButton(box, L"OK");
+    if (c.arguments.empty()) {
+      HWND main = driver::WaitWindow(p, L"NemurisForm", L"ねむりす", kWait);
+      ASSERT_NE(nullptr, main);
+      EXPECT_EQ(6u, ListEntries(main).size()) << "the preset";
+      CloseAndWait(p, main);
+    } else {
+      EXPECT_EQ(4u, driver::WaitExit(p, kWait)) << "a list it cannot read";
+    }
+    DeleteFileW(list.c_str());
   }
 }
 
@@ -415,6 +457,116 @@ TEST_F(EndToEnd, KeysInTheDestinationBox) {
   keybd_event(VK_CONTROL, 0, KEYEVENTF_KEYUP, 0);
   EXPECT_EQ(0u, driver::WaitExit(p, kWait));
   EXPECT_EQ("244", RegText("Settings", "Version").value_or("<missing>"));
+}
+
+// Keys pressed on the keyboard, in order (0x100 added: held down; 0x200: released).
+void Press(std::initializer_list<int> keys) {
+  for (int k : keys) {
+    const BYTE vk = static_cast<BYTE>(k & 0xFF);
+    if ((k & 0x200) == 0) keybd_event(vk, 0, 0, 0);
+    if ((k & 0x100) == 0) keybd_event(vk, 0, KEYEVENTF_KEYUP, 0);
+    Sleep(30);
+  }
+}
+constexpr int kHold = 0x100, kRelease = 0x200;
+
+// A menu of the process that is open: a popup menu window (class #32768) is shown.
+BOOL CALLBACK FindOpenMenu(HWND w, LPARAM found) {
+  if (IsWindowVisible(w) && driver::ClassOf(w) == L"#32768") *reinterpret_cast<bool*>(found) = true;
+  return TRUE;
+}
+
+bool MenuOpen() {
+  bool open = false;
+  EnumWindows(FindOpenMenu, reinterpret_cast<LPARAM>(&open));
+  return open;
+}
+
+// Access keys act the way the system's dialogs have them act: Alt+D puts the focus in the
+// destination box and the letters typed next go into it (not to the menu bar, which a lone Alt
+// would have made active); on the settings dialog an option's access key leaves no menu behind
+// for the arrow keys to open, and a key two controls share moves the focus without pressing
+// either. An access key no control has still opens its menu.
+TEST_F(EndToEnd, AccessKeysLoseNoKeyTypedAfterThem) {
+  Process p = Start();
+  HWND box = driver::WaitMessageBox(p, L"はじめに機種設定を行ってください。", kWait);
+  ASSERT_NE(nullptr, box);
+  driver::PressButton(box, L"OK");
+  HWND dialog = driver::WaitWindow(p, L"NemurisForm", L"オプション", kWait);
+  ASSERT_NE(nullptr, dialog);
+  SetForegroundWindow(dialog);
+  Sleep(500);
+  HWND pc98 = driver::ChildById(dialog, driver::ControlIdOf(settings::FrmSettingsSpec(), "OptMachine", 1));
+  ASSERT_NE(nullptr, pc98);
+  // As quick fingers press them: the letter goes up after Alt.
+  Press({VK_MENU | kHold, '9' | kHold, VK_MENU | kRelease, '9' | kRelease, VK_DOWN});
+  Sleep(500);
+  EXPECT_EQ(BST_CHECKED, SendMessageW(pc98, BM_GETCHECK, 0, 0)) << "Alt+9 chose PC-9800";
+  EXPECT_FALSE(MenuOpen()) << "Down after Alt+9 opened a menu";
+  if (MenuOpen()) Press({VK_ESCAPE, VK_ESCAPE});
+  // PC/&AT and 適用(&A) share their key: each Alt+A moves the focus to the next of the two
+  // (from PC/AT, where the page put it, to 適用 and back) and presses neither, so nothing is
+  // applied; Space then chooses PC/AT, and Enter presses OK.
+  HWND pcat = driver::ChildById(dialog, driver::ControlIdOf(settings::FrmSettingsSpec(), "OptMachine", 0));
+  HWND apply = driver::ChildById(dialog, driver::ControlIdOf(settings::FrmSettingsSpec(), "CmdOk", 1));
+  auto focus = [&] {
+    GUITHREADINFO gui = {sizeof gui};
+    GetGUIThreadInfo(GetWindowThreadProcessId(dialog, nullptr), &gui);
+    return gui.hwndFocus;
+  };
+  ASSERT_EQ(pcat, focus());
+  for (HWND expected : {apply, pcat}) {
+    Press({VK_MENU | kHold, 'A' | kHold, VK_MENU | kRelease, 'A' | kRelease});
+    Sleep(500);
+    EXPECT_EQ(expected, focus());
+    EXPECT_EQ(BST_CHECKED, SendMessageW(pc98, BM_GETCHECK, 0, 0)) << "Alt+A chose nothing";
+    EXPECT_FALSE(RegText("Machine", "Machine").has_value()) << "Alt+A applied nothing";
+  }
+  Press({VK_SPACE});
+  Sleep(300);
+  EXPECT_EQ(BST_CHECKED, SendMessageW(pcat, BM_GETCHECK, 0, 0));
+  Press({VK_RETURN});  // OK
+  const DWORD until = GetTickCount() + kWait;
+  while (IsWindow(dialog) && GetTickCount() < until) Sleep(50);
+  ASSERT_FALSE(IsWindow(dialog));
+  EXPECT_EQ("1", RegText("Machine", "Machine").value_or("<missing>"));
+
+  HWND main = driver::WaitWindow(p, L"NemurisForm", L"ねむりす", kWait);
+  ASSERT_NE(nullptr, main);
+  HWND text = driver::ChildById(main, ControlId("TxtBackUpDir"));
+  SendMessageW(text, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"C:\\"));
+  SetForegroundWindow(main);
+  Sleep(500);
+  AttachThreadInput(GetCurrentThreadId(), GetWindowThreadProcessId(main, nullptr), TRUE);
+  SetFocus(driver::ChildById(main, ControlId("LstBackUpFiles")));
+  AttachThreadInput(GetCurrentThreadId(), GetWindowThreadProcessId(main, nullptr), FALSE);
+  Press({VK_MENU | kHold, 'D' | kHold, VK_MENU | kRelease, 'D' | kRelease, VK_END, 'N', 'E', 'M'});
+  DWORD wait = GetTickCount() + 5000;
+  while (driver::Text(text) != L"C:\\nem" && GetTickCount() < wait) Sleep(50);
+  EXPECT_EQ(L"C:\\nem", driver::Text(text)) << "the letters typed after Alt+D";
+  EXPECT_FALSE(MenuOpen());
+
+  // A lone Alt still makes the menu bar active, as it should (and these keys reach the
+  // default window procedure as a user's do): Down then opens the File menu.
+  Press({VK_MENU, VK_DOWN});
+  wait = GetTickCount() + 5000;
+  while (!MenuOpen() && GetTickCount() < wait) Sleep(50);
+  EXPECT_TRUE(MenuOpen()) << "a lone Alt then Down opens the File menu";
+  Press({VK_ESCAPE, VK_ESCAPE});
+  Sleep(300);
+  // Alt+F belongs to no control: it opens the File menu, and Esc twice closes it again.
+  Press({VK_MENU | kHold, 'F', VK_MENU | kRelease});
+  wait = GetTickCount() + 5000;
+  while (!MenuOpen() && GetTickCount() < wait) Sleep(50);
+  EXPECT_TRUE(MenuOpen()) << "Alt+F opens the File menu";
+  Press({VK_ESCAPE, VK_ESCAPE});
+  Sleep(300);
+  EXPECT_FALSE(MenuOpen());
+  Press({'S'});
+  wait = GetTickCount() + 5000;
+  while (driver::Text(text) != L"C:\\nems" && GetTickCount() < wait) Sleep(50);
+  EXPECT_EQ(L"C:\\nems", driver::Text(text));
+  CloseAndWait(p, main);
 }
 
 // Shift-JIS typed into the shipped program's destination box, as a Japanese Windows 9x delivers

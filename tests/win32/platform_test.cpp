@@ -7,6 +7,7 @@
 #include <shellapi.h>
 #include <shlobj.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <thread>
@@ -372,6 +373,84 @@ TEST_F(Win32PlatformTest, ProgressPaintsItsLastStateAfterManySteps) {
   form->Close();
 }
 
+// What a window shows, pixel by pixel, read from its own DC without asking it to paint. (That
+// Wine also hands the drawing to the display before a blocking call is shown by screenshots
+// taken while the archiver packs; a Win32 test cannot read the X display itself.)
+std::vector<COLORREF> Shown(HWND window) {
+  RECT rc;
+  GetClientRect(window, &rc);
+  std::vector<COLORREF> out;
+  HDC dc = GetDC(window);
+  for (int y = 0; y < rc.bottom; ++y) {
+    for (int x = 0; x < rc.right; ++x) out.push_back(GetPixel(dc, x, y));
+  }
+  ReleaseDC(window, dc);
+  return out;
+}
+// Counts the paints of one window of this thread.
+struct PaintCount {
+  static inline int paints = 0;
+  static inline HWND watched = nullptr;
+  static LRESULT CALLBACK Hook(int code, WPARAM wp, LPARAM lp) {
+    const auto* m = reinterpret_cast<const CWPSTRUCT*>(lp);
+    if (code == HC_ACTION && m->hwnd == watched && m->message == WM_PAINT) ++paints;
+    return CallNextHookEx(nullptr, code, wp, lp);
+  }
+};
+
+// Each new state shows at once, with no message handled in between: a backup run calls the
+// archiver right after its caption "圧縮中..." and the archiver keeps the thread for seconds.
+// A refresh that leaves the picture as shown paints nothing, and a count moving on under one
+// caption waits for the screen's next frame, so the paints of a long run stay bounded: with
+// one caption, at most one for each pixel the bar moves.
+TEST_F(Win32PlatformTest, ProgressShowsEachNewStateAtOnceAndPaintsOnlyChanges) {
+  auto& ui = p_.Get().ui;
+  auto form = ui.CreateForm(app::FrmMainSpec(), {});
+  form->Show();
+  HWND main = reinterpret_cast<HWND>(form->Handle());
+  auto& pic = (*form)("PicProgress");
+  pic.SetVisible(true);
+  ui.DoEvents();
+  HWND box = driver::ChildById(main, driver::ControlIdOf(app::FrmMainSpec(), "PicProgress"));
+  ASSERT_NE(nullptr, box);
+  RECT rc;
+  GetClientRect(box, &rc);
+
+  int& paints = PaintCount::paints;
+  PaintCount::watched = box;
+  paints = 0;
+  HHOOK hook = SetWindowsHookExW(WH_CALLWNDPROC, PaintCount::Hook, nullptr, GetCurrentThreadId());
+  ASSERT_NE(nullptr, hook);
+
+  gui::clsProgressBar progress;
+  progress.Target(pic);
+  const int steps = 3000;
+  progress.MaxValue(steps + 6);
+  progress.Infomation(true);
+  progress.Plus(0, "バックアップ準備中...");
+  for (int i = 0; i < steps; ++i) progress.Plus(1, "一時フォルダにコピー中...");
+  const int copyPaints = paints;
+  EXPECT_LE(copyPaints, rc.right + 2) << "one caption: a paint only where the bar moves a pixel";
+  EXPECT_GE(copyPaints, 1);
+  const std::vector<COLORREF> copying = Shown(box);
+
+  progress.Plus(0, "圧縮中...");
+  const std::vector<COLORREF> packing = Shown(box);  // nothing handled in between
+  EXPECT_TRUE(copying != packing) << "the new caption shows at once";
+  RedrawWindow(box, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  EXPECT_TRUE(packing == Shown(box)) << "what shows is the whole last state";
+
+  // The same state again paints nothing; a moved bar with the same caption paints.
+  paints = 0;
+  for (int i = 0; i < 100; ++i) progress.Plus(0, "圧縮中...");
+  EXPECT_EQ(0, paints);
+  progress.Plus(6, "自己解凍書庫に変換中...");
+  EXPECT_EQ(1, paints);
+  UnhookWindowsHookEx(hook);
+  progress.Unload();
+  form->Close();
+}
+
 // A yield between the items of a long operation may skip its look at the queue just after one
 // that found it empty, but never for long: a posted click gets in at the next yield once the
 // moment has passed, and a plain DoEvents always looks.
@@ -446,6 +525,60 @@ TEST_F(Win32PlatformTest, UserEventsReachTheHandlers) {
   form->Close();
 }
 
+// The toolbar as comctl32 4.00 (a bare Windows 95) makes it, with no image list, and as later
+// versions make it: every picture on its button, and a click reports the button's number.
+TEST_F(Win32PlatformTest, ToolbarWorksWithTheCommonControlsOfABareWindows95) {
+  for (const auto controls : {win32::Win32Toolkit::CommonControls::Version400, win32::Win32Toolkit::CommonControls::AsInstalled}) {
+    const bool bare = controls == win32::Win32Toolkit::CommonControls::Version400;
+    SCOPED_TRACE(bare ? "comctl32 4.00" : "as installed");
+    win32::Win32Toolkit ui(controls);
+    EXPECT_EQ(!bare, ui.toolbarImageLists());
+    std::vector<int> pressed;
+    platform::FormHandlers h;
+    h.toolbarButton = [&](int button) { pressed.push_back(button); };
+    auto form = ui.CreateForm(app::FrmMainSpec(), h);
+    form->Show();
+    ui.DoEvents();
+    HWND main = reinterpret_cast<HWND>(form->Handle());
+    HWND bar = FindWindowExW(driver::ChildById(main, driver::ControlIdOf(app::FrmMainSpec(), "Toolbar")), nullptr,
+                             TOOLBARCLASSNAMEW, nullptr);
+    ASSERT_NE(nullptr, bar);
+    const auto& design = app::FrmMainSpec().controls;
+    const auto toolbar = std::find_if(design.begin(), design.end(), [](const auto& c) { return c.name == "Toolbar"; });
+    ASSERT_NE(design.end(), toolbar);
+    ASSERT_EQ(static_cast<LRESULT>(toolbar->buttons.size()), SendMessageW(bar, TB_BUTTONCOUNT, 0, 0));
+    std::set<int> pictures;
+    int shown = 0;
+    for (size_t i = 0; i < toolbar->buttons.size(); ++i) {
+      TBBUTTON b = {};
+      ASSERT_TRUE(SendMessageW(bar, TB_GETBUTTON, i, reinterpret_cast<LPARAM>(&b)));
+      if (toolbar->buttons[i].separator) continue;
+      EXPECT_GE(b.iBitmap, 0) << i;
+      pictures.insert(b.iBitmap);
+      // The picture is drawn: inside its edges the button is not one plain face.
+      RECT rc;
+      SendMessageW(bar, TB_GETITEMRECT, i, reinterpret_cast<LPARAM>(&rc));
+      RedrawWindow(bar, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+      HDC dc = GetDC(bar);
+      std::set<COLORREF> colours;
+      for (int y = rc.top + 3; y < rc.bottom - 3; ++y) {
+        for (int x = rc.left + 3; x < rc.right - 3; ++x) colours.insert(GetPixel(dc, x, y));
+      }
+      ReleaseDC(bar, dc);
+      if (colours.size() >= 2) ++shown;
+    }
+    const size_t pictured = static_cast<size_t>(std::count_if(toolbar->buttons.begin(), toolbar->buttons.end(),
+                                                              [](const auto& b) { return !b.separator; }));
+    EXPECT_EQ(pictured, pictures.size()) << "each button its own picture";
+    EXPECT_EQ(static_cast<int>(pictured), shown) << "every picture drawn";
+    SendMessageW(GetParent(bar), WM_COMMAND, MAKEWPARAM(3001, BN_CLICKED), reinterpret_cast<LPARAM>(bar));
+    ui.DoEvents();
+    EXPECT_EQ(std::vector<int>{1}, pressed);
+    form->Close();
+    ui.DoEvents();
+  }
+}
+
 // The list check's report: Enter and Esc press its button wherever the focus is, the read-only
 // report text (where the dialog opens) included.
 TEST_F(Win32PlatformTest, EnterAndEscPressTheReportsButtonWhereverTheFocusIs) {
@@ -488,17 +621,22 @@ TEST_F(Win32PlatformTest, AccessKeysReachOnlyThePageInFront) {
   const struct {
     char key;
     std::vector<std::string> clicked;
+    const char* focus;  // the control that has the focus after the key ("" for any)
   } cases[] = {
-      {'D', {}}, {'W', {}}, {'C', {}}, {'N', {}},  // the backup and restore pages' keys
-      {'A', {"CmdOk(1)"}},
-      {'9', {"OptMachine(1)"}},
+      {'D', {}, ""}, {'W', {}, ""}, {'C', {}, ""}, {'N', {}, ""},  // the backup and restore pages' keys
+      // PC/&AT and 適用(&A) share the key (終了する(&A) is on a hidden page): the focus goes
+      // from one to the next, and neither is pressed.
+      {'A', {}, "CmdOk"},
+      {'9', {"OptMachine(1)"}, ""},
   };
+  ASSERT_TRUE((*form)("OptMachine", 0).HasFocus()) << "the page's first control has the focus";
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string("Alt+") + c.key);
     clicks.clear();
     PostMessageW(window, WM_SYSKEYDOWN, c.key, 1 << 29);
     ui.DoEvents();
     EXPECT_EQ(c.clicked, clicks);
+    if (*c.focus != '\0') EXPECT_TRUE((*form)(c.focus, 1).HasFocus());
     EXPECT_EQ(0, (*form)("chkAfterBackup").Value());
     EXPECT_EQ(1, (*form)("ChkBackupTest").Value());
   }

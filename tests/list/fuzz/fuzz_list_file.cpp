@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/paths.h"
 #include "list/list_files.h"
 #include "tests/support/memory_platform.h"
 
@@ -60,8 +61,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   std::vector<std::string> entries{"left over"};
   const list::ListFileResult result = list::ParseListFile(p.platform, path, entries, list::kMaxEntries);
+  // The first line no path can be, among those the list has room for: the reading stops there.
+  size_t firstTooLong = lines.size();
+  for (size_t i = 0; i < std::min<size_t>(lines.size(), list::kMaxEntries); ++i) {
+    if (lines[i].size() > paths::kMaxPathBytes) {
+      firstTooLong = i;
+      break;
+    }
+  }
   // A file too long for the list is read only to the first line past it.
-  Check(result.lineCount == static_cast<int>(std::min<size_t>(lines.size(), list::kMaxEntries + 1)));
+  if (firstTooLong == lines.size()) {
+    Check(result.lineCount == static_cast<int>(std::min<size_t>(lines.size(), list::kMaxEntries + 1)));
+  } else {
+    Check(result.problem == list::ListFileProblem::HoldsNul || result.problem == list::ListFileProblem::LineTooLong);
+  }
   switch (result.problem) {
     case list::ListFileProblem::None:
       Check(entries.size() == lines.size());
@@ -71,8 +84,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       Check(entries.empty() && lines.size() > static_cast<size_t>(list::kMaxEntries));
       break;
     case list::ListFileProblem::HoldsNul:
-      Check(entries.empty() && result.line >= 1 && result.line <= static_cast<int>(lines.size()));
+      Check(entries.empty() && result.line >= 1 && static_cast<size_t>(result.line) <= std::min(lines.size(), firstTooLong + 1));
       Check(lines[result.line - 1].find('\0') != std::string::npos);
+      break;
+    case list::ListFileProblem::LineTooLong:
+      Check(entries.empty() && static_cast<size_t>(result.line) == firstTooLong + 1);
+      for (size_t i = 0; i < firstTooLong; ++i) Check(lines[i].find('\0') == std::string::npos);
       break;
     case list::ListFileProblem::NotSystemText:
       // The message names the line, so there must be one that does not convert.
