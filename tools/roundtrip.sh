@@ -168,6 +168,31 @@ menu_roundtrip() {
   full_list
 }
 
+# The disaster a restore must undo: files changed and deleted, a system file written over.
+disaster() {
+  printf 'garbage\r\n' > "$c/windows/Win.ini"
+  printf 'garbage\r\n' > "$c/100%/50%OFF.TXT"
+  printf 'garbage\r\n' > "$e/DATA/Notes.txt"
+  rm -f "$c/Config.sys" "$c/windows/User.dat"
+  chmod u+w "$c/windows/System.dat"
+  head -c 100 /dev/urandom > "$c/windows/System.dat"
+}
+# The batch ran to its end; what it printed shows why a file did not come back.
+wrong() { echo "--- what the batch printed:" >&2; cat "$work/batch.log" >&2; fail "$@"; }
+# Every listed file back byte for byte, on both disks, the temporary folder gone, the user's
+# file that COMMAND.COM would have taken for the % name untouched, and the batch saying so.
+check_restored() {  # LABEL
+  local f restored
+  for f in "${files[@]}"; do
+    restored=$(dos_path "$c" "$f") || wrong "$1: $f is missing after the restore"
+    cmp -s "$work/orig/$f" "$restored" || wrong "$1: $f was not restored byte for byte"
+  done
+  cmp -s "$work/orig/Notes.txt" "$(dos_path "$e" DATA/Notes.txt)" || wrong "$1: E:\DATA\Notes.txt was not restored"
+  ! dos_path "$c" ComeBack >/dev/null || wrong "$1: the temporary folder stayed"
+  [ "$(cat "$c/100OFF.TXT")" = $'not backed up\r' ] || wrong "$1: C:\100OFF.TXT, not in the list, was written"
+  grep -q 'Restoration completed!' "$work/batch.log" || wrong "$1: the batch did not say the restore completed"
+}
+
 for mode in "${modes[@]}"; do
   if [ "$mode" = menu ]; then
     menu_roundtrip
@@ -228,19 +253,7 @@ for mode in "${modes[@]}"; do
     wineserver -w
     [ "$code" = 0 ] || { wine "$driver" boxes >&2 || true; fail "$mode: the automatic backup ended with $code"; }
   else
-  # The backup, as a user makes it.
-  wine 'C:\nemuris-rt\nemuris.exe' >/dev/null 2>&1 &
-  program=$!
-  drive wait 'ねむりす' 90 || fail "$mode: the main window did not appear"
-  drive settext 'ねむりす' TxtBackUpDir "D:\\RT\\$name"
-  drive check 'ねむりす' chkBatchInFD $floppy
-  drive click 'ねむりす' CmdBackUp
-  drive answer '安全かつ正確に' OK 30 || fail "$mode: no warning before the backup"
-  drive answer 'にバックアップします' OK 30 || fail "$mode: no confirmation"
-  drive answer 'バックアップ終了。' OK 120 || { wine "$driver" boxes >&2 || true; fail "$mode: the backup did not finish"; }
-  drive close 'ねむりす'
-  wait "$program" || true
-  wineserver -w
+    hand_backup "$mode" "$name" $floppy
   fi
   # Exactly the products, where they belong, and nothing of the run left in the temporary folder.
   products=$(cd "$d/RT/$name" && ls | sort | tr '\n' ' ')
@@ -255,13 +268,7 @@ for mode in "${modes[@]}"; do
   left=$(find "$c/users" -path '*/Temp/*' \( -iname '*.ast' -o -iname "$name.*" -o -iname 'Autoexec.bat' -o -iname 'Attrib.exe' \) | head -5)
   [ -z "$left" ] || fail "$mode: left in the temporary folder: $left"
 
-  # Disaster: files changed and deleted.
-  printf 'garbage\r\n' > "$c/windows/Win.ini"
-  printf 'garbage\r\n' > "$c/100%/50%OFF.TXT"
-  printf 'garbage\r\n' > "$e/DATA/Notes.txt"
-  rm -f "$c/Config.sys" "$c/windows/User.dat"
-  chmod u+w "$c/windows/System.dat"
-  head -c 100 /dev/urandom > "$c/windows/System.dat"
+  disaster
 
   # The restore, under DOS, with the drive letters of the machine.
   case $mode in
@@ -276,15 +283,7 @@ for mode in "${modes[@]}"; do
   eargs=(--mount "$eletter=$e")
   "$root/tools/dosbox-restore.sh" "${args[@]}" "${eargs[@]}" --tools "$dostools" --timeout 120 --transcript "$work/batch.log" \
     >"$work/dos.log" 2>&1 || { cat "$work/dos.log" >&2; fail "$mode: DOSBox did not finish the batch"; }
-  # The batch ran to its end; what it printed shows why a file did not come back.
-  wrong() { echo "--- what the batch printed:" >&2; cat "$work/batch.log" >&2; fail "$@"; }
-  for f in "${files[@]}"; do
-    restored=$(dos_path "$c" "$f") || wrong "$mode: $f is missing after the restore"
-    cmp -s "$work/orig/$f" "$restored" || wrong "$mode: $f was not restored byte for byte"
-  done
-  ! dos_path "$c" ComeBack >/dev/null || wrong "$mode: the temporary folder stayed"
-  [ "$(cat "$c/100OFF.TXT")" = $'not backed up\r' ] || wrong "$mode: C:\100OFF.TXT, not in the list, was written"
-  cmp -s "$work/orig/Notes.txt" "$(dos_path "$e" DATA/Notes.txt)" || wrong "$mode: E:\DATA\Notes.txt was not restored"
+  check_restored "$mode"
   # Read-only, hidden and system cleared before the copies and put back after them, on exactly
   # the two files that had them, on the drive the restore finds them on.
   case $mode in pc98) letter=B ;; *) letter=C ;; esac
@@ -295,26 +294,13 @@ for mode in "${modes[@]}"; do
 $asked
 and not
 $want"
-  grep -q 'Restoration completed!' "$work/batch.log" || wrong "$mode: the batch did not say the restore completed"
 
   # The same disaster once more, and the restore as DOS runs the batch: by DOSBox's own shell
   # (its ATTRIB does nothing, so only the files are compared).
-  printf 'garbage\r\n' > "$c/windows/Win.ini"
-  printf 'garbage\r\n' > "$c/100%/50%OFF.TXT"
-  printf 'garbage\r\n' > "$e/DATA/Notes.txt"
-  rm -f "$c/Config.sys" "$c/windows/User.dat"
-  chmod u+w "$c/windows/System.dat"
-  head -c 100 /dev/urandom > "$c/windows/System.dat"
+  disaster
   "$root/tools/dosbox-restore.sh" "${args[@]}" "${eargs[@]}" --shell --tools "$dostools" --timeout 120 \
     --transcript "$work/batch.log" >"$work/dos.log" 2>&1 || { cat "$work/dos.log" >&2; fail "$mode: DOSBox's shell did not finish the batch"; }
-  for f in "${files[@]}"; do
-    restored=$(dos_path "$c" "$f") || wrong "$mode, DOSBox's shell: $f is missing after the restore"
-    cmp -s "$work/orig/$f" "$restored" || wrong "$mode, DOSBox's shell: $f was not restored byte for byte"
-  done
-  ! dos_path "$c" ComeBack >/dev/null || wrong "$mode, DOSBox's shell: the temporary folder stayed"
-  grep -q 'Restoration completed!' "$work/batch.log" || wrong "$mode, DOSBox's shell: the batch did not say the restore completed"
-  [ "$(cat "$c/100OFF.TXT")" = $'not backed up\r' ] || wrong "$mode, DOSBox's shell: C:\100OFF.TXT, not in the list, was written"
-  cmp -s "$work/orig/Notes.txt" "$(dos_path "$e" DATA/Notes.txt)" || wrong "$mode, DOSBox's shell: E:\DATA\Notes.txt was not restored"
+  check_restored "$mode, DOSBox's shell"
 
   # Once more with the second hard disk missing: the batch names it and copies nothing.
   printf 'garbage\r\n' > "$c/windows/Win.ini"

@@ -48,7 +48,6 @@ int prog_path(char *buf, unsigned max, unsigned envseg);
 int dos_getattr(const char *name);
 int dos_setattr(const char *name, unsigned attr);
 int dos_rename(const char *from, const char *to);
-int dos_seekend(int h, lzh_u32 *size);
 void cmd_tail(char *buf, unsigned psp);
 extern unsigned __psp; /* the program segment prefix, kept by the same start-up code */
 extern unsigned __envseg; /* set by bcc's DOS start-up code */
@@ -142,7 +141,7 @@ seek_ok:
   pop bp
   ret
 
-! dos_size(h, &size): the file's length (a seek to its end); 0, or -1 on failure.
+! dos_size(h, &size): the file's length; leaves the position at its end. 0, or -1 on failure.
   export _dos_size
 _dos_size:
   push bp
@@ -323,28 +322,6 @@ _dos_rename:
 rename_ok:
   pop es
   pop di
-  pop bp
-  ret
-
-! dos_seekend(h, &size): moves to the end of the file and tells its length.
-  export _dos_seekend
-_dos_seekend:
-  push bp
-  mov bp,sp
-  mov bx,[bp+4]
-  xor cx,cx
-  xor dx,dx
-  mov ax,#$4202
-  int #$21
-  jc seekend_no
-  mov bx,[bp+6]
-  mov [bx],ax
-  mov [bx+2],dx
-  xor ax,ax
-  pop bp
-  ret
-seekend_no:
-  mov ax,#-1
   pop bp
   ret
 
@@ -696,7 +673,7 @@ static int compare(const char *a, const char *b)
     dos_close(ha);
     return 3;
   }
-  if (dos_seekend(ha, &la) || dos_seekend(hb, &lb)) r = 3;
+  if (dos_size(ha, &la) || dos_size(hb, &lb)) r = 3;
   else if (la != lb) r = 1;
   else if (dos_seek(ha, 0, 0) || dos_seek(hb, 0, 0)) r = 3;
   while (r == 0) {

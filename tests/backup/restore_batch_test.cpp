@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "backup/dos_paths.h"
+#include "tests/backup/batch_lines.h"
 #include "tests/backup/validation_fixture.h"
 
 namespace nemuris {
@@ -16,26 +17,9 @@ using platform::kArchive;
 using platform::kHidden;
 using platform::kReadOnly;
 using platform::kSystem;
-using Strings = std::vector<std::string>;
-
-// True when every line of `part` is in `whole`, in the same order (other lines may come between).
-bool InOrder(const Strings& part, const Strings& whole) {
-  auto at = whole.begin();
-  for (const auto& line : part) {
-    at = std::find(at, whole.end(), line);
-    if (at == whole.end()) return false;
-    ++at;
-  }
-  return true;
-}
-
-Strings Lines(const std::string& text) {
-  Strings out;
-  size_t from = 0;
-  for (size_t at; (at = text.find("\r\n", from)) != std::string::npos; from = at + 2) out.push_back(text.substr(from, at - from));
-  EXPECT_EQ(text.size(), from) << "every line, the last one included, ends with CR LF";
-  return out;
-}
+using testing::InOrder;
+using testing::Lines;
+using testing::Strings;
 
 class RestoreBatchTest : public ::testing::Test, protected testing::MainWindowFixture {
  protected:

@@ -7,32 +7,16 @@
 #include <algorithm>
 
 #include "backup/dos_paths.h"
+#include "tests/backup/batch_lines.h"
 #include "tests/backup/real_program.h"
 #include "tests/support/memory_platform.h"
 
 namespace nemuris {
 namespace {
 
-using Strings = std::vector<std::string>;
-
-Strings Lines(const std::string& text) {
-  Strings out;
-  size_t from = 0;
-  for (size_t at; (at = text.find("\r\n", from)) != std::string::npos; from = at + 2) out.push_back(text.substr(from, at - from));
-  EXPECT_EQ(text.size(), from) << "every line, the last one included, ends with CR LF";
-  return out;
-}
-
-// True when every line of `part` is in `whole`, in the same order (other lines may come between).
-bool InOrder(const Strings& part, const Strings& whole) {
-  auto at = whole.begin();
-  for (const auto& line : part) {
-    at = std::find(at, whole.end(), line);
-    if (at == whole.end()) return false;
-    ++at;
-  }
-  return true;
-}
+using testing::InOrder;
+using testing::Lines;
+using testing::Strings;
 
 TEST(RestoreMenu, DatesAsAJapaneseReaderReadsThem) {
   const struct {

@@ -75,6 +75,12 @@ class EndToEnd : public ::testing::Test {
     started_.push_back(p);
     return p;
   }
+  // A first start asks for the machine settings before anything else; OK opens the dialog.
+  void AnswerFirstStart(const Process& p) {
+    HWND box = driver::WaitMessageBox(p, L"はじめに機種設定を行ってください。", kWait);
+    ASSERT_NE(nullptr, box);
+    driver::PressButton(box, L"OK");
+  }
   // Closes the main window the way its close box does and waits for the program to end.
   void CloseAndWait(const Process& p, HWND main) {
     driver::Close(main);
@@ -85,9 +91,7 @@ class EndToEnd : public ::testing::Test {
 
 TEST_F(EndToEnd, FirstStartProposesTheDatedFolderAndShowsThePreset) {
   Process p = Start();
-  HWND box = driver::WaitMessageBox(p, L"はじめに機種設定を行ってください。", kWait);
-  ASSERT_NE(nullptr, box);
-  driver::PressButton(box, L"OK");
+  ASSERT_NO_FATAL_FAILURE(AnswerFirstStart(p));
   // The settings dialog opens on its machine page; OK stores all eight values.
   HWND dialog = driver::WaitWindow(p, L"NemurisForm", L"オプション", kWait);
   ASSERT_NE(nullptr, dialog);
@@ -489,9 +493,7 @@ bool MenuOpen() {
 // either. An access key no control has still opens its menu.
 TEST_F(EndToEnd, AccessKeysLoseNoKeyTypedAfterThem) {
   Process p = Start();
-  HWND box = driver::WaitMessageBox(p, L"はじめに機種設定を行ってください。", kWait);
-  ASSERT_NE(nullptr, box);
-  driver::PressButton(box, L"OK");
+  ASSERT_NO_FATAL_FAILURE(AnswerFirstStart(p));
   HWND dialog = driver::WaitWindow(p, L"NemurisForm", L"オプション", kWait);
   ASSERT_NE(nullptr, dialog);
   SetForegroundWindow(dialog);
@@ -510,7 +512,8 @@ TEST_F(EndToEnd, AccessKeysLoseNoKeyTypedAfterThem) {
   HWND pcat = driver::ChildById(dialog, driver::ControlIdOf(settings::FrmSettingsSpec(), "OptMachine", 0));
   HWND apply = driver::ChildById(dialog, driver::ControlIdOf(settings::FrmSettingsSpec(), "CmdOk", 1));
   auto focus = [&] {
-    GUITHREADINFO gui = {sizeof gui};
+    GUITHREADINFO gui{};
+    gui.cbSize = sizeof gui;
     GetGUIThreadInfo(GetWindowThreadProcessId(dialog, nullptr), &gui);
     return gui.hwndFocus;
   };

@@ -312,22 +312,33 @@ TEST_F(Win32PlatformTest, MinimisedWindowKeepsItsPlaceAndBulkListChangesHoldTheR
   form->Close();
 }
 
+// The main window shown with its progress picture in view: the form, the picture and its window.
+struct ShownProgress {
+  explicit ShownProgress(platform::Toolkit& ui)
+      : form(ui.CreateForm(app::FrmMainSpec(), {})), pic((form->Show(), (*form)("PicProgress"))) {
+    pic.SetVisible(true);
+    ui.DoEvents();
+    box = driver::ChildById(reinterpret_cast<HWND>(form->Handle()), driver::ControlIdOf(app::FrmMainSpec(), "PicProgress"));
+    if (box) GetClientRect(box, &rc);
+  }
+  std::unique_ptr<platform::Form> form;
+  platform::Control& pic;
+  HWND box = nullptr;
+  RECT rc{};
+};
+
 // The progress display under a long check: it redraws for every step, and the picture the
 // window paints is the last state, not the first and not an overlay of the steps drawn
 // between two paints (the bar is drawn in the NOT-XOR pen, so a stroke drawn twice would undo
 // itself).
 TEST_F(Win32PlatformTest, ProgressPaintsItsLastStateAfterManySteps) {
   auto& ui = p_.Get().ui;
-  auto form = ui.CreateForm(app::FrmMainSpec(), {});
-  form->Show();
-  HWND main = reinterpret_cast<HWND>(form->Handle());
-  auto& pic = (*form)("PicProgress");
-  pic.SetVisible(true);
-  ui.DoEvents();
-  HWND box = driver::ChildById(main, driver::ControlIdOf(app::FrmMainSpec(), "PicProgress"));
+  ShownProgress shown(ui);
+  auto& form = shown.form;
+  auto& pic = shown.pic;
+  HWND box = shown.box;
   ASSERT_NE(nullptr, box);
-  RECT rc;
-  GetClientRect(box, &rc);
+  const RECT rc = shown.rc;
   ASSERT_GT(rc.right, 40);
   // Pixels near either end, at mid-height: the centred caption never reaches them.
   auto pixels = [&] {
@@ -405,16 +416,12 @@ struct PaintCount {
 // one caption, at most one for each pixel the bar moves.
 TEST_F(Win32PlatformTest, ProgressShowsEachNewStateAtOnceAndPaintsOnlyChanges) {
   auto& ui = p_.Get().ui;
-  auto form = ui.CreateForm(app::FrmMainSpec(), {});
-  form->Show();
-  HWND main = reinterpret_cast<HWND>(form->Handle());
-  auto& pic = (*form)("PicProgress");
-  pic.SetVisible(true);
-  ui.DoEvents();
-  HWND box = driver::ChildById(main, driver::ControlIdOf(app::FrmMainSpec(), "PicProgress"));
+  ShownProgress shown(ui);
+  auto& form = shown.form;
+  auto& pic = shown.pic;
+  HWND box = shown.box;
   ASSERT_NE(nullptr, box);
-  RECT rc;
-  GetClientRect(box, &rc);
+  const RECT rc = shown.rc;
 
   int& paints = PaintCount::paints;
   PaintCount::watched = box;
@@ -636,7 +643,9 @@ TEST_F(Win32PlatformTest, AccessKeysReachOnlyThePageInFront) {
     PostMessageW(window, WM_SYSKEYDOWN, c.key, 1 << 29);
     ui.DoEvents();
     EXPECT_EQ(c.clicked, clicks);
-    if (*c.focus != '\0') EXPECT_TRUE((*form)(c.focus, 1).HasFocus());
+    if (*c.focus != '\0') {
+      EXPECT_TRUE((*form)(c.focus, 1).HasFocus());
+    }
     EXPECT_EQ(0, (*form)("chkAfterBackup").Value());
     EXPECT_EQ(1, (*form)("ChkBackupTest").Value());
   }
