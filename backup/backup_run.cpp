@@ -440,8 +440,15 @@ class Run {
   }
 
   bool ShellMove(const std::vector<std::string>& files, const std::string& folder) {
-    std::vector<std::optional<int64_t>> lengths;
-    for (const auto& f : files) lengths.push_back(p_.fs.FileLength(f));
+    std::vector<std::optional<int64_t>> lengths, earlier;
+    auto target = [&](const std::string& file) {
+      const std::string name = paths::PathFilePart(file);
+      return text::EndsWith(folder, "\\") ? folder + name : folder + "\\" + name;
+    };
+    for (const auto& f : files) {
+      lengths.push_back(p_.fs.FileLength(f));
+      earlier.push_back(p_.fs.FileLength(target(f)));
+    }
     if (p_.shell.MoveFiles(w_.form.Handle(), files, folder) != 0) {
       s_.CancelRequested = true;
       return false;
@@ -452,12 +459,15 @@ class Run {
     const std::string drive = text::CharLeft(folder, 2);
     std::string missing;
     int64_t needed = 0;
+    // Whether every file that did not arrive left an earlier file of its name as it was: the
+    // shell's replace question answered No, which freeing space would not mend.
+    bool notReplaced = true;
     for (size_t i = 0; i < files.size(); ++i) {
-      const std::string name = paths::PathFilePart(files[i]);
-      const auto there = p_.fs.FileLength(text::EndsWith(folder, "\\") ? folder + name : folder + "\\" + name);
+      const auto there = p_.fs.FileLength(target(files[i]));
       if (lengths[i] && there == lengths[i] && !p_.fs.FileLength(files[i])) continue;
-      missing += "  " + name + "（" + Bytes(lengths[i].value_or(0)) + "）" + kCrLf;
+      missing += "  " + paths::PathFilePart(files[i]) + "（" + Bytes(lengths[i].value_or(0)) + "）" + kCrLf;
       needed += lengths[i].value_or(0);
+      notReplaced = notReplaced && earlier[i].value_or(0) > 0 && there == earlier[i];
     }
     if (missing.empty()) return true;
     const int64_t free = FreeBytesOnDrive(p_.system, drive + "\\");
@@ -466,7 +476,9 @@ class Run {
              kCrLf +
              (w_.KeepsUnmovedProducts()
                   ? std::string("ファイルは次の一時フォルダに残っています。") + kCrLf + "  " + s_.TempFolder + kCrLf +
-                        "空き容量を確保してから、" + kCrLf + "もう一度バックアップしてください。"
+                        (notReplaced ? std::string("同じ名前の前のファイルが残っています。置き換えてよいか確かめてから、")
+                               : std::string("空き容量を確保してから、")) +
+                        kCrLf + "もう一度バックアップしてください。"
                   : std::string("空き容量を確保してください。") + kCrLf + "今日のバックアップは、次の自動バックアップでやり直します。"),
          MessageIcon::Error);
     return false;

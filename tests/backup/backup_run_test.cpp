@@ -927,6 +927,9 @@ TEST_F(BackupRunTest, ReplacingAnEarlierBackupDeclinedInTheShellIsNeverCalledDon
   EXPECT_EQ(0u, shown[2].find("次のファイルを D: に移せませんでした。\r\n" + list + "\r\n必要な空き容量: " +
                               numbers::FormatGrouped(needed) + " バイト\r\n"))
       << shown[2];
+  // The earlier files stay as they were: the advice is about the question, not about freeing space.
+  EXPECT_NE(std::string::npos, shown[2].find("同じ名前の前のファイルが残っています。")) << shown[2];
+  EXPECT_EQ(std::string::npos, shown[2].find("空き容量を確保")) << shown[2];
   EXPECT_EQ(MessageIcon::Error, p.ui.shownMessages[2].icon);
   EXPECT_FALSE(HasRunLeftovers(TempFiles()));
   ExpectRestored();
