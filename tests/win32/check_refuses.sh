@@ -20,20 +20,32 @@
 #               directory itself left where it is
 #   unnamed     the symbols at the start of nemuris.exe's code taken from its copy with symbols,
 #               and a cmove put into that code, which then has no symbol of its own
-#   check_refuses.sh PATTERN BIN_FOLDER [--patch KIND]
+#   comctl32ex  nemuris.exe made to import InitCommonControlsEx from comctl32.dll, which a
+#               Windows 95 without the common controls update (comctl32 4.00) lacks: the first
+#               comctl32 import whose name entry has room for it is renamed in place
+# With --allow, the check runs with LINE added to its allow list (one line of
+# tools/win32-imports.txt), on the copy as it is and on the faulty one alike.
+#   check_refuses.sh PATTERN BIN_FOLDER [--patch KIND [--allow LINE]]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
-pattern=$1 bin=$2 patch=""
+pattern=$1 bin=$2 patch="" allow_line=""
 if [ "${3:-}" = --patch ]; then patch=$4; fi
+if [ "${5:-}" = --allow ]; then allow_line=$6; fi
 
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
+# The check runs from a copy of its folder, so that its allow list can take the added line.
+mkdir "$scratch/tools"
+cp "$root/tools/check-binaries.sh" "$root/tools/win32-imports.txt" "$root/tools/i486-exceptions.txt" \
+  "$scratch/tools/"
+if [ -n "$allow_line" ]; then printf '%s\n' "$allow_line" >>"$scratch/tools/win32-imports.txt"; fi
+check=$scratch/tools/check-binaries.sh
 symbols=$bin/../symbols
 if [ -n "$patch" ]; then
   mkdir "$scratch/bin" "$scratch/symbols"
   cp "$bin/nemuris.exe" "$bin/Unlha32.dll" "$scratch/bin/"
   cp "$symbols/nemuris.exe" "$symbols/Unlha32.dll" "$scratch/symbols/"
-  if ! "$root/tools/check-binaries.sh" "$scratch/bin" >"$scratch/before" 2>&1; then
+  if ! "$check" "$scratch/bin" >"$scratch/before" 2>&1; then
     echo "check_refuses: the check already refuses the unchanged copy of $bin:" >&2
     cat "$scratch/before" >&2
     exit 1
@@ -80,6 +92,32 @@ elif kind == "import":
     hint_name = offset(struct.unpack_from("<I", data, offset(names))[0])
     end = data.index(b"\0", hint_name + 2)
     data[end - 1] = ord("Q") if data[end - 1] != ord("Q") else ord("J")
+elif kind == "comctl32ex":
+    # The new name ends where the old one did: it starts len(new) - len(old) bytes before the old
+    # name, over the old hint, and the entry's new hint is the two bytes in front of it. Both the
+    # name table and the address table then point at the new entry, as the linker leaves them.
+    new = b"InitCommonControlsEx"
+    descriptor = offset(struct.unpack_from("<I", data, opt + 96 + 1 * 8)[0])
+    while True:
+        names, _, _, dll, thunks = struct.unpack_from("<5I", data, descriptor)
+        if dll == 0:
+            sys.exit(f"{shipped} imports nothing from comctl32.dll")
+        if bytes(data[offset(dll):data.index(b"\0", offset(dll))]).lower() == b"comctl32.dll":
+            break
+        descriptor += 20
+    for i in range(1 << 16):
+        entry = struct.unpack_from("<I", data, offset(names) + 4 * i)[0]
+        if entry == 0:
+            sys.exit(f"no comctl32.dll import of {shipped} has room for {new.decode()}")
+        if entry & 0x80000000:
+            continue  # imported by ordinal: no name entry
+        old = bytes(data[offset(entry) + 2:data.index(b"\0", offset(entry) + 2)])
+        start = entry + 2 + len(old) - len(new)
+        if start >= entry:
+            break
+    data[offset(start):offset(start) + len(new) + 1] = new + b"\0"
+    for table in (names, thunks):
+        struct.pack_into("<I", data, offset(table) + 4 * i, start - 2)
 else:
     # An instruction of the start-up code becomes cmove %eax,%eax (three bytes), cpuid (two),
     # pushf and cpuid (three), cmpxchg8b (%eax) (three) or lock cmpxchg8b (%eax) (four): in the
@@ -129,7 +167,7 @@ PY
 fi
 
 rc=0
-"$root/tools/check-binaries.sh" "$bin" >"$scratch/out" 2>&1 || rc=$?
+"$check" "$bin" >"$scratch/out" 2>&1 || rc=$?
 cat "$scratch/out"
 if [ "$rc" -eq 0 ]; then
   echo "check_refuses: the check accepted $bin (exit 0)" >&2
