@@ -31,6 +31,10 @@ constexpr std::size_t kMaxBlockSymbols = 65535;
 constexpr std::size_t kSegmentBytes = std::size_t(1) << 20;
 
 struct Symbol {
+  // Left as it is by a vector's resize: every symbol a parse makes room for it writes, so
+  // filling them with zeros first only cost time (for each small file, once a parse).
+  Symbol() {}
+  Symbol(std::uint16_t c, std::uint16_t d) : code(c), dist(d) {}
   std::uint16_t code;  // 0..509
   std::uint16_t dist;  // distance - 1 for matches
 };
@@ -432,12 +436,6 @@ constexpr std::uint32_t kMaxPrice = kMaxBits * kPriceScale;
 static_assert(std::uint64_t(kBlockBytes) * kMaxPrice + 2 * kMaxPrice + 12 * kPriceScale < (1u << 24),
               "the parse's 32-bit keys hold a block's costs");
 
-void InitialPrices(Prices& p) {
-  for (int i = 0; i < 256; i++) p.lit[i] = 8 * kPriceScale;
-  for (int l = kMinMatch; l <= kMaxMatch; l++) p.len[l] = (l < 8 ? 6 + (l - 3) / 2 : 9 + (l > 32)) * kPriceScale;
-  for (int s = 0; s < kNP; s++) p.pos[s] = (4 + (s > 1 ? s - 1 : 0)) * kPriceScale;
-}
-
 // 64 * log2(v) for v >= 1, to within a small fraction.
 std::uint32_t Log2x64(std::uint32_t v) {
   static const std::uint8_t frac[64] = {
@@ -486,8 +484,7 @@ class SegmentEncoder {
     NewGeneration();
     const std::size_t hist = begin > std::size_t(kWindow) ? begin - kWindow : 0;
     for (std::size_t p = hist; p < begin; p++) Insert(p);
-    Prices prices;
-    InitialPrices(prices);
+    Prices prices;  // the first block sets them (below), each block's parse the next's
     pending_.clear();
     for (std::size_t b = begin; b < end;) {
       const std::size_t e = std::min(end, b + kBlockBytes);
@@ -497,21 +494,27 @@ class SegmentEncoder {
       // costs little next to the priced one, gives it prices of its own.
       if (b == begin) {
         Greedy(b, e);
-        const std::uint32_t matches = Count(syms_.data(), syms_.size(), cfreq, pfreq);
-        PricesFrom(cfreq, pfreq, std::uint32_t(syms_.size()), matches, prices);
+        const std::uint32_t matches = Count(Syms(), SymCount(), cfreq, pfreq);
+        PricesFrom(cfreq, pfreq, std::uint32_t(SymCount()), matches, prices);
       }
       const int passes = std::max(1, opt_.passes);
       for (int pass = 0; pass < passes; pass++) {
         Parse(b, e, prices);
         // The prices for the next pass or block; after the segment's last parse none is needed.
         if (pass + 1 == passes && e == end) break;
-        const std::uint32_t matches = Count(syms_.data(), syms_.size(), cfreq, pfreq);
-        PricesFrom(cfreq, pfreq, std::uint32_t(syms_.size()), matches, prices);
+        const std::uint32_t matches = Count(Syms(), SymCount(), cfreq, pfreq);
+        PricesFrom(cfreq, pfreq, std::uint32_t(SymCount()), matches, prices);
       }
       // Blocks are cut from the symbol stream, not from the parse chunks, so that one block
       // may hold up to 65535 symbols whatever bytes they cover.
-      pending_.insert(pending_.end(), syms_.begin(), syms_.end());
       const bool last = e == end;
+      if (last && pending_.empty() && SymCount() <= kMaxBlockSymbols) {
+        // One block's symbols, as every small file has: written from where the parse left them.
+        WriteSplit(out, Syms(), SymCount(), 0);
+        if (!out.Drain(sink)) return false;
+        break;
+      }
+      pending_.insert(pending_.end(), Syms(), Syms() + SymCount());
       while (pending_.size() > (last ? 0 : kMaxBlockSymbols)) {
         const std::size_t n = std::min(pending_.size(), kMaxBlockSymbols);
         WriteSplit(out, pending_.data(), n, 0);
@@ -787,7 +790,7 @@ class SegmentEncoder {
         syms_[--k] = {std::uint16_t(256 + len - kMinMatch), mt[m].dist};
       }
     }
-    syms_.erase(syms_.begin(), syms_.begin() + std::ptrdiff_t(k));
+    sym_from_ = k;  // the path was written from its end: syms_[k, count) holds it
   }
 
   // Longest match at each position, or a literal: symbols whose counts price the first parse.
@@ -809,7 +812,12 @@ class SegmentEncoder {
       i += m.len;
     }
     syms_.resize(std::size_t(out - syms_.data()));
+    sym_from_ = 0;
   }
+
+  // The last parse's symbols.
+  const Symbol* Syms() const { return syms_.data() + sym_from_; }
+  std::size_t SymCount() const { return syms_.size() - sym_from_; }
 
   // Writes the symbols as one block, or cut in two (recursively) where that is smaller; the
   // cut is tried at a quarter, half and three quarters. known, when given, holds the symbols'
@@ -872,6 +880,7 @@ class SegmentEncoder {
   std::vector<Match> matches_;
   std::vector<std::uint32_t> best_;
   std::vector<Symbol> syms_;
+  std::size_t sym_from_ = 0;  // the last parse's symbols are syms_[sym_from_, size)
   std::vector<Symbol> pending_;
 };
 
