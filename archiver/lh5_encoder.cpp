@@ -490,14 +490,24 @@ class SegmentEncoder {
       const std::size_t e = std::min(end, b + kBlockBytes);
       FindMatches(b, e);
       std::uint32_t cfreq[kNC], pfreq[kNP];
-      // The first block has no block before it to take prices from: a greedy parse, which
-      // costs little next to the priced one, gives it prices of its own.
-      if (b == begin) {
+      const bool last = e == end;
+      const bool none = moff_[e - b] == 0;
+      if (none) {
+        // No match anywhere (a compressed or random file): every parse takes the literals,
+        // whatever the prices; only a block after this one needs theirs.
+        Literals(b, e);
+        if (!last) {
+          const std::uint32_t matches = Count(Syms(), SymCount(), cfreq, pfreq);
+          PricesFrom(cfreq, pfreq, std::uint32_t(SymCount()), matches, prices);
+        }
+      } else if (b == begin) {
+        // The first block has no block before it to take prices from: a greedy parse, which
+        // costs little next to the priced one, gives it prices of its own.
         Greedy(b, e);
         const std::uint32_t matches = Count(Syms(), SymCount(), cfreq, pfreq);
         PricesFrom(cfreq, pfreq, std::uint32_t(SymCount()), matches, prices);
       }
-      const int passes = std::max(1, opt_.passes);
+      const int passes = none ? 0 : std::max(1, opt_.passes);
       for (int pass = 0; pass < passes; pass++) {
         Parse(b, e, prices);
         // The prices for the next pass or block; after the segment's last parse none is needed.
@@ -507,7 +517,6 @@ class SegmentEncoder {
       }
       // Blocks are cut from the symbol stream, not from the parse chunks, so that one block
       // may hold up to 65535 symbols whatever bytes they cover.
-      const bool last = e == end;
       if (last && pending_.empty() && SymCount() <= kMaxBlockSymbols) {
         // One block's symbols, as every small file has: written from where the parse left them.
         WriteSplit(out, Syms(), SymCount(), 0);
@@ -812,6 +821,13 @@ class SegmentEncoder {
       i += m.len;
     }
     syms_.resize(std::size_t(out - syms_.data()));
+    sym_from_ = 0;
+  }
+
+  // The parse of a block without matches: its bytes as literals.
+  void Literals(std::size_t b, std::size_t e) {
+    syms_.resize(e - b);
+    for (std::size_t i = b; i < e; i++) syms_[i - b] = {d_[i], 0};
     sym_from_ = 0;
   }
 
