@@ -489,37 +489,32 @@ class SegmentEncoder {
     for (std::size_t b = begin; b < end;) {
       const std::size_t e = std::min(end, b + kBlockBytes);
       FindMatches(b, e);
-      std::uint32_t cfreq[kNC], pfreq[kNP];
       const bool last = e == end;
       const bool none = moff_[e - b] == 0;
       if (none) {
         // No match anywhere (a compressed or random file): every parse takes the literals,
         // whatever the prices; only a block after this one needs theirs.
         Literals(b, e);
-        if (!last) {
-          const std::uint32_t matches = Count(Syms(), SymCount(), cfreq, pfreq);
-          PricesFrom(cfreq, pfreq, std::uint32_t(SymCount()), matches, prices);
-        }
+        if (!last) PricesFrom(counts_.c, counts_.p, std::uint32_t(SymCount()), matches_made_, prices);
       } else if (b == begin) {
         // The first block has no block before it to take prices from: a greedy parse, which
         // costs little next to the priced one, gives it prices of its own.
         Greedy(b, e);
-        const std::uint32_t matches = Count(Syms(), SymCount(), cfreq, pfreq);
-        PricesFrom(cfreq, pfreq, std::uint32_t(SymCount()), matches, prices);
+        PricesFrom(counts_.c, counts_.p, std::uint32_t(SymCount()), matches_made_, prices);
       }
       const int passes = none ? 0 : std::max(1, opt_.passes);
       for (int pass = 0; pass < passes; pass++) {
         Parse(b, e, prices);
         // The prices for the next pass or block; after the segment's last parse none is needed.
         if (pass + 1 == passes && e == end) break;
-        const std::uint32_t matches = Count(Syms(), SymCount(), cfreq, pfreq);
-        PricesFrom(cfreq, pfreq, std::uint32_t(SymCount()), matches, prices);
+        PricesFrom(counts_.c, counts_.p, std::uint32_t(SymCount()), matches_made_, prices);
       }
       // Blocks are cut from the symbol stream, not from the parse chunks, so that one block
       // may hold up to 65535 symbols whatever bytes they cover.
       if (last && pending_.empty() && SymCount() <= kMaxBlockSymbols) {
-        // One block's symbols, as every small file has: written from where the parse left them.
-        WriteSplit(out, Syms(), SymCount(), 0);
+        // One block's symbols, as every small file has: written from where the parse left them,
+        // with the counts it made.
+        WriteSplit(out, Syms(), SymCount(), 0, &counts_);
         if (!out.Drain(sink)) return false;
         break;
       }
@@ -786,19 +781,29 @@ class SegmentEncoder {
       }
     }
     syms_.resize(count);
+    ClearCounts();
+    std::uint32_t* const cfreq = counts_.c;
+    std::uint32_t* const pfreq = counts_.p;
+    std::uint32_t matches = 0;
     std::size_t k = count;
     for (std::size_t i = count; i > 0;) {
       const unsigned len = 256 - (best[i] & 0xFFu);
       if (len == 1) {
         syms_[--k] = {d[i - 1], 0};
+        cfreq[d[i - 1]]++;
         i -= 1;
       } else {
         i -= len;
         std::uint32_t m = moff[i];
         while (mt[m].len < len) m++;
-        syms_[--k] = {std::uint16_t(256 + len - kMinMatch), mt[m].dist};
+        const unsigned code = 256 + len - kMinMatch;
+        syms_[--k] = {std::uint16_t(code), mt[m].dist};
+        cfreq[code]++;
+        pfreq[PositionSlot(mt[m].dist)]++;
+        matches++;
       }
     }
+    matches_made_ = matches;
     sym_from_ = k;  // the path was written from its end: syms_[k, count) holds it
   }
 
@@ -809,17 +814,27 @@ class SegmentEncoder {
     const Match* const mt = matches_.data();
     const std::uint32_t* const moff = moff_.data();
     syms_.resize(count);
+    ClearCounts();
+    std::uint32_t* const cfreq = counts_.c;
+    std::uint32_t* const pfreq = counts_.p;
+    std::uint32_t matches = 0;
     Symbol* out = syms_.data();
     for (std::size_t i = 0; i < count;) {
       if (moff[i] == moff[i + 1]) {
         *out++ = {d[i], 0};
+        cfreq[d[i]]++;
         i++;
         continue;
       }
       const Match m = mt[moff[i + 1] - 1];
-      *out++ = {std::uint16_t(256 + m.len - kMinMatch), m.dist};
+      const unsigned code = 256 + m.len - kMinMatch;
+      *out++ = {std::uint16_t(code), m.dist};
+      cfreq[code]++;
+      pfreq[PositionSlot(m.dist)]++;
+      matches++;
       i += m.len;
     }
+    matches_made_ = matches;
     syms_.resize(std::size_t(out - syms_.data()));
     sym_from_ = 0;
   }
@@ -827,8 +842,17 @@ class SegmentEncoder {
   // The parse of a block without matches: its bytes as literals.
   void Literals(std::size_t b, std::size_t e) {
     syms_.resize(e - b);
-    for (std::size_t i = b; i < e; i++) syms_[i - b] = {d_[i], 0};
+    ClearCounts();
+    for (std::size_t i = b; i < e; i++) {
+      syms_[i - b] = {d_[i], 0};
+      counts_.c[d_[i]]++;
+    }
     sym_from_ = 0;
+  }
+
+  void ClearCounts() {
+    std::fill(counts_.c, counts_.c + kNC, 0);
+    std::fill(counts_.p, counts_.p + kNP, 0);
   }
 
   // The last parse's symbols.
@@ -897,6 +921,8 @@ class SegmentEncoder {
   std::vector<std::uint32_t> best_;
   std::vector<Symbol> syms_;
   std::size_t sym_from_ = 0;  // the last parse's symbols are syms_[sym_from_, size)
+  Freqs counts_;               // their counts (made as they are), and how many are matches
+  std::uint32_t matches_made_ = 0;
   std::vector<Symbol> pending_;
 };
 
