@@ -153,8 +153,29 @@ void LengthsBy(const std::uint32_t* freq, const std::uint16_t* used, int m, int 
                int max_len, std::uint8_t* len, W* scratch) {
   W* const syms = scratch;
   const W low = (W(1) << shift) - 1;
-  for (int k = 0; k < m; k++) syms[k] = W(freq[used[k]]) << shift | W(used[k]);
-  std::sort(syms, syms + m);
+  // A small block's counts are small: then counting them out orders the keys in fewer steps
+  // than a sort (the same order: used[] lists equal counts by symbol already).
+  constexpr int kMostBuckets = 1024;
+  std::uint32_t most = 0;
+  for (int k = 0; k < m; k++) most = std::max(most, freq[used[k]]);
+  if (most < std::uint32_t(std::min(2 * m + 32, kMostBuckets))) {
+    std::uint32_t at[kMostBuckets + 1];
+    std::fill(at, at + most + 1, 0);
+    for (int k = 0; k < m; k++) at[freq[used[k]]]++;
+    unsigned sum = 0;
+    for (std::uint32_t f = 0; f <= most; f++) {
+      const unsigned c = at[f];
+      at[f] = sum;
+      sum += c;
+    }
+    for (int k = 0; k < m; k++) {
+      const std::uint32_t f = freq[used[k]];
+      syms[at[f]++] = W(f) << shift | W(used[k]);
+    }
+  } else {
+    for (int k = 0; k < m; k++) syms[k] = W(freq[used[k]]) << shift | W(used[k]);
+    std::sort(syms, syms + m);
+  }
   // Two-queue construction: leaves in weight order, internal nodes appear in weight order too.
   W* const weight = scratch + 2 * n;
   W* const parent = weight + 2 * n;  // later each node's depth
