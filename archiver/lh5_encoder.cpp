@@ -83,6 +83,22 @@ class BitWriter {
       used_ = std::size_t(o - out_.data());
     }
   }
+  // Room for bytes more bytes: until then PutInRoom takes bits without looking for room.
+  void Reserve(std::size_t bytes) {
+    if (out_.size() < used_ + bytes + 4) out_.resize(std::max(2 * out_.size(), used_ + bytes + 4));
+  }
+  void PutInRoom(std::uint32_t v, int n) {
+    acc_ = (acc_ << n) | (v & ((1u << n) - 1));
+    bits_ += n;
+    if (bits_ >= 8) {
+      std::uint8_t* o = out_.data() + used_;
+      while (bits_ >= 8) {
+        bits_ -= 8;
+        *o++ = std::uint8_t(acc_ >> bits_);
+      }
+      used_ = std::size_t(o - out_.data());
+    }
+  }
   // Hands the complete bytes to sink; false when it failed.
   bool Drain(ByteSink& sink) {
     const bool ok = used_ == 0 || sink.Write(out_.data(), used_);
@@ -389,16 +405,17 @@ void PutTrees(W& w, const Trees& t) {
   PutSmallTree(w, t.plen, kNP, 4, -1, t.psingle);
 }
 
-template <class W>
-void PutSymbols(W& w, const Trees& t, const Symbol* s, std::size_t n) {
+// A symbol takes at most 16 + 16 + 12 bits: the room for them all is made once.
+void PutSymbols(BitWriter& w, const Trees& t, const Symbol* s, std::size_t n) {
+  w.Reserve(6 * n);
   for (std::size_t i = 0; i < n; i++) {
     const unsigned c = s[i].code;
-    w.Put(t.ccode[c], t.clen[c]);
+    w.PutInRoom(t.ccode[c], t.clen[c]);
     if (c >= 256) {
       const unsigned d = s[i].dist;
       const int slot = PositionSlot(d);
-      w.Put(t.pcode[slot], t.plen[slot]);
-      if (slot > 1) w.Put(d - (1u << (slot - 1)), slot - 1);
+      w.PutInRoom(t.pcode[slot], t.plen[slot]);
+      if (slot > 1) w.PutInRoom(d - (1u << (slot - 1)), slot - 1);
     }
   }
 }
