@@ -253,8 +253,8 @@ int CodeLengths(const std::uint32_t* freq, int n, int max_len, std::uint8_t* len
   // processor sorts and adds in one instruction each; larger counts take 64 bits.
   std::uint64_t total = 0;
   int m = 0;
+  std::memset(len, 0, std::size_t(std::max(n, 0)));
   for (int i = 0; i < n; i++) {
-    len[i] = 0;
     if (freq[i]) {
       used[m++] = std::uint16_t(i);
       total += freq[i];
@@ -289,6 +289,7 @@ struct Trees {
   std::uint16_t ccode[kNC];
   std::uint16_t pcode[kNP];
   int csingle = -1;  // the one symbol of a one-symbol tree
+  int cn = 0;        // C lengths written: up to the last used symbol
   int psingle = -1;
 };
 
@@ -299,6 +300,7 @@ void BuildTrees(const std::uint32_t* cfreq, const std::uint32_t* pfreq, Trees& t
   const int cm = CodeLengths(cfreq, kNC, kMaxBits, t.clen, cused);
   const int pm = CodeLengths(pfreq, kNP, kMaxBits, t.plen, pused);
   t.csingle = cm == 1 ? cused[0] : -1;
+  t.cn = cm > 0 ? cused[cm - 1] + 1 : 0;
   t.psingle = pm == 1 ? pused[0] : pm == 0 ? 0 : -1;
   if (!codes) return;
   // Only the used symbols get codes, and only they are written.
@@ -348,9 +350,7 @@ struct CLenCode {
   std::uint16_t extra;
 };
 
-int CLenSymbols(const std::uint8_t* clen, CLenCode* out) {
-  int n = kNC;
-  while (n > 0 && clen[n - 1] == 0) n--;
+int CLenSymbols(const std::uint8_t* clen, int n, CLenCode* out) {
   int k = 0;
   for (int i = 0; i < n;) {
     if (clen[i] != 0) {
@@ -383,7 +383,7 @@ void PutTrees(W& w, const Trees& t) {
     w.Put(unsigned(t.csingle), 9);
   } else {
     CLenCode codes[kNC];
-    const int k = CLenSymbols(t.clen, codes);
+    const int k = CLenSymbols(t.clen, t.cn, codes);
     std::uint32_t tfreq[kNT] = {};
     for (int i = 0; i < k; i++) tfreq[codes[i].sym]++;
     std::uint8_t tlen[kNT];
@@ -392,9 +392,7 @@ void PutTrees(W& w, const Trees& t) {
     const int tm = CodeLengths(tfreq, kNT, kMaxBits, tlen, tused);
     PutSmallTree(w, tlen, kNT, 5, 3, tm == 1 ? tused[0] : -1);
     MakeCodes(tlen, tused, tm, tcode);
-    int n = kNC;
-    while (n > 0 && t.clen[n - 1] == 0) n--;
-    w.Put(unsigned(n), 9);
+    w.Put(unsigned(t.cn), 9);
     for (int i = 0; i < k; i++) {
       const CLenCode& c = codes[i];
       w.Put(tcode[c.sym], tlen[c.sym]);
