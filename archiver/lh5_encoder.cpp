@@ -254,7 +254,18 @@ int CodeLengths(const std::uint32_t* freq, int n, int max_len, std::uint8_t* len
   std::uint64_t total = 0;
   int m = 0;
   std::memset(len, 0, std::size_t(std::max(n, 0)));
-  for (int i = 0; i < n; i++) {
+  // Four counts at a time: most of a small block's are zero.
+  int i = 0;
+  for (; i + 4 <= n; i += 4) {
+    if ((freq[i] | freq[i + 1] | freq[i + 2] | freq[i + 3]) == 0) continue;
+    for (int j = i; j < i + 4; j++) {
+      if (freq[j]) {
+        used[m++] = std::uint16_t(j);
+        total += freq[j];
+      }
+    }
+  }
+  for (; i < n; i++) {
     if (freq[i]) {
       used[m++] = std::uint16_t(i);
       total += freq[i];
