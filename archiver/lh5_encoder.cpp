@@ -31,6 +31,10 @@ constexpr std::size_t kMaxBlockSymbols = 65535;
 constexpr std::size_t kSegmentBytes = std::size_t(1) << 20;
 
 struct Symbol {
+  // Left as it is by a vector's resize: every symbol a parse makes room for it writes, so
+  // filling them with zeros first only cost time (for each small file, once a parse).
+  Symbol() {}
+  Symbol(std::uint16_t c, std::uint16_t d) : code(c), dist(d) {}
   std::uint16_t code;  // 0..509
   std::uint16_t dist;  // distance - 1 for matches
 };
@@ -71,6 +75,22 @@ class BitWriter {
     bits_ += n;
     if (bits_ >= 8) {
       if (out_.size() < used_ + 4) out_.resize(std::max<std::size_t>(4096, 2 * out_.size()));
+      std::uint8_t* o = out_.data() + used_;
+      while (bits_ >= 8) {
+        bits_ -= 8;
+        *o++ = std::uint8_t(acc_ >> bits_);
+      }
+      used_ = std::size_t(o - out_.data());
+    }
+  }
+  // Room for bytes more bytes: until then PutInRoom takes bits without looking for room.
+  void Reserve(std::size_t bytes) {
+    if (out_.size() < used_ + bytes + 4) out_.resize(std::max(2 * out_.size(), used_ + bytes + 4));
+  }
+  void PutInRoom(std::uint32_t v, int n) {
+    acc_ = (acc_ << n) | (v & ((1u << n) - 1));
+    bits_ += n;
+    if (bits_ >= 8) {
       std::uint8_t* o = out_.data() + used_;
       while (bits_ >= 8) {
         bits_ -= 8;
@@ -149,8 +169,29 @@ void LengthsBy(const std::uint32_t* freq, const std::uint16_t* used, int m, int 
                int max_len, std::uint8_t* len, W* scratch) {
   W* const syms = scratch;
   const W low = (W(1) << shift) - 1;
-  for (int k = 0; k < m; k++) syms[k] = W(freq[used[k]]) << shift | W(used[k]);
-  std::sort(syms, syms + m);
+  // A small block's counts are small: then counting them out orders the keys in fewer steps
+  // than a sort (the same order: used[] lists equal counts by symbol already).
+  constexpr int kMostBuckets = 1024;
+  std::uint32_t most = 0;
+  for (int k = 0; k < m; k++) most = std::max(most, freq[used[k]]);
+  if (most < std::uint32_t(std::min(2 * m + 32, kMostBuckets))) {
+    std::uint32_t at[kMostBuckets + 1];
+    std::fill(at, at + most + 1, 0);
+    for (int k = 0; k < m; k++) at[freq[used[k]]]++;
+    unsigned sum = 0;
+    for (std::uint32_t f = 0; f <= most; f++) {
+      const unsigned c = at[f];
+      at[f] = sum;
+      sum += c;
+    }
+    for (int k = 0; k < m; k++) {
+      const std::uint32_t f = freq[used[k]];
+      syms[at[f]++] = W(f) << shift | W(used[k]);
+    }
+  } else {
+    for (int k = 0; k < m; k++) syms[k] = W(freq[used[k]]) << shift | W(used[k]);
+    std::sort(syms, syms + m);
+  }
   // Two-queue construction: leaves in weight order, internal nodes appear in weight order too.
   W* const weight = scratch + 2 * n;
   W* const parent = weight + 2 * n;  // later each node's depth
@@ -212,8 +253,19 @@ int CodeLengths(const std::uint32_t* freq, int n, int max_len, std::uint8_t* len
   // processor sorts and adds in one instruction each; larger counts take 64 bits.
   std::uint64_t total = 0;
   int m = 0;
-  for (int i = 0; i < n; i++) {
-    len[i] = 0;
+  std::memset(len, 0, std::size_t(std::max(n, 0)));
+  // Four counts at a time: most of a small block's are zero.
+  int i = 0;
+  for (; i + 4 <= n; i += 4) {
+    if ((freq[i] | freq[i + 1] | freq[i + 2] | freq[i + 3]) == 0) continue;
+    for (int j = i; j < i + 4; j++) {
+      if (freq[j]) {
+        used[m++] = std::uint16_t(j);
+        total += freq[j];
+      }
+    }
+  }
+  for (; i < n; i++) {
     if (freq[i]) {
       used[m++] = std::uint16_t(i);
       total += freq[i];
@@ -248,6 +300,7 @@ struct Trees {
   std::uint16_t ccode[kNC];
   std::uint16_t pcode[kNP];
   int csingle = -1;  // the one symbol of a one-symbol tree
+  int cn = 0;        // C lengths written: up to the last used symbol
   int psingle = -1;
 };
 
@@ -258,6 +311,7 @@ void BuildTrees(const std::uint32_t* cfreq, const std::uint32_t* pfreq, Trees& t
   const int cm = CodeLengths(cfreq, kNC, kMaxBits, t.clen, cused);
   const int pm = CodeLengths(pfreq, kNP, kMaxBits, t.plen, pused);
   t.csingle = cm == 1 ? cused[0] : -1;
+  t.cn = cm > 0 ? cused[cm - 1] + 1 : 0;
   t.psingle = pm == 1 ? pused[0] : pm == 0 ? 0 : -1;
   if (!codes) return;
   // Only the used symbols get codes, and only they are written.
@@ -307,9 +361,7 @@ struct CLenCode {
   std::uint16_t extra;
 };
 
-int CLenSymbols(const std::uint8_t* clen, CLenCode* out) {
-  int n = kNC;
-  while (n > 0 && clen[n - 1] == 0) n--;
+int CLenSymbols(const std::uint8_t* clen, int n, CLenCode* out) {
   int k = 0;
   for (int i = 0; i < n;) {
     if (clen[i] != 0) {
@@ -342,7 +394,7 @@ void PutTrees(W& w, const Trees& t) {
     w.Put(unsigned(t.csingle), 9);
   } else {
     CLenCode codes[kNC];
-    const int k = CLenSymbols(t.clen, codes);
+    const int k = CLenSymbols(t.clen, t.cn, codes);
     std::uint32_t tfreq[kNT] = {};
     for (int i = 0; i < k; i++) tfreq[codes[i].sym]++;
     std::uint8_t tlen[kNT];
@@ -351,9 +403,7 @@ void PutTrees(W& w, const Trees& t) {
     const int tm = CodeLengths(tfreq, kNT, kMaxBits, tlen, tused);
     PutSmallTree(w, tlen, kNT, 5, 3, tm == 1 ? tused[0] : -1);
     MakeCodes(tlen, tused, tm, tcode);
-    int n = kNC;
-    while (n > 0 && t.clen[n - 1] == 0) n--;
-    w.Put(unsigned(n), 9);
+    w.Put(unsigned(t.cn), 9);
     for (int i = 0; i < k; i++) {
       const CLenCode& c = codes[i];
       w.Put(tcode[c.sym], tlen[c.sym]);
@@ -364,16 +414,17 @@ void PutTrees(W& w, const Trees& t) {
   PutSmallTree(w, t.plen, kNP, 4, -1, t.psingle);
 }
 
-template <class W>
-void PutSymbols(W& w, const Trees& t, const Symbol* s, std::size_t n) {
+// A symbol takes at most 16 + 16 + 12 bits: the room for them all is made once.
+void PutSymbols(BitWriter& w, const Trees& t, const Symbol* s, std::size_t n) {
+  w.Reserve(6 * n);
   for (std::size_t i = 0; i < n; i++) {
     const unsigned c = s[i].code;
-    w.Put(t.ccode[c], t.clen[c]);
+    w.PutInRoom(t.ccode[c], t.clen[c]);
     if (c >= 256) {
       const unsigned d = s[i].dist;
       const int slot = PositionSlot(d);
-      w.Put(t.pcode[slot], t.plen[slot]);
-      if (slot > 1) w.Put(d - (1u << (slot - 1)), slot - 1);
+      w.PutInRoom(t.pcode[slot], t.plen[slot]);
+      if (slot > 1) w.PutInRoom(d - (1u << (slot - 1)), slot - 1);
     }
   }
 }
@@ -432,12 +483,6 @@ constexpr std::uint32_t kMaxPrice = kMaxBits * kPriceScale;
 static_assert(std::uint64_t(kBlockBytes) * kMaxPrice + 2 * kMaxPrice + 12 * kPriceScale < (1u << 24),
               "the parse's 32-bit keys hold a block's costs");
 
-void InitialPrices(Prices& p) {
-  for (int i = 0; i < 256; i++) p.lit[i] = 8 * kPriceScale;
-  for (int l = kMinMatch; l <= kMaxMatch; l++) p.len[l] = (l < 8 ? 6 + (l - 3) / 2 : 9 + (l > 32)) * kPriceScale;
-  for (int s = 0; s < kNP; s++) p.pos[s] = (4 + (s > 1 ? s - 1 : 0)) * kPriceScale;
-}
-
 // 64 * log2(v) for v >= 1, to within a small fraction.
 std::uint32_t Log2x64(std::uint32_t v) {
   static const std::uint8_t frac[64] = {
@@ -486,32 +531,41 @@ class SegmentEncoder {
     NewGeneration();
     const std::size_t hist = begin > std::size_t(kWindow) ? begin - kWindow : 0;
     for (std::size_t p = hist; p < begin; p++) Insert(p);
-    Prices prices;
-    InitialPrices(prices);
+    Prices prices;  // the first block sets them (below), each block's parse the next's
     pending_.clear();
     for (std::size_t b = begin; b < end;) {
       const std::size_t e = std::min(end, b + kBlockBytes);
       FindMatches(b, e);
-      std::uint32_t cfreq[kNC], pfreq[kNP];
-      // The first block has no block before it to take prices from: a greedy parse, which
-      // costs little next to the priced one, gives it prices of its own.
-      if (b == begin) {
+      const bool last = e == end;
+      const bool none = moff_[e - b] == 0;
+      if (none) {
+        // No match anywhere (a compressed or random file): every parse takes the literals,
+        // whatever the prices; only a block after this one needs theirs.
+        Literals(b, e);
+        if (!last) PricesFrom(counts_.c, counts_.p, std::uint32_t(SymCount()), matches_made_, prices);
+      } else if (b == begin) {
+        // The first block has no block before it to take prices from: a greedy parse, which
+        // costs little next to the priced one, gives it prices of its own.
         Greedy(b, e);
-        const std::uint32_t matches = Count(syms_.data(), syms_.size(), cfreq, pfreq);
-        PricesFrom(cfreq, pfreq, std::uint32_t(syms_.size()), matches, prices);
+        PricesFrom(counts_.c, counts_.p, std::uint32_t(SymCount()), matches_made_, prices);
       }
-      const int passes = std::max(1, opt_.passes);
+      const int passes = none ? 0 : std::max(1, opt_.passes);
       for (int pass = 0; pass < passes; pass++) {
         Parse(b, e, prices);
         // The prices for the next pass or block; after the segment's last parse none is needed.
         if (pass + 1 == passes && e == end) break;
-        const std::uint32_t matches = Count(syms_.data(), syms_.size(), cfreq, pfreq);
-        PricesFrom(cfreq, pfreq, std::uint32_t(syms_.size()), matches, prices);
+        PricesFrom(counts_.c, counts_.p, std::uint32_t(SymCount()), matches_made_, prices);
       }
       // Blocks are cut from the symbol stream, not from the parse chunks, so that one block
       // may hold up to 65535 symbols whatever bytes they cover.
-      pending_.insert(pending_.end(), syms_.begin(), syms_.end());
-      const bool last = e == end;
+      if (last && pending_.empty() && SymCount() <= kMaxBlockSymbols) {
+        // One block's symbols, as every small file has: written from where the parse left them,
+        // with the counts it made.
+        WriteSplit(out, Syms(), SymCount(), 0, &counts_);
+        if (!out.Drain(sink)) return false;
+        break;
+      }
+      pending_.insert(pending_.end(), Syms(), Syms() + SymCount());
       while (pending_.size() > (last ? 0 : kMaxBlockSymbols)) {
         const std::size_t n = std::min(pending_.size(), kMaxBlockSymbols);
         WriteSplit(out, pending_.data(), n, 0);
@@ -774,20 +828,30 @@ class SegmentEncoder {
       }
     }
     syms_.resize(count);
+    ClearCounts();
+    std::uint32_t* const cfreq = counts_.c;
+    std::uint32_t* const pfreq = counts_.p;
+    std::uint32_t matches = 0;
     std::size_t k = count;
     for (std::size_t i = count; i > 0;) {
       const unsigned len = 256 - (best[i] & 0xFFu);
       if (len == 1) {
         syms_[--k] = {d[i - 1], 0};
+        cfreq[d[i - 1]]++;
         i -= 1;
       } else {
         i -= len;
         std::uint32_t m = moff[i];
         while (mt[m].len < len) m++;
-        syms_[--k] = {std::uint16_t(256 + len - kMinMatch), mt[m].dist};
+        const unsigned code = 256 + len - kMinMatch;
+        syms_[--k] = {std::uint16_t(code), mt[m].dist};
+        cfreq[code]++;
+        pfreq[PositionSlot(mt[m].dist)]++;
+        matches++;
       }
     }
-    syms_.erase(syms_.begin(), syms_.begin() + std::ptrdiff_t(k));
+    matches_made_ = matches;
+    sym_from_ = k;  // the path was written from its end: syms_[k, count) holds it
   }
 
   // Longest match at each position, or a literal: symbols whose counts price the first parse.
@@ -797,19 +861,50 @@ class SegmentEncoder {
     const Match* const mt = matches_.data();
     const std::uint32_t* const moff = moff_.data();
     syms_.resize(count);
+    ClearCounts();
+    std::uint32_t* const cfreq = counts_.c;
+    std::uint32_t* const pfreq = counts_.p;
+    std::uint32_t matches = 0;
     Symbol* out = syms_.data();
     for (std::size_t i = 0; i < count;) {
       if (moff[i] == moff[i + 1]) {
         *out++ = {d[i], 0};
+        cfreq[d[i]]++;
         i++;
         continue;
       }
       const Match m = mt[moff[i + 1] - 1];
-      *out++ = {std::uint16_t(256 + m.len - kMinMatch), m.dist};
+      const unsigned code = 256 + m.len - kMinMatch;
+      *out++ = {std::uint16_t(code), m.dist};
+      cfreq[code]++;
+      pfreq[PositionSlot(m.dist)]++;
+      matches++;
       i += m.len;
     }
+    matches_made_ = matches;
     syms_.resize(std::size_t(out - syms_.data()));
+    sym_from_ = 0;
   }
+
+  // The parse of a block without matches: its bytes as literals.
+  void Literals(std::size_t b, std::size_t e) {
+    syms_.resize(e - b);
+    ClearCounts();
+    for (std::size_t i = b; i < e; i++) {
+      syms_[i - b] = {d_[i], 0};
+      counts_.c[d_[i]]++;
+    }
+    sym_from_ = 0;
+  }
+
+  void ClearCounts() {
+    std::fill(counts_.c, counts_.c + kNC, 0);
+    std::fill(counts_.p, counts_.p + kNP, 0);
+  }
+
+  // The last parse's symbols.
+  const Symbol* Syms() const { return syms_.data() + sym_from_; }
+  std::size_t SymCount() const { return syms_.size() - sym_from_; }
 
   // Writes the symbols as one block, or cut in two (recursively) where that is smaller; the
   // cut is tried at a quarter, half and three quarters. known, when given, holds the symbols'
@@ -872,6 +967,9 @@ class SegmentEncoder {
   std::vector<Match> matches_;
   std::vector<std::uint32_t> best_;
   std::vector<Symbol> syms_;
+  std::size_t sym_from_ = 0;  // the last parse's symbols are syms_[sym_from_, size)
+  Freqs counts_;               // their counts (made as they are), and how many are matches
+  std::uint32_t matches_made_ = 0;
   std::vector<Symbol> pending_;
 };
 

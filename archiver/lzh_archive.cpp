@@ -95,38 +95,42 @@ bool MemorySink::Seek(std::uint64_t offset) {
 
 namespace {
 
-void Put16(std::vector<std::uint8_t>& v, std::uint32_t x) {
-  v.push_back(std::uint8_t(x));
-  v.push_back(std::uint8_t(x >> 8));
+void Put16(std::uint8_t* p, std::uint32_t x) {
+  p[0] = std::uint8_t(x);
+  p[1] = std::uint8_t(x >> 8);
 }
 
-void Put32(std::vector<std::uint8_t>& v, std::uint32_t x) {
-  Put16(v, x & 0xFFFF);
-  Put16(v, x >> 16);
+void Put32(std::uint8_t* p, std::uint32_t x) {
+  Put16(p, x & 0xFFFF);
+  Put16(p + 2, x >> 16);
 }
 
-std::vector<std::uint8_t> Header(const char* method, std::uint32_t packed, std::uint32_t original,
-                                 std::uint32_t dos_date_time, const std::string& name,
-                                 std::uint16_t crc) {
-  std::vector<std::uint8_t> h;
-  h.reserve(24 + name.size());
-  h.push_back(0);  // header size, below
-  h.push_back(0);  // checksum, below
-  h.insert(h.end(), method, method + 5);
-  Put32(h, packed);
-  Put32(h, original);
-  Put16(h, dos_date_time & 0xFFFF);
-  Put16(h, dos_date_time >> 16);
-  h.push_back(0x20);  // attribute: archive
-  h.push_back(0);     // level 0
-  h.push_back(std::uint8_t(name.size()));
-  h.insert(h.end(), name.begin(), name.end());
-  Put16(h, crc);
-  h[0] = std::uint8_t(h.size() - 2);
+// A level-0 header, built where it is written from (no allocation for each member).
+struct MemberHeader {
+  std::uint8_t bytes[24 + kMaxNameLength];
+  std::size_t size = 0;
+};
+
+void Header(const char* method, std::uint32_t packed, std::uint32_t original,
+            std::uint32_t dos_date_time, const std::string& name, std::uint16_t crc,
+            MemberHeader* out) {
+  std::uint8_t* const h = out->bytes;
+  std::memcpy(h + 2, method, 5);
+  Put32(h + 7, packed);
+  Put32(h + 11, original);
+  Put16(h + 15, dos_date_time & 0xFFFF);
+  Put16(h + 17, dos_date_time >> 16);
+  h[19] = 0x20;  // attribute: archive
+  h[20] = 0;     // level 0
+  h[21] = std::uint8_t(name.size());
+  std::memcpy(h + 22, name.data(), name.size());
+  Put16(h + 22 + name.size(), crc);
+  const std::size_t size = 24 + name.size();
+  h[0] = std::uint8_t(size - 2);  // header size
   unsigned sum = 0;
-  for (std::size_t i = 2; i < h.size(); i++) sum += h[i];
-  h[1] = std::uint8_t(sum);
-  return h;
+  for (std::size_t i = 2; i < size; i++) sum += h[i];
+  h[1] = std::uint8_t(sum);  // checksum
+  out->size = size;
 }
 
 constexpr std::size_t kReadPiece = 64 * 1024;
@@ -140,9 +144,10 @@ WriteResult ArchiveWriter::Add(const std::string& name, std::uint32_t dos_date_t
                                ByteSource& in, WrittenMember* written) {
   if (name.empty() || name.size() > kMaxNameLength) return WriteResult::kBadName;
   const std::uint64_t at = offset_;
-  std::vector<std::uint8_t> h = Header("-lh5-", 0, 0, dos_date_time, name, 0);
-  const std::uint64_t data_at = at + h.size();
-  if (!out_.Write(h.data(), h.size())) return WriteResult::kWriteError;
+  MemberHeader h;
+  Header("-lh5-", 0, 0, dos_date_time, name, 0, &h);
+  const std::uint64_t data_at = at + h.size;
+  if (!out_.Write(h.bytes, h.size)) return WriteResult::kWriteError;
   enc_.Restart();
   std::uint64_t total = 0;
   std::uint16_t crc = 0;
@@ -159,9 +164,9 @@ WriteResult ArchiveWriter::Add(const std::string& name, std::uint32_t dos_date_t
   const std::uint64_t packed = enc_.packed();
   const bool stored = total == 0 || packed >= total;
   const char* method = stored ? "-lh0-" : "-lh5-";
-  h = Header(method, std::uint32_t(stored ? total : packed), std::uint32_t(total), dos_date_time,
-             name, crc);
-  if (!out_.Seek(at) || !out_.Write(h.data(), h.size())) return WriteResult::kWriteError;
+  Header(method, std::uint32_t(stored ? total : packed), std::uint32_t(total), dos_date_time,
+         name, crc, &h);
+  if (!out_.Seek(at) || !out_.Write(h.bytes, h.size)) return WriteResult::kWriteError;
   if (stored) {
     // The data again, as it is. The file must not have changed in between.
     if (!in.Rewind()) return WriteResult::kReadError;

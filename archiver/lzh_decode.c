@@ -72,6 +72,16 @@ int lzh_method_dicbit(const char *id)
 
 /* ---- bit input ------------------------------------------------------------------------ */
 
+/* The few steps every decoded symbol takes, put in their callers' loops by gcc in the hosted
+   builds (a call and its return cost about as much as the steps); the self-extractor keeps
+   one copy of each, its code being what it must keep small. */
+#if defined(__GNUC__) && !defined(LZH_SMALL_CODE)
+#define LZH_STEP __inline__ __attribute__((always_inline))
+#else
+#define LZH_STEP
+#endif
+
+
 static unsigned next_byte(struct lzh_decoder *d)
 {
   if (d->inpos == d->inlen) {
@@ -107,7 +117,7 @@ static void fill(struct lzh_decoder *d)
 /* The next 16 bits without consuming them. */
 #define PEEK16(d) ((unsigned)((d)->bits >> 16) & 0xFFFFU)
 
-static void drop(struct lzh_decoder *d, int n)
+static LZH_STEP void drop(struct lzh_decoder *d, int n)
 {
   d->bits <<= n;
   d->nbits -= n;
@@ -181,7 +191,7 @@ static void build_single(struct lzh_huff *h, unsigned sym)
   for (k = 0; k < tsize; k++) h->table[k] = (unsigned short)sym;
 }
 
-static unsigned decode_sym(struct lzh_decoder *d, struct lzh_huff *h)
+static LZH_STEP unsigned decode_sym(struct lzh_decoder *d, struct lzh_huff *h)
 {
   unsigned v, e;
   int l;

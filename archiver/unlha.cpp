@@ -220,6 +220,22 @@ void DropRepeatedPaths(std::vector<FoundFile>* found) {
   found->resize(kept);
 }
 
+// Members in name order, files of the same name in the order found. Sorted as indices, not
+// as the entries (two strings each, moved at every step of a merge), and not at all when in
+// order already (a list of names given so).
+void SortByName(std::vector<FoundFile>* found) {
+  const auto less = [](const FoundFile& a, const FoundFile& b) { return NameLess(a.name, b.name); };
+  if (std::is_sorted(found->begin(), found->end(), less)) return;
+  std::vector<std::uint32_t> order(found->size());
+  for (std::size_t i = 0; i < order.size(); i++) order[i] = std::uint32_t(i);
+  std::stable_sort(order.begin(), order.end(),
+                   [&](std::uint32_t a, std::uint32_t b) { return less((*found)[a], (*found)[b]); });
+  std::vector<FoundFile> sorted;
+  sorted.reserve(found->size());
+  for (const std::uint32_t i : order) sorted.push_back(std::move((*found)[i]));
+  found->swap(sorted);
+}
+
 Result Add(const CommandLine& cl, ArchiveFiles& files, std::string* message) {
   Lh5Options options;
   for (const auto& s : cl.switches) {
@@ -238,9 +254,7 @@ Result Add(const CommandLine& cl, ArchiveFiles& files, std::string* message) {
     for (auto& f : one) found.push_back(std::move(f));
   }
   DropRepeatedPaths(&found);
-  std::stable_sort(found.begin(), found.end(), [](const FoundFile& a, const FoundFile& b) {
-    return NameLess(a.name, b.name);
-  });
+  SortByName(&found);
   const std::string& target = cl.args[0];
   Temporary temp(files, target);
   if (!temp.out()) return Fail(message, kWriteError, "cannot write " + target);
