@@ -104,8 +104,7 @@ std::string BuildRestoreBatch(gui::MainWindow& window, const std::string& destin
   t += "Echo" + std::string(20, ' ') + kBatchCredit + crlf;
   t += rule + crlf;
   // Which backup this is: a restore menu lists several, and a user may start one by hand.
-  t += "Echo      Backup" + (IsDateName(backupName) ? " of " + MenuDate(backupName) : std::string()) + ": " +
-       BatchPercents(program) + crlf;
+  t += "Echo      Backup" + (IsDateName(backupName) ? " of " + MenuDate(backupName) : std::string()) + ": " + program + crlf;
   t += std::string("Echo:") + crlf;
   t += std::string("Pause") + crlf;
   if (stage(2, true)) return "";

@@ -337,6 +337,7 @@ TEST_F(RestoreBatchTest, PercentSignsInPathsAreDoubledInEveryLine) {
   const Strings lines = Lines(text);
   const std::string target = "D:\\100%%\\50%%OFF.TXT", program = "C:\\Back%%up\\20%%\\20%%.Exe";
   const Strings wanted = {
+      "Echo      Backup: " + program,
       "If exist C:\\ComeBack\\20%%.Exe Del C:\\ComeBack\\20%%.Exe",
       "Copy " + program + " C:\\Comeback\\20%%.Exe",
       "If not exist C:\\ComeBack\\20%%.Exe goto NoBackup",
