@@ -153,12 +153,14 @@ std::vector<std::string> ProductsIn(platform::FileSystem& fs, const std::string&
   return found;
 }
 
-// The generations of `parent`, by name: the dated folders that hold a whole backup and nothing
-// else (a folder that also holds a file of the user's is never removed, so it is not counted).
-std::vector<std::string> Generations(platform::Platform& platform, const std::string& parent) {
+// The generations of `parent` other than `skipped` (in any letter case), by name: the dated
+// folders that hold a whole backup and nothing else (a folder that also holds a file of the
+// user's is never removed, so it is not counted).
+std::vector<std::string> Generations(platform::Platform& platform, const std::string& parent, const std::string& skipped) {
   std::vector<std::string> names;
   for (const platform::DirEntry& e : platform.fs.Find(parent + "\\*", kEveryEntry)) {
     if ((e.attributes & platform::kDirectory) == 0 || !IsDateName(e.name)) continue;
+    if (text::UpperAscii(e.name) == skipped) continue;
     const std::string folder = parent + "\\" + e.name;
     bool others = false;
     ProductsIn(platform.fs, folder, &others);
@@ -249,10 +251,8 @@ Pruning PruneGenerations(platform::Platform& platform, const std::string& parent
   Pruning result;
   if (keep <= 0) return result;
   const std::string made = text::UpperAscii(paths::PathFilePart(justMade));
-  std::vector<std::string> older;
-  for (const std::string& name : Generations(platform, parent)) {
-    if (text::UpperAscii(name) != made) older.push_back(name);
-  }
+  // The one just made was proven by the caller: it is not read again.
+  std::vector<std::string> older = Generations(platform, parent, made);
   // Newest first; the one just made takes the first of the kept places.
   std::sort(older.rbegin(), older.rend());
   if (static_cast<int>(older.size()) <= keep - 1) return result;
